@@ -1,0 +1,11 @@
+// helvox: tomographic reconstruction of the inner-heliosphere solar wind from
+// interplanetary scintillation and in-situ observations.
+#include "util/say.h"
+
+int main() {
+    // The dialogue and the reconstruction stages are added as they are built;
+    // until then the run ends here and says so.
+    hv::util::say("HLVX2020", "E", "NotBuilt",
+                  "the configuration dialogue and the reconstruction are not built yet");
+    return 2;
+}

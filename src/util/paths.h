@@ -1,0 +1,94 @@
+// Logical names, paths and file search. Data locations are given through
+// logical names (environment variables written with a leading "$", such as
+// "$HOME" and "$TEMP"), composed into paths and searched with the wildcards
+// "*" (any run of characters) and "?" (exactly one character).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hv::util {
+
+// --- logical names ---------------------------------------------------------
+
+// Translation of the logical NAME (with or without its leading "$") from the
+// environment; returns the length of VALUE, 0 when not defined. The special
+// NAME "#next_name#" enumerates the environment (up to 100 variables): each
+// call stores the next variable's name in *NEXT_NAME and its value in VALUE,
+// and a blank name once the list is exhausted.
+int igetlogical(std::string_view name, std::string& value, std::string* next_name = nullptr);
+// PATH with a leading directory that equals the value of an environment
+// variable replaced by "$" and the variable's name (the longest such value).
+std::string ihidelogical(std::string_view path);
+
+// The process-local symbol and logical-name store keeps nothing: lookups come
+// back empty (0, blank value) and setting or deleting does nothing.
+int igetsymbol(std::string_view name, std::string& value);
+int isetsymbol(std::string_view name, std::string_view value);
+int ideletesymbol(std::string_view name);
+int isetlogical(std::string_view name, std::string_view value, std::string_view table = "PROCESS");
+int ideletelogical(std::string_view name, std::string_view table = "PROCESS");
+
+// --- paths -----------------------------------------------------------------
+
+// DIR (translated when it begins with "$"; blank gives "./"), then the
+// SUBDIRS (each translated when it begins with "$"), joined by "/", a final
+// "/" and FILE. Returns the composed path.
+std::string ifilepath(std::string_view dir, const std::vector<std::string>& subdirs,
+                      std::string_view file);
+// The current default directory, "./".
+std::string igetdefaultdir();
+// True when NAME (logical names translated) is an existing directory.
+bool icheckdirectory(std::string_view name);
+
+// File specifications: a name splits into the fragments directory ("a/b/"),
+// name ("file") and type (".ext", from the first "." of the last path
+// component).
+namespace fs_part {
+inline constexpr int kDirectory = 1;
+inline constexpr int kName = 2;
+inline constexpr int kType = 4;
+inline constexpr int kNameType = kName | kType;
+inline constexpr int kAll = kDirectory | kName | kType;
+} // namespace fs_part
+struct FileSpec {
+    std::string directory;
+    std::string name;
+    std::string type;
+};
+FileSpec isetfilespec(std::string_view file);
+// The fragments selected by PARTS (fs_part flags), joined in order.
+std::string igetfilespec(const FileSpec& spec, int parts);
+inline std::string igetfilespec(std::string_view file, int parts) {
+    return igetfilespec(isetfilespec(file), parts);
+}
+// Replaces the fragments selected by PARTS with those of NEW_PARTS.
+void iputfilespec(FileSpec& spec, int parts, const FileSpec& new_parts);
+
+// --- search ----------------------------------------------------------------
+
+// isearch modes: the units digit chooses what is sought; 10 more asks only to
+// resolve the name (no existence check; wildcards are still matched).
+namespace search {
+inline constexpr int kFiles = 1;
+inline constexpr int kDirectories = 2;
+inline constexpr int kParse = 10;
+} // namespace search
+// Results of isearch.
+namespace found {
+inline constexpr int kNone = 0;      // nothing matches
+inline constexpr int kMatch = 1;     // FOUND holds the (first) match
+inline constexpr int kInvalid = 2;   // characters outside the allowed set
+inline constexpr int kTooLong = 3;   // a fragment longer than 128 characters
+} // namespace found
+int isearch(int mode, std::string_view name, std::string& found);
+// Names in DIR matching the wildcard PATTERN, in name order; files or
+// directories only as asked.
+std::vector<std::string> bosfind(std::string_view dir, std::string_view pattern, bool directories);
+// True when NAME matches the wildcard PATTERN ("*" any run, "?" one character).
+bool wildcard_match(std::string_view pattern, std::string_view name);
+// PATTERN with its "?" replaced by digits of the time of day ("hhmmss").
+std::string iuniquename(std::string_view pattern);
+
+} // namespace hv::util

@@ -1,0 +1,60 @@
+// Logical units: every file of the program is opened on one of 11 numbered
+// slots, 30 to 40. A slot is free, in use, or in use and scratch (its file is
+// deleted when the slot is closed). Unit number 0 means "no unit".
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace hv::util {
+
+inline constexpr int kFirstLun = 30;
+inline constexpr int kLastLun = 40;
+
+// The lowest free slot from 30 upward, marked in use with NAME remembered and
+// its scratch flag cleared; 0 when all 11 slots are in use.
+int igetlun(std::string_view name);
+bool bgetlun(int& iu, std::string_view name);
+// Closes the file of unit |IU| and frees the slot; the file is deleted when IU
+// is negative or the slot is scratch. Any other value is ignored. Returns 0, so
+// callers write iu = ifreelun(iu).
+int ifreelun(int iu);
+// Marks an in-use slot so that closing it deletes its file. Returns IU.
+int iscratchlun(int iu);
+// Closes (deleting scratch files) and frees all slots.
+void ifreealllun();
+// True when IU is a unit number in use.
+bool lun_in_use(int iu);
+// The name given when the slot was taken, and the file opened on it.
+const std::string& lun_name(int iu);
+const std::string& lun_file(int iu);
+std::fstream& lun_stream(int iu);
+
+// Actions of iopenfile and bopenfile, combined with "|".
+namespace opn {
+inline constexpr int kOld = 0;            // an existing file (the default)
+inline constexpr int kNew = 1 << 0;       // a new file, which must not exist yet
+inline constexpr int kUnknown = 1 << 1;   // existing or new, either will do
+inline constexpr int kScratch = 1 << 2;   // deleted when the unit is freed
+inline constexpr int kDirect = 1 << 3;    // direct access, fixed-length records
+inline constexpr int kAppend = 1 << 4;    // sequential, positioned at the end
+inline constexpr int kUnformatted = 1 << 5; // raw bytes instead of text
+inline constexpr int kReclBytes = 1 << 6; // IRECL counts bytes, not 4-byte words
+inline constexpr int kRequired = 1 << 7;  // bopenfile: a name must be given
+inline constexpr int kNoPrompt = 1 << 8;  // bopenfile: never ask for a name
+} // namespace opn
+
+// Obtains a unit and opens NAME on it; returns the unit or 0 (reported with the
+// text "error status " and the system's error number, the unit freed).
+int iopenfile(int iaction, std::string_view name, int irecl);
+
+// Record length in bytes of a unit opened for direct access (0 otherwise).
+int lun_record_length(int iu);
+
+// Decompresses FILE when its name ends in ".gz" into "$TEMP/_tmp_<name>"
+// (without directory and ".gz"); UNZIPPED receives the copy's name. Returns 1
+// for a ".gz" name, else 0.
+int iosgunzip(std::string_view file, std::string& unzipped);
+
+} // namespace hv::util

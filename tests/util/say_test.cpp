@@ -1,0 +1,116 @@
+// Message line layout, continuation lines, records, stop rules and statuses.
+#include "util/say.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+using hv::util::say;
+using hv::util::say_lines;
+
+namespace {
+// say() in a death-test child writes to stderr so the expected text can be
+// matched together with the exit status.
+void say_to_stderr(const char* tag, const char* sev, const char* code, const char* text) {
+    hv::util::set_console_out(&std::cerr);
+    say(tag, sev, code, text);
+}
+} // namespace
+
+struct StopCase {
+    const char* tag;
+    const char* severity;
+    const char* code;
+    const char* text;
+    int status;
+    const char* line;
+};
+
+class SayStop : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(SayStop, WritesLineAndExitsWithSeverityStatus) {
+    const auto& c = GetParam();
+    EXPECT_EXIT(say_to_stderr(c.tag, c.severity, c.code, c.text), ::testing::ExitedWithCode(c.status),
+                std::string("^") + c.line + "\n$");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Say, SayStop,
+    ::testing::Values(
+        StopCase{"HLVX2020", "S", "Stop", "program successfully completed", 1,
+                 "%HLVX2020-S-Stop, program successfully completed"},
+        StopCase{"HLVX2020", "I", "StopPlay", "StopPlay", 3, "%HLVX2020-I-StopPlay, StopPlay"},
+        StopCase{"HLVX2020", "E", "NoV", "no velocity IPS data", 2, "%HLVX2020-E-NoV, no velocity IPS data"},
+        StopCase{"T", "F", "Bad", "fatal", 4, "%T-F-Bad, fatal"},
+        StopCase{"T", "W", "STOPNOW", "warned stop", 0, "%T-W-STOPNOW, warned stop"},
+        StopCase{"T", "w", "stop", "lower case", 0, "%T-w-stop, lower case"},
+        StopCase{"T", "e", "x", "lower-case error", 2, "%T-e-x, lower-case error"},
+        StopCase{"T", "X", "Stop", "unknown severity counts as S", 1, "%T-X-Stop, unknown severity counts as S"},
+        StopCase{"T", "", "Stop", "blank severity counts as S", 1, "%T-Stop, blank severity counts as S"}));
+
+TEST(Say, NonStoppingSeveritiesReturn) {
+    std::ostringstream out;
+    hv::util::set_console_out(&out);
+    say("T", "W", "Warn", "a warning");
+    say("T", "I", "Info", "information");
+    say("T", "X", "Odd", "unknown severity");
+    say("T", "", "", "no severity");
+    say("", "", "", "plain line");
+    hv::util::set_console_out(nullptr);
+    EXPECT_EQ(out.str(), "%T-W-Warn, a warning\n%T-I-Info, information\n%T-X-Odd, unknown severity\n"
+                         "%T- no severity\nplain line\n");
+}
+
+TEST(Say, ContinuationLinesAfterHash) {
+    const auto lines = say_lines("helvox_20n_inp", "I", "Info", " # good V observations         1234");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "%helvox_20n_inp-I-Info,  ");
+    EXPECT_EQ(lines[1], "-helvox_20n_inp-I-Info,  good V observations         1234");
+}
+
+TEST(Say, LeadingHashGivesDashInColumnOne) {
+    const auto lines = say_lines("T", "W", "C", "#second##third");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "-T-W-C, second");
+    EXPECT_EQ(lines[1], "-T-W-C, third");
+}
+
+TEST(Say, BlankTextWritesNothing) {
+    EXPECT_TRUE(say_lines("T", "W", "C", "   ").empty());
+    EXPECT_TRUE(say_lines("T", "W", "C", "##").empty());
+}
+
+TEST(Say, LongLineIsWrittenInRecordsOf80) {
+    const std::string text(200, 'x');
+    const auto lines = say_lines("", "", "", text);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].size(), 80u);
+    EXPECT_EQ(lines[1].size(), 80u);
+    EXPECT_EQ(lines[2].size(), 40u);
+    // With a prefix the whole line, prefix included, is cut at 256 characters.
+    const auto cut = say_lines("TAG", "W", "C", std::string(300, 'y'));
+    ASSERT_EQ(cut.size(), 4u);
+    EXPECT_EQ(cut[0].substr(0, 10), "%TAG-W-C, ");
+    EXPECT_EQ(cut[3].size(), 256u - 240u);
+}
+
+TEST(Say, TimeCodeStampsTheClock) {
+    const auto lines = say_lines("say_fts", "I", "<time>", ".#.#error code 104");
+    ASSERT_EQ(lines.size(), 3u);
+    // %say_fts-I-YYYY/MN/DD hh:mm:ss, .
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(%say_fts-I-\d{4}/\d\d/\d\d \d\d:\d\d:\d\d, \.)")))
+        << lines[0];
+    EXPECT_EQ(lines[1][0], '-');
+    EXPECT_TRUE(lines[2].ends_with(", error code 104"));
+    const auto custom = say_lines("T", "I", "<YYYY_DOY>", "x");
+    EXPECT_TRUE(std::regex_match(custom[0], std::regex(R"(%T-I-\d{4}_\d{3}, x)"))) << custom[0];
+}
+
+TEST(Say, HashCodeHidesLogicalName) {
+    setenv("HELVOX_TEST_TOP", "/some/data/dir", 1);
+    const auto lines = say_lines("BRead_WSO", "I", "#/some/data/dir/wso/cr1964.dat", "reading");
+    unsetenv("HELVOX_TEST_TOP");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "%BRead_WSO-I-$HELVOX_TEST_TOP/wso/cr1964.dat, reading");
+}

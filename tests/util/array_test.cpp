@@ -1,0 +1,43 @@
+// The Fortran-order array view: 1-based indices, first index fastest.
+#include "util/array.h"
+#include "util/badvalue.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+
+using namespace hv::util;
+
+TEST(ArrayView, FirstIndexFastestOneBased) {
+    Array<float, 3> a(4, 3, 2);
+    for (int k = 1; k <= 2; ++k)
+        for (int j = 1; j <= 3; ++j)
+            for (int i = 1; i <= 4; ++i) a(i, j, k) = static_cast<float>(100 * k + 10 * j + i);
+    const float* flat = a.data();
+    EXPECT_EQ(flat[0], 111.0f);
+    EXPECT_EQ(flat[1], 112.0f);     // (2,1,1) follows (1,1,1)
+    EXPECT_EQ(flat[4], 121.0f);     // (1,2,1) after one column of 4
+    EXPECT_EQ(flat[12], 211.0f);    // (1,1,2) after a 4x3 plane
+    EXPECT_EQ(a.size(), 24);
+    EXPECT_EQ(a.extent(2), 3);
+
+    // A view with the run's smaller time extent on the same storage packs the
+    // time dimension with the run's nT.
+    View<float, 2> v(a.data(), 4, 6);
+    EXPECT_EQ(v(1, 4), 211.0f);
+
+    Array<float, 3> copy = a;
+    copy(1, 1, 1) = -1.0f;
+    EXPECT_EQ(a(1, 1, 1), 111.0f);
+    EXPECT_EQ(copy(4, 3, 2), 234.0f);
+}
+
+TEST(BadValue, Sentinels) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(badr4()), 0xFEFFFFFFu);
+    EXPECT_FLOAT_EQ(badr4(), -1.7014117e38f);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(badr8()), 0xFFDFFFFFFFFFFFFFull);
+    EXPECT_DOUBLE_EQ(badr8(), -8.98846567431158e307);
+    EXPECT_EQ(badi4(), -2147483647);
+    EXPECT_FALSE(std::isnan(badr4()));
+}

@@ -21,7 +21,7 @@ float nrzbrent(const std::function<float(float)>& func, float x1, float x2, floa
     float b = x2;
     float fa = func(a);
     float fb = func(b);
-    if (same_sign(fa, fb)) say("nrZBrent", "S", "Stop", "root is not bracketed");
+    if (same_sign(fa, fb)) say("nrZBrent", "E", "Stop", "root is not bracketed");
 
     float c = b;
     float fc = fb;

@@ -29,7 +29,7 @@ TEST(NrZBrentDeathTest, UnbracketedRootStops) {
             hv::util::set_console_out(&std::cerr);
             nrzbrent([](float x) { return x * x + 1.0f; }, -1.0f, 1.0f, 1.0e-6f);
         },
-        ::testing::ExitedWithCode(1), "^%nrZBrent-S-Stop, root is not bracketed\n$");
+        ::testing::ExitedWithCode(2), "^%nrZBrent-E-Stop, root is not bracketed\n$");
 }
 
 TEST(Simpson, ExactForCubicsAfterOneRefinement) {

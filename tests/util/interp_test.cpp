@@ -92,11 +92,13 @@ TEST(Flint, SizeOneDimensionsAcceptAnyPositionAndAreIgnored) {
     EXPECT_EQ(flint(12, nd12, f.data(), r12, 0.0f), badr4());
 }
 
-TEST(Flint, NoDimensionsGiveBad) {
-    const float f[1] = {1.0f};
-    const int nd[1] = {1};
-    const float r[1] = {1.0f};
+TEST(Flint, NoDimensionsOrEmptyExtentsGiveBad) {
+    const float f[2] = {1.0f, 2.0f};
+    const int nd[2] = {1, 0};
+    const float r[2] = {1.0f, 0.5f};
     EXPECT_EQ(flint(0, nd, f, r, 0.0f), badr4());
+    // An extent of 0 has no elements to read.
+    EXPECT_EQ(flint(2, nd, f, r, 0.0f), badr4());
 }
 
 TEST(Flint, TrilinearInThreeDimensions) {

@@ -9,7 +9,9 @@ namespace hv::util {
 // R[0..|N|-1] (1-based). N < 0 makes the result bad as soon as a corner with
 // non-zero weight is bad. EPS snaps fractions within EPS of 0 or 1. Positions
 // outside [0, ND+1] (dimensions of size 1 accept any position) give the bad
-// value. ND and R are not changed.
+// value, as does an extent below 1. Up to 10 dimensions of size one are left
+// out of the calculation (more give the bad value); more than 31 remaining
+// dimensions give 0. ND and R are not changed. No allocation.
 float flint(int n, const int* nd, const float* f, const float* r, float eps);
 double flint8(int n, const int* nd, const double* f, const double* r, double eps);
 

@@ -63,14 +63,14 @@ std::string fixed_point(double x, int nfig, int default_sig, int max_sig) {
     const int int_digits = ax < 1.0 ? 0 : static_cast<int>(std::floor(std::log10(ax))) + 1;
     const int dec = std::clamp(sig - int_digits, 0, max_dec);
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", dec, x);
-    std::string s(buf);
+    int len = std::snprintf(buf, sizeof buf, "%.*f", dec, x);
     if (nfig > 0 && dec > 0) {
-        s.erase(s.find_last_not_of('0') + 1);
-        if (s.back() == '.') s.pop_back();
+        while (buf[len - 1] == '0') --len;
+        if (buf[len - 1] == '.') --len;
     }
-    if (s == "-0") s = "0";
-    return s;
+    std::string_view s(buf, static_cast<std::size_t>(len));
+    if (s == "-0") return "0";
+    return std::string(s);
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

@@ -3,13 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 using hv::util::say;
 using hv::util::say_lines;
 
 namespace {
+// True when LINE has the layout of PATTERN, where "9" stands for any digit.
+bool same_layout(const std::string& line, const std::string& pattern) {
+    if (line.size() != pattern.size()) return false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != pattern[i])
+            return false;
+    }
+    return true;
+}
+
 // say() in a death-test child writes to stderr so the expected text can be
 // matched together with the exit status.
 void say_to_stderr(const char* tag, const char* sev, const char* code, const char* text) {
@@ -99,12 +109,11 @@ TEST(Say, TimeCodeStampsTheClock) {
     const auto lines = say_lines("say_fts", "I", "<time>", ".#.#error code 104");
     ASSERT_EQ(lines.size(), 3u);
     // %say_fts-I-YYYY/MN/DD hh:mm:ss, .
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(%say_fts-I-\d{4}/\d\d/\d\d \d\d:\d\d:\d\d, \.)")))
-        << lines[0];
+    EXPECT_TRUE(same_layout(lines[0], "%say_fts-I-9999/99/99 99:99:99, .")) << lines[0];
     EXPECT_EQ(lines[1][0], '-');
     EXPECT_TRUE(lines[2].ends_with(", error code 104"));
     const auto custom = say_lines("T", "I", "<YYYY_DOY>", "x");
-    EXPECT_TRUE(std::regex_match(custom[0], std::regex(R"(%T-I-\d{4}_\d{3}, x)"))) << custom[0];
+    EXPECT_TRUE(same_layout(custom[0], "%T-I-9999_999, x")) << custom[0];
 }
 
 TEST(Say, HashCodeHidesLogicalName) {

@@ -24,10 +24,11 @@
 // its beginning when it has none), as Fortran does.
 //
 // Errors of the program itself – bad format text, a value type a descriptor
-// cannot take (an integer for F, a real for I, a text for a number), a
-// literal in an input format, values left over for a format without data
-// descriptors – throw std::invalid_argument with a message that names the
-// format. Errors of the data are returned as a ReadStatus.
+// cannot take (an integer for F, a real for I, a text for a number), a real
+// written with Ew.0 or Gw.0, a literal in an input format, values left over
+// for a format without data descriptors – throw std::invalid_argument with a
+// message that names the format. Errors of the data are returned as a
+// ReadStatus.
 #pragma once
 
 #include <array>

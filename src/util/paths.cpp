@@ -37,13 +37,6 @@ std::string translate_logical_head(std::string_view name) {
         if (value.ends_with('/')) rest.remove_prefix(1);
         return value + std::string(rest);
     }
-    if (n == "~" || n.starts_with("~/")) {
-        std::string home;
-        if (igetlogical("HOME", home) == 0) return std::string(n);
-        auto rest = n.substr(1);
-        if (home.ends_with('/') && !rest.empty()) rest.remove_prefix(1);
-        return home + std::string(rest);
-    }
     return std::string(n);
 }
 

@@ -40,8 +40,7 @@ std::string ifilepath(std::string_view dir, const std::vector<std::string>& subd
 // The current default directory, "./".
 std::string igetdefaultdir();
 // NAME with a leading logical name ("$NAME", up to the first "/") replaced by
-// its translation and a leading "~" by $HOME; unchanged when there is no
-// translation.
+// its translation; unchanged when there is no translation.
 std::string translate_logical_head(std::string_view name);
 // True when NAME (logical names translated) is an existing directory.
 bool icheckdirectory(std::string_view name);

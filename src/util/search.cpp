@@ -97,6 +97,10 @@ int isearch(int mode, std::string_view name, std::string& found) {
 
     // Logical names and "~" first: their values may hold any character.
     std::string resolved = translate_logical_head(name);
+    if (resolved == "~" || resolved.starts_with("~/")) {
+        std::string home;
+        if (igetlogical("HOME", home) > 0) resolved.replace(0, 1, home);
+    }
     if (resolved.empty()) return finish(found::kNone, {}, found);
     if (resolved.find_first_not_of(kAllowed) != std::string::npos) return finish(found::kInvalid, {}, found);
 

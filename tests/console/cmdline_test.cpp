@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 
 using namespace hv::console;
@@ -43,7 +42,15 @@ Split split(const V& args, std::size_t capacity, const char* first = "") {
     return s;
 }
 
-std::string escaped(const std::string& s) { return std::regex_replace(s, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"); }
+// S as a regular expression that matches S itself.
+std::string escaped(const std::string& s) {
+    std::string out;
+    for (const char c : s) {
+        if (std::string_view(".^$|()[]{}*+?\\").find(c) != std::string_view::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
 
 void select_to_stderr(const std::string& name) {
     hv::util::set_console_out(&std::cerr);

@@ -188,9 +188,10 @@ TEST_F(Units, FailedDecompressionLeavesNoCopy) {
     const auto cut = dir.write("cut.dat.gz", bytes.substr(0, bytes.size() - 12));
     const auto plain = dir.write("plain.dat.gz", "not compressed\n");
     const auto missing = dir / "missing.dat.gz";
+    const auto empty = dir.write("empty.dat.gz", "");
     dir.write("temp/_tmp_cut.dat", "stale copy of an earlier run\n");
 
-    for (const auto& gz : {cut, plain, missing}) {
+    for (const auto& gz : {cut, plain, missing, empty}) {
         SCOPED_TRACE(gz);
         std::string copy;
         EXPECT_EQ(iosgunzip(gz, copy), 1);

@@ -95,6 +95,9 @@ inline constexpr int kTooLong = 3;   // a fragment longer than 128 characters
 // the last fragment holds "*" or "?" its directory is listed and the fragment
 // matched against the entries in name order. FOUND receives the full name of
 // the (first) match, or in parse mode the resolved name when nothing matched.
+// The allowed characters are checked after "$" and "~" are resolved (an
+// untranslated logical fails the check) and before the working directory is
+// put in front; wildcards in a directory fragment are taken literally.
 int isearch(int mode, std::string_view name, std::string& found);
 // Names (without directory) in DIR matching the wildcard PATTERN, in byte
 // order of the names; only directories when DIRECTORIES, otherwise only what

@@ -46,8 +46,9 @@ inline constexpr int kNoPrompt = 1 << 8;  // bopenfile: never ask for a name
 } // namespace opn
 
 // Obtains a unit and opens NAME on it; returns the unit or 0. An open that
-// fails is reported through say (tag "iOpenFile", severity "W", the file name
-// as code, text "error status " and the system's error number) and frees the
+// fails is reported through say (tag "iOpenFile", severity "W", code "#" and
+// the file name, so that it is shown with its logical name, text
+// "error status " and the system's error number) and frees the
 // unit; when no unit is free, 0 comes back without a message.
 // Status: kOld needs an existing file; kNew creates the file and fails when it
 // exists already (EEXIST), so no open ever overwrites a file; kUnknown opens

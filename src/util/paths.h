@@ -32,13 +32,17 @@ int ideletelogical(std::string_view name, std::string_view table = "PROCESS");
 
 // --- paths -----------------------------------------------------------------
 
-// DIR (translated when it begins with "$"; blank gives "./"), then the
+// DIR (its leading logical name translated; blank gives "./"), then the
 // SUBDIRS (each translated when it begins with "$"), joined by "/", a final
 // "/" and FILE. Returns the composed path.
 std::string ifilepath(std::string_view dir, const std::vector<std::string>& subdirs,
                       std::string_view file);
 // The current default directory, "./".
 std::string igetdefaultdir();
+// NAME with a leading logical name ("$NAME", up to the first "/") replaced by
+// its translation and a leading "~" by $HOME; unchanged when there is no
+// translation.
+std::string translate_logical_head(std::string_view name);
 // True when NAME (logical names translated) is an existing directory.
 bool icheckdirectory(std::string_view name);
 
@@ -68,27 +72,42 @@ void iputfilespec(FileSpec& spec, int parts, const FileSpec& new_parts);
 
 // --- search ----------------------------------------------------------------
 
-// isearch modes: the units digit chooses what is sought; 10 more asks only to
-// resolve the name (no existence check; wildcards are still matched).
+// isearch modes, added together: the units digit chooses what is sought
+// (files or directories); kParse asks only to resolve the name (no existence
+// check; wildcards are still matched); kNext continues the listing of the
+// previous call and gives its next match (NAME is then not looked at).
+// A found directory ends with "/".
 namespace search {
 inline constexpr int kFiles = 1;
 inline constexpr int kDirectories = 2;
 inline constexpr int kParse = 10;
+inline constexpr int kNext = 100;
 } // namespace search
 // Results of isearch.
 namespace found {
-inline constexpr int kNone = 0;      // nothing matches
-inline constexpr int kMatch = 1;     // FOUND holds the (first) match
+inline constexpr int kNone = 0;      // nothing matches (or no further match)
+inline constexpr int kMatch = 1;     // FOUND holds the (first / next) match
 inline constexpr int kInvalid = 2;   // characters outside the allowed set
 inline constexpr int kTooLong = 3;   // a fragment longer than 128 characters
 } // namespace found
+// Resolves NAME: a leading logical name "$NAME" is translated, a leading "~"
+// stands for $HOME, a relative name is taken relative to the current working
+// directory, "." fragments are dropped and ".." steps up one directory. When
+// the last fragment holds "*" or "?" its directory is listed and the fragment
+// matched against the entries in name order. FOUND receives the full name of
+// the (first) match, or in parse mode the resolved name when nothing matched.
 int isearch(int mode, std::string_view name, std::string& found);
-// Names in DIR matching the wildcard PATTERN, in name order; files or
-// directories only as asked.
+// Names (without directory) in DIR matching the wildcard PATTERN, in byte
+// order of the names; only directories when DIRECTORIES, otherwise only what
+// is not a directory. As with a plain directory listing, names beginning with
+// "." are left out unless PATTERN itself begins with ".". A directory that
+// cannot be read gives an empty list.
 std::vector<std::string> bosfind(std::string_view dir, std::string_view pattern, bool directories);
 // True when NAME matches the wildcard PATTERN ("*" any run, "?" one character).
 bool wildcard_match(std::string_view pattern, std::string_view name);
-// PATTERN with its "?" replaced by digits of the time of day ("hhmmss").
+// PATTERN with its "?" replaced by digits of the local time of day ("hhmmss"),
+// right-aligned so that the seconds change first: one "?" takes the last digit
+// of the seconds, six take all of "hhmmss", and any "?" beyond six become "0".
 std::string iuniquename(std::string_view pattern);
 
 } // namespace hv::util

@@ -45,16 +45,36 @@ inline constexpr int kRequired = 1 << 7;  // bopenfile: a name must be given
 inline constexpr int kNoPrompt = 1 << 8;  // bopenfile: never ask for a name
 } // namespace opn
 
-// Obtains a unit and opens NAME on it; returns the unit or 0 (reported with the
-// text "error status " and the system's error number, the unit freed).
+// Obtains a unit and opens NAME on it; returns the unit or 0. An open that
+// fails is reported through say (tag "iOpenFile", severity "W", the file name
+// as code, text "error status " and the system's error number) and frees the
+// unit; when no unit is free, 0 comes back without a message.
+// Status: kOld needs an existing file; kNew creates the file and fails when it
+// exists already (EEXIST), so no open ever overwrites a file; kUnknown opens
+// an existing file or creates a missing one; kScratch creates a new file as
+// kNew does and marks the unit so that freeing it deletes the file.
+// Access: sequential by default; kDirect with IRECL > 0 gives direct access
+// with records of IRECL 4-byte words (bytes with kReclBytes), IRECL <= 0 falls
+// back to sequential; kAppend positions at the end. kUnformatted opens in
+// binary mode (direct access always does). Existing files are opened for
+// reading and writing when allowed, else for reading only. A directory cannot
+// be opened (EISDIR).
 int iopenfile(int iaction, std::string_view name, int irecl);
 
 // Record length in bytes of a unit opened for direct access (0 otherwise).
 int lun_record_length(int iu);
 
 // Decompresses FILE when its name ends in ".gz" into "$TEMP/_tmp_<name>"
-// (without directory and ".gz"); UNZIPPED receives the copy's name. Returns 1
-// for a ".gz" name, else 0.
+// (without directory and ".gz"; "/tmp" when the logical TEMP is not defined);
+// UNZIPPED receives the copy's name. Returns 1 for a ".gz" name, else 0 with
+// UNZIPPED = FILE. A file that is not gzip data, or that is damaged or cut
+// short, leaves no copy behind, so that opening the copy fails.
 int iosgunzip(std::string_view file, std::string& unzipped);
+
+namespace detail {
+// Records the file opened on unit IU and its direct-access record length in
+// bytes (0 for sequential access).
+void lun_set_file(int iu, const std::string& file, int recl);
+} // namespace detail
 
 } // namespace hv::util

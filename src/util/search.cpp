@@ -1,0 +1,149 @@
+// File search with wildcards: name resolution, the directory listing behind it
+// and the matching of "*" and "?".
+#include "util/paths.h"
+
+#include "util/text.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace hv::util {
+
+namespace {
+constexpr std::string_view kAllowed =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.,*?/";
+constexpr std::size_t kMaxFragment = 128;
+
+// The matches of the last search, handed out one by one in kNext mode.
+struct Listing {
+    std::vector<std::string> matches;
+    std::size_t next = 0;
+};
+Listing g_listing;
+
+bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+std::vector<std::string> split_fragments(std::string_view path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        auto slash = path.find('/', start);
+        if (slash == std::string_view::npos) slash = path.size();
+        parts.emplace_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return parts;
+}
+
+int finish(int result, std::string_view first, std::string& found) {
+    found = std::string(first);
+    return result;
+}
+} // namespace
+
+bool wildcard_match(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0, n = 0;
+    std::size_t star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::vector<std::string> bosfind(std::string_view dir, std::string_view pattern, bool directories) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    const std::string where = dir.empty() ? std::string(".") : std::string(dir);
+    std::error_code ec;
+    fs::directory_iterator it(where, ec);
+    if (ec) return names;
+    const bool show_hidden = pattern.starts_with('.');
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return {};
+        std::string entry = it->path().filename().string();
+        if (entry.starts_with('.') && !show_hidden) continue;
+        if (!wildcard_match(pattern, entry)) continue;
+        std::error_code kind;
+        if (it->is_directory(kind) != directories) continue;
+        names.push_back(std::move(entry));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int isearch(int mode, std::string_view name, std::string& found) {
+    namespace fs = std::filesystem;
+    if ((mode / 100) % 10 == 1) {
+        if (g_listing.next < g_listing.matches.size())
+            return finish(found::kMatch, g_listing.matches[g_listing.next++], found);
+        return finish(found::kNone, {}, found);
+    }
+    g_listing = {};
+    const bool parse = (mode / 10) % 10 == 1;
+    const bool directories = mode % 10 == search::kDirectories;
+
+    // Logical names and "~" first: their values may hold any character.
+    std::string resolved = translate_logical_head(name);
+    if (resolved.empty()) return finish(found::kNone, {}, found);
+    if (resolved.find_first_not_of(kAllowed) != std::string::npos) return finish(found::kInvalid, {}, found);
+
+    if (!resolved.starts_with('/')) {
+        std::error_code ec;
+        const auto cwd = fs::current_path(ec);
+        if (ec) return finish(found::kNone, {}, found);
+        resolved = cwd.string() + "/" + resolved;
+    }
+    std::vector<std::string> kept;
+    for (auto& fragment : split_fragments(resolved)) {
+        if (fragment.size() > kMaxFragment) return finish(found::kTooLong, {}, found);
+        if (fragment.empty() || fragment == ".") continue;
+        if (fragment == "..") {
+            if (!kept.empty()) kept.pop_back();
+            continue;
+        }
+        kept.push_back(std::move(fragment));
+    }
+
+    std::string dir = "/";
+    for (std::size_t k = 0; k + 1 < kept.size(); ++k) dir += kept[k] + "/";
+    const std::string dir_mark = directories ? "/" : "";
+    if (kept.empty()) { // the root directory itself
+        if (directories || parse) return finish(found::kMatch, "/", found);
+        return finish(found::kNone, {}, found);
+    }
+    const std::string& last = kept.back();
+
+    if (has_wildcard(last)) {
+        for (const auto& entry : bosfind(dir, last, directories))
+            g_listing.matches.push_back(dir + entry + dir_mark);
+        if (g_listing.matches.empty()) return finish(found::kNone, parse ? dir + last : std::string(), found);
+        g_listing.next = 1;
+        return finish(found::kMatch, g_listing.matches.front(), found);
+    }
+
+    const std::string full = dir + last;
+    if (!parse) {
+        std::error_code ec;
+        const auto status = fs::status(full, ec);
+        const bool exists = !ec && fs::exists(status);
+        if (!exists || fs::is_directory(status) != directories) return finish(found::kNone, {}, found);
+    }
+    g_listing.matches.push_back(full + dir_mark);
+    g_listing.next = 1;
+    return finish(found::kMatch, g_listing.matches.front(), found);
+}
+
+} // namespace hv::util

@@ -45,7 +45,7 @@ bool read_answer(std::string& line, std::size_t width) {
     std::string q;
     for (char c : util::trimmed(question)) q += c == '#' ? std::string("No.") : std::string(1, c);
     util::console_out() << '\n';
-    util::say(tag, "E", "EOF", "end of input while waiting for the answer to \"" + q + "\"");
+    util::say(tag, "E", "EOF", "input ended, no answer to \"" + q + "\"");
     util::osexit(util::say_status("E"));
 }
 
@@ -309,7 +309,9 @@ void askyn(std::string_view question, bool& answer) {
         what = cut(what, 3);
         const auto text = util::trimmed(what);
         // An answer cut down to blanks ("   no") names neither word.
-        if (!text.empty() && kYesNo.find("," + std::string(text)) != std::string_view::npos) {
+        std::string key(",");
+        key += text;
+        if (!text.empty() && kYesNo.find(key) != std::string_view::npos) {
             answer = text.front() != 'N';
             return;
         }
@@ -342,7 +344,9 @@ void askwhatprmpt(std::string_view question, std::int32_t choice, AskWhatPrompt&
 
     const auto colon = prompt.shown.find(':');
     const std::string options = colon == std::string::npos ? prompt.shown : prompt.shown.substr(colon + 1);
-    prompt.options = cut("," + util::upper(options), kWhatOptions);
+    std::string list(",");
+    list += util::upper(options);
+    prompt.options = cut(list, kWhatOptions);
 
     // The default is the text of option D - B + 1, or of the first option when
     // D lies beyond the last one.
@@ -361,8 +365,10 @@ void askwhatprmpt(std::string_view question, std::int32_t choice, AskWhatPrompt&
 
 int iaskwhatentry(std::string_view options, std::string_view answer) {
     const std::string up = util::upper(util::trimmed(answer));
-    auto p = options.find(", " + up);
-    if (p == std::string_view::npos) p = options.find("," + up);
+    std::string key(", ");
+    key += up;
+    auto p = options.find(key);
+    if (p == std::string_view::npos) p = options.find(key.erase(1, 1)); // "," and the answer
     return p == std::string_view::npos ? -1 : static_cast<int>(p);
 }
 

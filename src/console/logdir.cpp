@@ -49,7 +49,7 @@ bool setlog2dir(int mode, std::string_view logical, std::string_view pattern, st
 
     bool found = true;
     if (in_logical && in_default) {
-        report("I", "Found", name + " and default directory #both contain files matching " + pat);
+        report("I", "Found", name + " and default directory#both contain files matching " + pat);
         directory = translation;
     } else if (in_logical) {
         report("I", "Found", name + " contains files matching " + pat);

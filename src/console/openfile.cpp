@@ -33,7 +33,10 @@ bool resolve_existing(std::string_view name, std::string& resolved) {
     return util::isearch(util::search::kFiles + util::search::kNext, "", another) != util::found::kMatch;
 }
 
+// A file to be made needs a literal name: a wildcard would either pick some
+// existing file or become part of the new name.
 bool resolve_new(std::string_view name, std::string& resolved) {
+    if (name.find_first_of("*?") != std::string_view::npos) return false;
     const int result = util::isearch(util::search::kParse + util::search::kFiles, name, resolved);
     return result != util::found::kInvalid && result != util::found::kTooLong && !resolved.empty();
 }

@@ -117,6 +117,14 @@ TEST_F(OpenFile, NewFileIsCreated) {
     hv::util::lun_stream(iu) << "written\n";
     iu = hv::util::ifreelun(iu);
     EXPECT_EQ(hv::testing::read_file(dir.path() + "/model.txt"), "written\n");
+
+    // A new file needs a literal name; a wildcard matching the file above
+    // must not reopen it, nor make a file named with the wildcard.
+    cfile = dir.path() + "/model.*";
+    EXPECT_FALSE(bopenfile(opn::kNew | opn::kNoPrompt, iu, cfile, 0));
+    EXPECT_FALSE(bopenfile(opn::kUnknown | opn::kNoPrompt, iu, cfile = dir.path() + "/none*.txt", 0));
+    EXPECT_EQ(iu, 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(OpenFile, GzipInputIsReadThroughAScratchCopy) {

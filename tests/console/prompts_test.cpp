@@ -364,6 +364,7 @@ TEST_F(AskCharFiles, KeywordCutAt64IsShownAndNotApplied) {
 // ---- end of input ------------------------------------------------------------
 
 struct EofCase {
+    const char* name;
     void (*ask)();
     const char* message;
 };
@@ -404,11 +405,12 @@ TEST_P(EndOfInput, EndsTheRunNamingTheQuestion) {
 INSTANTIATE_TEST_SUITE_P(
     Prompts, EndOfInput,
     ::testing::Values(
-        EofCase{eof_askr4, "\n%AskR4-E-EOF, input ended, no answer to \"Velocity time hole filter\\?\"\n$"},
-        EofCase{eof_aski4, "\n%AskI4-E-EOF, input ended, no answer to \"No. Rotations averaged\"\n$"},
-        EofCase{eof_askyn, "\n%AskChar-E-EOF, input ended, no answer to \"Forecast mode\\? \\(YES/NO\\)\"\n$"},
-        EofCase{eof_askwhat, "%AskChar-E-EOF, input ended, no answer to \"Deconvolve: velocity, G-level, both\\?\""},
-        EofCase{eof_askr8, "%AskR8-E-EOF, input ended, no answer to \"Modified Julian Day \\(0 = STOP\\)\""}));
+        EofCase{"askr4", eof_askr4, "\n%AskR4-E-EOF, input ended, no answer to \"Velocity time hole filter\\?\"\n$"},
+        EofCase{"aski4", eof_aski4, "\n%AskI4-E-EOF, input ended, no answer to \"No. Rotations averaged\"\n$"},
+        EofCase{"askyn", eof_askyn, "\n%AskChar-E-EOF, input ended, no answer to \"Forecast mode\\? \\(YES/NO\\)\"\n$"},
+        EofCase{"askwhat", eof_askwhat, "%AskChar-E-EOF, input ended, no answer to \"Deconvolve: velocity, G-level, both\\?\""},
+        EofCase{"askr8", eof_askr8, "%AskR8-E-EOF, input ended, no answer to \"Modified Julian Day \\(0 = STOP\\)\""}),
+    [](const ::testing::TestParamInfo<EofCase>& info) { return std::string(info.param.name); });
 
 TEST(EndOfInputAfterAnswers, ReaskingStopsAtTheEnd) {
     // An invalid answer followed by the end of the input must not spin.

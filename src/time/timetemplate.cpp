@@ -140,6 +140,7 @@ void time2split(std::string_view name, std::string_view text, TimeValue& t) {
     };
 
     int iyr = 2000;
+    bool has_year = true;
     if (const Field* f = find_field(fields, "YEAR"); f) {
         iyr = static_cast<int>(read_number(text, *f));
     } else if (const Field* f4 = find_field(fields, "YYYY"); f4) {
@@ -147,6 +148,8 @@ void time2split(std::string_view name, std::string_view text, TimeValue& t) {
     } else if (const Field* f2 = find_field(fields, "YY"); f2) {
         const auto yy = static_cast<int>(read_number(text, *f2));
         iyr = yy > 50 ? 1900 + yy : 2000 + yy;
+    } else {
+        has_year = false;
     }
 
     TimeValue date{0, 0};
@@ -161,6 +164,10 @@ void time2split(std::string_view name, std::string_view text, TimeValue& t) {
             imon = static_cast<int>(read_number(text, *fmn));
         DayUnits dayt{static_cast<int>(read_number(text, *fdd)), 0};
         time2ymd(1, date, iyr, imon, dayt);
+    } else if (has_year) {
+        // A year alone means its first day.
+        DayUnits doyt{1, 0};
+        time2ydoy(1, date, iyr, doyt);
     }
 
     Hms hms{static_cast<int>(number_or("hh", 0)), static_cast<int>(number_or("mm", 0)),

@@ -130,3 +130,15 @@ TEST(CarringtonObserver, SeenVariableWrapsShortestWay) {
     EXPECT_FLOAT_EQ(xmap_obs_pos(100.25f, 270.0f), 100.25f);
     EXPECT_FLOAT_EQ(xmap_obs_pos(100.75f, 350.0f), 100.75f + 100.0f / 360.0f);
 }
+
+TEST(CarringtonTimeValue, IterationThatNeverSettlesEndsRun) {
+    auto run = [] {
+        hv::util::set_console_out(&std::cerr);
+        TimeValue t{};
+        int ncar = 1900;
+        double xc = 0.5;
+        // An observer that never moves: every correction is the same.
+        time2carrington([](const TimeValue&) { return 100.0; }, 1, t, ncar, xc);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(2), "^%Time2Carrington-E-Iteration, count exceeded\n$");
+}

@@ -8,13 +8,13 @@
 #include "util/interp.h"
 #include "util/say.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -75,10 +75,10 @@ TEST(MainJdCarTable, EntriesAndReport) {
         ASSERT_GT(t.jdcar[k] - t.jdcar[k - 1], 26.5) << k;
         ASSERT_LT(t.jdcar[k] - t.jdcar[k - 1], 28.0) << k;
     }
-    const std::regex lines(R"(%MAP_TZERO-I-JDCar, Start yr 1985, doy 24\.622 \(JD 2446090\.1\)
-%MAP_TZERO-I-JDCar,   End yr 2134, doy \d+(\.\d{1,3})? \(JD \d{7}\.\d\)
-)");
-    EXPECT_TRUE(std::regex_match(t.messages, lines)) << t.messages;
+    EXPECT_THAT(t.messages,
+                ::testing::MatchesRegex("%MAP_TZERO-I-JDCar, Start yr 1985, doy 24\\.622 \\(JD 2446090\\.1\\)\n"
+                                        "%MAP_TZERO-I-JDCar,   End yr 2134, doy [0-9]+(\\.[0-9]{1,3})? "
+                                        "\\(JD [0-9]{7}\\.[0-9]\\)\n"));
     EXPECT_LT(t.seconds, 0.2);
 }
 

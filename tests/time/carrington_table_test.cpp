@@ -7,11 +7,12 @@
 #include "util/badvalue.h"
 #include "util/say.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -49,16 +50,20 @@ class CarringtonTable : public ::testing::Test {
 
 TEST_F(CarringtonTable, FindsEveryWrapWithinPrecision) {
     for (int k = 0; k < 20; ++k) EXPECT_NEAR(table_[k], jd_of(2001, kWrap + kPeriod * k), 0.01) << k;
-    const std::regex lines(R"(%MAP_TZERO-I-JDCar, Start yr 2001, doy (\d+(\.\d{1,3})?) \(JD (\d+\.\d)\)
-%MAP_TZERO-I-JDCar,   End yr 2002, doy (\d+(\.\d{1,3})?) \(JD (\d+\.\d)\)
-)");
-    std::smatch m;
     const std::string text = out_.str();
-    ASSERT_TRUE(std::regex_match(text, m, lines)) << text;
-    EXPECT_NEAR(std::stod(m[1]), kWrap, 0.0055);
-    EXPECT_NEAR(std::stod(m[3]), jd_of(2001, kWrap), 0.06);
-    EXPECT_NEAR(std::stod(m[4]), kWrap + 19 * kPeriod - 365, 0.0055);
-    EXPECT_NEAR(std::stod(m[6]), jd_of(2001, kWrap + 19 * kPeriod), 0.06);
+    EXPECT_THAT(text, ::testing::MatchesRegex(
+                          "%MAP_TZERO-I-JDCar, Start yr 2001, doy [0-9]+(\\.[0-9]{1,3})? \\(JD [0-9]+\\.[0-9]\\)\n"
+                          "%MAP_TZERO-I-JDCar,   End yr 2002, doy [0-9]+(\\.[0-9]{1,3})? \\(JD [0-9]+\\.[0-9]\\)\n"));
+    double doy1 = 0.0, jd1 = 0.0, doy2 = 0.0, jd2 = 0.0;
+    ASSERT_EQ(std::sscanf(text.c_str(),
+                          "%%MAP_TZERO-I-JDCar, Start yr 2001, doy %lf (JD %lf) "
+                          "%%MAP_TZERO-I-JDCar,   End yr 2002, doy %lf (JD %lf)",
+                          &doy1, &jd1, &doy2, &jd2),
+              4);
+    EXPECT_NEAR(doy1, kWrap, 0.0055);
+    EXPECT_NEAR(jd1, jd_of(2001, kWrap), 0.06);
+    EXPECT_NEAR(doy2, kWrap + 19 * kPeriod - 365, 0.0055);
+    EXPECT_NEAR(jd2, jd_of(2001, kWrap + 19 * kPeriod), 0.06);
 }
 
 TEST(CarringtonTableSmall, ShortTablesAreNotReportedAndEmptyOnesNotTouched) {
@@ -119,9 +124,7 @@ TEST_F(CarringtonTable, LongitudeWrappedOnOtherSideIsFixed) {
     hv::util::set_console_out(nullptr);
     const float lfrac = late_model(2001, static_cast<float>(kWrap + 0.5)) / 360.0f;
     EXPECT_NEAR(xc, 1.0f - lfrac, 1e-6f);
-    EXPECT_TRUE(std::regex_match(out.str(), std::regex(R"(%XMAP_SC_POS-W-Fix, inconsistency: dHLng =346\.\d+
-)")))
-        << out.str();
+    EXPECT_THAT(out.str(), ::testing::MatchesRegex("%XMAP_SC_POS-W-Fix, inconsistency: dHLng =346\\.[0-9]+\n"));
 }
 
 TEST(CarringtonObserver, SeenVariableWrapsShortestWay) {

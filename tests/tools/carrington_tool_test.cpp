@@ -3,13 +3,13 @@
 #include "orbits/earth.h"
 #include "orbits/spacecraft.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -95,8 +95,8 @@ TEST(CarringtonTool, StartOfRotations) {
     ASSERT_EQ(table.size(), 3u);
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(table[k][0], std::to_string(1758 + k));
-        EXPECT_TRUE(std::regex_match(table[k][1], std::regex(R"(\d{7}\.\d{5})"))) << table[k][1];
-        EXPECT_TRUE(std::regex_match(table[k][2], std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)"))) << table[k][2];
+        EXPECT_THAT(table[k][1], ::testing::MatchesRegex("[0-9]{7}\\.[0-9]{5}"));
+        EXPECT_THAT(table[k][2], ::testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"));
     }
     EXPECT_NEAR(std::stod(table[0][1]), 2446090.12, 0.01);
     // 2446090.12 is 1985 January 24, 14:52:48 UT.

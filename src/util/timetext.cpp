@@ -113,10 +113,16 @@ std::string time_template_fill(std::string_view s, const TimeFields& t) {
 }
 
 TimeFields clock_fields() {
+    TimeFields t;
+    read_clock(t);
+    return t;
+}
+
+bool read_clock(TimeFields& out) {
     const std::time_t now = std::time(nullptr);
     std::tm lt{};
+    if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &lt) == nullptr) return false;
     TimeFields t;
-    if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &lt) == nullptr) return t;
     t.year = lt.tm_year + 1900;
     t.month = lt.tm_mon + 1;
     t.day = lt.tm_mday;
@@ -129,7 +135,8 @@ TimeFields clock_fields() {
     t.jd = 2440587.5 + static_cast<double>(days_from_civil(t.year, t.month, t.day)) +
            (t.hour * 3600 + t.minute * 60 + t.second) / 86400.0;
     t.jepoch = 2000.0 + (t.jd - 2451545.0) / 365.25;
-    return t;
+    out = t;
+    return true;
 }
 
 } // namespace hv::util

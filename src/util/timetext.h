@@ -40,5 +40,7 @@ std::string_view month_name(int month);
 
 // The computer clock's local date and time, to whole seconds.
 TimeFields clock_fields();
+// The same into T; false (T untouched) when the clock gives no date.
+bool read_clock(TimeFields& t);
 
 } // namespace hv::util

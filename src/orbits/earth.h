@@ -1,0 +1,17 @@
+// The Earth's heliographic longitude: the hand of the Carrington clock and the
+// position function the Carrington routines are given.
+#pragma once
+
+#include "time/timevalue.h"
+
+namespace hv::orbits {
+
+// Heliographic (Carrington) longitude of the Earth in degrees (0..360) at IYR,
+// DOY. A negative IYR asks for the Earth's ecliptic longitude instead (the
+// year's absolute value is used).
+float earth(int iyr, float doy);
+float earth8(int iyr, double doy);
+// The same for a time value, in 8-byte reals.
+double hlngearth(const hv::time::TimeValue& t);
+
+} // namespace hv::orbits

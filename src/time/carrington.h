@@ -1,0 +1,47 @@
+// The Carrington clock: rotation number plus the fraction of the rotation
+// passed, 1 - (observer's heliographic longitude)/360. The JDCar table holds
+// the Julian dates at which consecutive rotations begin; a table-relative
+// Carrington variable XC is k at JDCar(k), and the true value is ICAR + XC,
+// ICAR being the rotation that ends at JDCar(1).
+//
+// The observer's heliographic longitude comes from a position function of year
+// and day of year (the Earth's, from the orbits library, in every use by the
+// program); passing it in keeps this clock below the planets and spacecraft
+// that are built on it.
+#pragma once
+
+#include "time/timevalue.h"
+
+namespace hv::time {
+
+using PosFunc = float (*)(int iyr, float doy);
+using PosFunc8 = float (*)(int iyr, double doy);
+// Heliographic longitude of the observer at a time value.
+using HlngFunc = double (*)(const TimeValue& t);
+
+// Fills JDCAR[0..NCAR-1] with the Julian dates of the first NCAR rotation
+// beginnings after IYR, DOY, each to within PREC days. With NCAR >= 11 the
+// first and the last entry are reported ("MAP_TZERO", "I", "JDCar").
+void map_tzero(PosFunc posfunc, int iyr, float doy, float prec, int ncar, double* jdcar);
+
+// The rotation in progress at IYR, DOY; IYR and DOY are set to its beginning.
+int n_carrington(PosFunc posfunc, int& iyr, float& doy);
+
+// Rebuilds JDCAR[0..NCAR-1] to begin about 120 days before XC and updates
+// ICAR and XC so that ICAR + XC stays the same true Carrington variable.
+void adjustjdcar(PosFunc posfunc, float& xc, int ncar, double* jdcar, int& icar);
+
+// Table-relative Carrington variable of IYR, DOY. NCAR < 0: a table of |NCAR|
+// entries, and the bad value for a time outside it instead of a stop.
+float xmap_sc_pos(PosFunc posfunc, int iyr, float doy, int ncar, const double* jdcar);
+float xmap_sc_pos8(PosFunc8 posfunc, int iyr, double doy, int ncar, const double* jdcar);
+
+// The Carrington variable seen by an observer at heliographic longitude HLNG
+// at the time whose (Earth) Carrington variable is XC.
+float xmap_obs_pos(float xc, float hlng);
+
+// ID 0: true Carrington variable NCAR + XC (0 <= XC < 1) of the time value T.
+// Otherwise: T of the Carrington variable NCAR + XC (XC may be 1 or more).
+void time2carrington(HlngFunc hlng, int id, TimeValue& t, int& ncar, double& xc);
+
+} // namespace hv::time

@@ -152,9 +152,9 @@ std::string fileselection(std::string_view name) {
         file = desc.substr(0, comma);
         dir = desc.substr(comma + 1);
     } else {
-        const auto spec = util::isetfilespec(desc);
-        file = util::igetfilespec(spec, util::fs_part::kNameType);
-        dir = util::igetfilespec(spec, util::fs_part::kDirectory);
+        const auto fspec = util::isetfilespec(desc);
+        file = util::igetfilespec(fspec, util::fs_part::kNameType);
+        dir = util::igetfilespec(fspec, util::fs_part::kDirectory);
     }
     if (trimmed(file).empty()) say("FileSelection", "E", desc, "invalid file info");
 

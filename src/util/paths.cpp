@@ -63,28 +63,28 @@ bool icheckdirectory(std::string_view name) {
 
 FileSpec isetfilespec(std::string_view file) {
     const auto f = stripped(file);
-    FileSpec spec;
+    FileSpec fspec;
     const auto slash = f.rfind('/');
     const auto last = slash == std::string_view::npos ? f : f.substr(slash + 1);
-    if (slash != std::string_view::npos) spec.directory = std::string(f.substr(0, slash + 1));
+    if (slash != std::string_view::npos) fspec.directory = std::string(f.substr(0, slash + 1));
     const auto dot = last.find('.');
-    spec.name = std::string(last.substr(0, dot));
-    if (dot != std::string_view::npos) spec.type = std::string(last.substr(dot));
-    return spec;
+    fspec.name = std::string(last.substr(0, dot));
+    if (dot != std::string_view::npos) fspec.type = std::string(last.substr(dot));
+    return fspec;
 }
 
-std::string igetfilespec(const FileSpec& spec, int parts) {
+std::string igetfilespec(const FileSpec& fspec, int parts) {
     std::string out;
-    if (parts & fs_part::kDirectory) out += spec.directory;
-    if (parts & fs_part::kName) out += spec.name;
-    if (parts & fs_part::kType) out += spec.type;
+    if (parts & fs_part::kDirectory) out += fspec.directory;
+    if (parts & fs_part::kName) out += fspec.name;
+    if (parts & fs_part::kType) out += fspec.type;
     return out;
 }
 
-void iputfilespec(FileSpec& spec, int parts, const FileSpec& new_parts) {
-    if (parts & fs_part::kDirectory) spec.directory = new_parts.directory;
-    if (parts & fs_part::kName) spec.name = new_parts.name;
-    if (parts & fs_part::kType) spec.type = new_parts.type;
+void iputfilespec(FileSpec& fspec, int parts, const FileSpec& new_parts) {
+    if (parts & fs_part::kDirectory) fspec.directory = new_parts.directory;
+    if (parts & fs_part::kName) fspec.name = new_parts.name;
+    if (parts & fs_part::kType) fspec.type = new_parts.type;
 }
 
 std::string iuniquename(std::string_view pattern) {

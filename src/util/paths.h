@@ -62,12 +62,12 @@ struct FileSpec {
 };
 FileSpec isetfilespec(std::string_view file);
 // The fragments selected by PARTS (fs_part flags), joined in order.
-std::string igetfilespec(const FileSpec& spec, int parts);
+std::string igetfilespec(const FileSpec& fs, int parts);
 inline std::string igetfilespec(std::string_view file, int parts) {
     return igetfilespec(isetfilespec(file), parts);
 }
 // Replaces the fragments selected by PARTS with those of NEW_PARTS.
-void iputfilespec(FileSpec& spec, int parts, const FileSpec& new_parts);
+void iputfilespec(FileSpec& fs, int parts, const FileSpec& new_parts);
 
 // --- search ----------------------------------------------------------------
 

@@ -40,17 +40,17 @@ TEST(Paths, FileSpecFragments) {
         {"dir/", "dir/", "", ""},
     };
     for (const auto& c : cases) {
-        const auto spec = isetfilespec(c.file);
-        EXPECT_EQ(spec.directory, c.dir) << c.file;
-        EXPECT_EQ(spec.name, c.name) << c.file;
-        EXPECT_EQ(spec.type, c.type) << c.file;
+        const auto fs = isetfilespec(c.file);
+        EXPECT_EQ(fs.directory, c.dir) << c.file;
+        EXPECT_EQ(fs.name, c.name) << c.file;
+        EXPECT_EQ(fs.type, c.type) << c.file;
         EXPECT_EQ(igetfilespec(c.file, fs_part::kAll), c.file);
     }
     EXPECT_EQ(igetfilespec("a/b/c.tar.gz", fs_part::kNameType), "c.tar.gz");
     EXPECT_EQ(igetfilespec("a/b/c.tar.gz", fs_part::kDirectory | fs_part::kType), "a/b/.tar.gz");
-    auto spec = isetfilespec("a/b/c.tar.gz");
-    iputfilespec(spec, fs_part::kType | fs_part::kDirectory, FileSpec{"/z/", "ignored", ".txt"});
-    EXPECT_EQ(igetfilespec(spec, fs_part::kAll), "/z/c.txt");
+    auto fs = isetfilespec("a/b/c.tar.gz");
+    iputfilespec(fs, fs_part::kType | fs_part::kDirectory, FileSpec{"/z/", "ignored", ".txt"});
+    EXPECT_EQ(igetfilespec(fs, fs_part::kAll), "/z/c.txt");
 }
 
 TEST(Paths, WildcardMatch) {

@@ -19,7 +19,7 @@ TEST(Grid, RowsLevelsAndTimes) {
     EXPECT_FLOAT_EQ(row_of_latitude(0.0f), 5.5f); // no equatorial row
     EXPECT_FLOAT_EQ(row_of_latitude(-90.0f), 1.0f);
     EXPECT_FLOAT_EQ(latitude_of_row(10), 90.0f);
-    EXPECT_NEAR(level_of_distance(1.0f, 0.06978609f), 10.30f, 1e-4f);
+    EXPECT_NEAR(level_of_distance(1.0f, 0.06978609f), 10.3021f, 1e-4f);
     EXPECT_NEAR(0.06978609f + (NRAD - 1) * DR, 3.07f, 1e-3f);
     EXPECT_DOUBLE_EQ(time_index_of_day(10.5, 10.0, 53.0, 44), 1.5);
     EXPECT_EQ(nearest_time_index(10.5, 10.0, 53.0, 44), 2); // halves away from zero

@@ -18,10 +18,11 @@ inline constexpr int kTableSize = 300; // rotations from 1985 to 2007
 inline const std::vector<double>& jdcar_1985() {
     static const std::vector<double> table = [] {
         std::vector<double> t(kTableSize);
+        std::ostream* const before = &util::console_out();
         std::ostringstream quiet;
         util::set_console_out(&quiet);
         time::map_tzero(orbits::earth, 1985, 1.0f, 0.01f, kTableSize, t.data());
-        util::set_console_out(nullptr);
+        util::set_console_out(before);
         return t;
     }();
     return table;

@@ -139,9 +139,9 @@ void read_insitu(const Layout& layout, Kind kind, std::string_view cwild, const 
             Hour h;
             const util::ReadStatus status = read_hour(layout, format, line, h);
             if (!status) {
-                util::say(tag, "W", "BadLine",
-                          "skipped line " + std::to_string(lineno) + " of " + file + "#" +
-                              status.text());
+                util::say(tag, "W", "ReadError",
+                          "line " + std::to_string(lineno) + " of " + file +
+                              " cannot be read: " + status.text());
                 continue;
             }
             if (h.velocity < w.vvmin || h.velocity > w.vvmax) continue;

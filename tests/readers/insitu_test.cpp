@@ -181,8 +181,8 @@ TEST_P(InSituFamily, ReadsItsLayoutAndSelectsWindowAndVelocity) {
     EXPECT_EQ(text.substr(second, ends.size()), ends);
     EXPECT_EQ(text.substr(second + ends.size() + 9, 9), " of 2003\n");
     EXPECT_NE(text.find(dir / "sc????.dat\n" + dir / "sc2003.dat\n"), std::string::npos);
-    EXPECT_NE(text.find(said(tag, "W", "BadLine",
-                             "skipped line 4 of " + file + "#field 1 (columns " + r.badcol +
+    EXPECT_NE(text.find(said(tag, "W", "ReadError",
+                             "line 4 of " + file + " cannot be read: field 1 (columns " + r.badcol +
                                  ") holds no number")),
               std::string::npos);
     const std::string count = std::string("Number of ") + r.label + " in-situ " +

@@ -37,8 +37,8 @@ constexpr std::size_t kHeaderLine = 100; // header lines are read this long
 // Days per rotation over AU per (km/s): the time, in rotations, that plasma at
 // 1 km/s takes to cross 1 AU.
 constexpr double kTraceBack = 68.2134744988644;
-// The array's meridian lies this far (degrees of sidereal time) west of
-// Greenwich.
+// The array's local sidereal time is Greenwich sidereal time less this many
+// degrees.
 constexpr float kLongitude = 0.095f;
 constexpr double kDeg = std::numbers::pi / 180.0;
 

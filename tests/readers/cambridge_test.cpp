@@ -137,7 +137,9 @@ TEST_F(Cambridge, NamesAndDecodesBothKinds) {
                          }));
     dir.write("e48180.dat", edited_map([](int i, int j) { return i == 2 && j == 3 ? 1.25 : 0.0; }));
 
-    Day g = read_day(dir.path(), 48180, 0);
+    hv::testing::ScopedEnv env;
+    env.set("CAM", dir.path()); // the maps are found through the logical name
+    Day g = read_day("$CAM", 48180, 0);
     ASSERT_EQ(g.istat, 1);
     EXPECT_EQ(g.cstr, "g48180. 16-OCT-1990 3 pnts");
     EXPECT_FLOAT_EQ(g.map.g(1, 1), 1.0f);
@@ -152,7 +154,7 @@ TEST_F(Cambridge, NamesAndDecodesBothKinds) {
     EXPECT_EQ(g.xcmin, std::min({g.map.xc(1, 1), g.map.xc(1, 2), g.map.xc(72, 14)}));
     EXPECT_EQ(g.xcmax, std::max({g.map.xc(1, 1), g.map.xc(1, 2), g.map.xc(72, 14)}));
 
-    Day e = read_day(dir.path(), 48180, 1);
+    Day e = read_day("$CAM", 48180, 1);
     ASSERT_EQ(e.istat, 1);
     EXPECT_EQ(e.cstr, "e48180.dat 16-OCT-1990 1 pnts");
     EXPECT_FLOAT_EQ(e.map.g(2, 3), 1.25f);
@@ -294,6 +296,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "68.9 74.9\n",
                    "ERRDECL", " : unexpected declination found"},
         HeaderCase{"NTIME: 71\n", "ERRTIME", " : funny # times"}));
+
+TEST_F(Cambridge, InvalidKindEndsTheRun) {
+    EXPECT_EXIT(
+        {
+            hv::util::set_console_out(&std::cerr);
+            read_day(dir.path(), 48180, 2);
+        },
+        ::testing::ExitedWithCode(2), "^%ReadG-E-INVTYP, invalid type: must be 0/1\n$");
+}
 
 // A header that never reaches "MAP:" is reported and the day counts as empty.
 TEST_F(Cambridge, HeaderWithoutMapLineIsAnEmptyFile) {

@@ -1,0 +1,180 @@
+// readvipsn8: the generic reader of yearly IPS station files.
+#include "readers/ips.h"
+
+#include "console/openfile.h"
+#include "time/calendar.h"
+#include "util/paths.h"
+#include "util/say.h"
+#include "util/text.h"
+#include "util/units.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace hv::readers {
+
+namespace {
+constexpr std::string_view kTag = "ReadVIPSn";
+constexpr std::string_view kWild = "????";
+constexpr std::size_t kRecordText = 115; // stored record texts are blank-padded to this
+constexpr std::size_t kFileName = 11;    // stored file names keep this many characters
+
+// What a template's first use finds out: where the year goes in it and the
+// earliest year that has a file.
+struct TemplateInfo {
+    std::size_t wildpos = 0;
+    int first_year = 0;
+};
+
+// The four characters at POS of NAME as a year, or -1 when they are not digits.
+int year_at(std::string_view name, std::size_t pos) {
+    if (pos + kWild.size() > name.size()) return -1;
+    int year = 0;
+    for (const char c : name.substr(pos, kWild.size())) {
+        if (c < '0' || c > '9') return -1;
+        year = 10 * year + (c - '0');
+    }
+    return year;
+}
+
+TemplateInfo find_template(const std::string& cwild) {
+    const std::string nametype = util::igetfilespec(cwild, util::fs_part::kNameType);
+    const auto inname = nametype.find(kWild);
+    if (inname == std::string::npos)
+        util::say(kTag, "E", "INVTMPLTE", "wildcard template must contain " + std::string(kWild));
+
+    // The listing is in name order, so the first match holding a year is the
+    // earliest year. A match whose wildcard characters are not digits is not a
+    // year file and is passed over.
+    TemplateInfo info;
+    info.wildpos = cwild.size() - nametype.size() + inname;
+    std::string found;
+    int mode = util::search::kFiles;
+    for (;;) {
+        if (util::isearch(mode, cwild, found) != util::found::kMatch)
+            util::say(kTag, "E", "FILNOTFOUND", "no files matching wildcard found :");
+        mode = util::search::kFiles + util::search::kNext;
+        const int year = year_at(util::igetfilespec(found, util::fs_part::kNameType), inname);
+        if (year >= 0) {
+            info.first_year = year;
+            return info;
+        }
+    }
+}
+
+const TemplateInfo& template_info(const std::string& cwild) {
+    static std::map<std::string, TemplateInfo> known;
+    const auto it = known.find(cwild);
+    if (it != known.end()) return it->second;
+    return known.emplace(cwild, find_template(cwild)).first->second;
+}
+
+// Year of the start of the reading: one rotation before the window.
+int start_year(float xcbeg, int ncar, const double* jdcar) {
+    const float x = xcbeg - 1.0f;
+    if (!(x >= 1.0f && x < static_cast<float>(ncar)))
+        util::say(kTag, "E", "InvXCtest1", "start value outside range covered by JDCar");
+    const int k = static_cast<int>(x);
+    double jd = jdcar[k - 1] + static_cast<double>(x - static_cast<float>(k)) * (jdcar[k] - jdcar[k - 1]);
+    int iyr = 0;
+    double doy = 0.0, yr = 0.0;
+    time::julian8(1, iyr, doy, jd, yr);
+    return iyr;
+}
+
+std::string year_file(std::string name, std::size_t wildpos, int year) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04d", year);
+    name.replace(wildpos, kWild.size(), digits, kWild.size());
+    return name;
+}
+
+void store(tomography::ObsSet& obs, int n, const std::string& file, int year, const IpsSource& s) {
+    const auto i = static_cast<std::size_t>(n - 1);
+    obs.cfiles[i] = util::igetfilespec(file, util::fs_part::kNameType).substr(0, kFileName);
+    obs.srcrec[i] = s.text;
+    obs.srcrec[i].resize(kRecordText, ' ');
+    obs.src[i] = s.name;
+    obs.iyrf[i] = year;
+    obs.irec[i] = s.irec;
+    obs.iyrs[i] = s.iyr;
+    obs.doys8[i] = s.doy;
+    obs.dist[i] = s.dist;
+    obs.xls[i] = s.xls;
+    obs.xll[i] = s.xll;
+    obs.xdl[i] = s.xdl;
+    obs.xce[i] = s.xce;
+    obs.xe[i] = s.xe;
+    obs.xc[i] = s.xc;
+    obs.yl[i] = s.yl;
+    obs.vobs[i] = s.v;
+    obs.gobs[i] = s.g;
+}
+} // namespace
+
+int readvipsn8(const IpsStation& station, std::string_view cwild_text, int ncar, const double* jdcar, float xcbeg,
+               float xcend, int icar, double xmjdmax, float rrs, const IpsLimits& limits,
+               tomography::ObsSet& obs) {
+    const std::string cwild(util::trimmed(cwild_text));
+    const TemplateInfo& info = template_info(cwild);
+
+    int nl = 0;
+    const int nsmax = obs.capacity();
+    const auto ieorw = static_cast<float>(limits.ieorw);
+    bool announced = false;
+    bool done = false;
+    IpsSource s;
+    std::string why;
+    for (int year = std::max(start_year(xcbeg, ncar, jdcar), info.first_year); !done; ++year) {
+        std::string file = year_file(cwild, info.wildpos, year);
+        int iu = 0;
+        if (!console::bopenfile(util::opn::kOld | util::opn::kNoPrompt, iu, file, 0)) break;
+        int ifirst = 1;
+        for (int line = 1;; ++line) {
+            if (!announced) {
+                util::say(kTag, "I", "Reading", file);
+                announced = true;
+            }
+            const int rc = station.iread(iu, ifirst, why);
+            ifirst = 0;
+            if (rc == ips_read::kEnd) break;
+            if (rc != ips_read::kOk) {
+                // One damaged line costs only itself: the rest of the year stays readable.
+                util::say(kTag, "W", "ReadError",
+                          "line " + util::int2str(line) + " of " + file + " cannot be read: " + why);
+                continue;
+            }
+            const int kind = station.iprocess(ncar, jdcar, icar, xcend, rrs, s);
+            if (kind == ips_process::kStop) {
+                done = true;
+                break;
+            }
+            if (kind != ips_process::kCandidate) continue;
+
+            int iyr = s.iyr;
+            double doy = s.doy, mjd = 0.0, yr = 0.0;
+            time::julian8(10, iyr, doy, mjd, yr);
+            const float e = (1.0f - std::fabs(ieorw)) * std::fabs(s.xe) + ieorw * s.xe;
+            const bool selected = limits.xelow <= e && e <= limits.xehigh && std::fabs(s.dra) <= limits.xrlim &&
+                                  (xmjdmax == 0.0 || mjd <= xmjdmax) && s.xc >= xcbeg;
+            if (!selected || s.xc > xcend) continue;
+            if (nl >= nsmax) {
+                util::say(kTag, "I", "NLmax", "Data arrays full: not all data processed");
+                done = true;
+                break;
+            }
+            ++nl;
+            store(obs, nl, file, year, s);
+        }
+        iu = util::ifreelun(iu);
+    }
+
+    util::say(kTag, "I", "# obs",
+              util::int2str(nl) + " sources in " + util::flt2str(static_cast<float>(icar) + xcbeg, 2) + "-" +
+                  util::flt2str(static_cast<float>(icar) + xcend, 2));
+    return nl;
+}
+
+} // namespace hv::readers

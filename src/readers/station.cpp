@@ -1,0 +1,41 @@
+// Shared steps of the Nagoya and Ooty record routines: reading a line, the
+// observation time on the Carrington clock and the Sun's position.
+#include "readers/station.h"
+
+#include "orbits/earth.h"
+#include "time/calendar.h"
+#include "time/carrington.h"
+#include "time/sun.h"
+#include "util/badvalue.h"
+#include "util/units.h"
+
+namespace hv::readers::detail {
+
+bool next_line(int iu, std::string& line) {
+    return static_cast<bool>(std::getline(util::lun_stream(iu), line));
+}
+
+int observation_time(int iyr, int imonth, int iday, float ut, int ncar, const double* jdcar, float xcend,
+                     IpsSource& out) {
+    std::string cmonth = " ";
+    int idoy = 0;
+    time::date_doy(0, iyr, cmonth, imonth, iday, idoy);
+    out.iyr = iyr;
+    out.doy = static_cast<double>(idoy) + static_cast<double>(ut) / 24.0;
+    out.xce = time::xmap_sc_pos8(orbits::earth8, iyr, out.doy, -ncar, jdcar);
+    if (out.xce == util::badr4()) return ips_process::kSkip;
+    if (out.xce > xcend) return ips_process::kStop;
+    double rlng = 0.0, rlat = 0.0, rau = 0.0;
+    time::sunnewcomb8(0, iyr, out.doy, rlng, rlat, rau);
+    out.xls = static_cast<float>(rlng);
+    out.dist = static_cast<float>(rau);
+    return ips_process::kCandidate;
+}
+
+float wrap_dra(float dra) {
+    if (dra > 180.0f) return dra - 360.0f;
+    if (dra < -180.0f) return dra + 360.0f;
+    return dra;
+}
+
+} // namespace hv::readers::detail

@@ -195,6 +195,12 @@ struct RunState {
 
     // Time grids of the velocity and the density reconstruction.
     tomography::TimeGrid vgrid, dgrid;
+    // Observations of each time step: entries first..last of the set
+    // (last < first for a step without observations), indexed by step 1..NTMAX.
+    std::vector<int> VSTEPFIRST = std::vector<int>(tomography::NTMAX + 1, 1);
+    std::vector<int> VSTEPLAST = std::vector<int>(tomography::NTMAX + 1, 0);
+    std::vector<int> GSTEPFIRST = std::vector<int>(tomography::NTMAX + 1, 1);
+    std::vector<int> GSTEPLAST = std::vector<int>(tomography::NTMAX + 1, 0);
 
     // Source-surface maps on the two grids and the copies kept for later.
     using Map = util::Array<float, 3>;

@@ -4,7 +4,10 @@
 #include "driver/assembly.h"
 
 #include "driver/report.h"
+#if __has_include("readers/cambridge.h")
 #include "readers/cambridge.h"
+#define HV_CAMBRIDGE 1
+#endif
 #include "readers/insitu.h"
 #include "readers/ips.h"
 #include "readers/nagoya.h"
@@ -60,13 +63,18 @@ void remove(std::vector<std::int32_t>& nbs, std::vector<float>& values, int n) {
     values[at(n)] = util::badr4();
 }
 
-// In-situ reader of one source for one quantity.
-using InsituReader = int (*)(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
-                             float vvmax, float vvmin, int icar, float rrs, int nl, ObsSet& obs);
+// In-situ readers of one source: velocity and density.
+using VelocityReader = void (*)(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
+                                float vvmax, float vvmin, int icar, float rrs, int nsmax, int nl, int& nin,
+                                ObsSet& set);
+using DensityReader = void (*)(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
+                               float vvmax, float vvmin, int icar, float rrs, int nsmax, int nsmax2, int nl,
+                               int& nin, ObsSet& set);
 
-struct InsituChoice {
-    bool chosen;
-    InsituReader reader;
+struct InsituSource {
+    bool velocity, density; // chosen for velocity / density
+    VelocityReader vreader;
+    DensityReader dreader;
     const std::string* cwild;
 };
 
@@ -99,10 +107,12 @@ void read_ips(RunState& run) {
         run.NLV = ips(readers::kNagoya, p.CWILDNAGOYA, d.RRV, vlimits, run.vset);
     if (d.IVSOURCE == vsource::OOTY) run.NLV = ips(readers::kOoty, p.CWILDOOTY, d.RRV, vlimits, run.vset);
 
+#ifdef HV_CAMBRIDGE
     if (d.IGSOURCE == gsource::CAMBRIDGE)
         run.NLG = readers::readgips8(p.CCAM, NCAR, run.JDCAR.data(), d.IEDIT, d.BFORECAST, t.XCWBEG, t.XCWEND,
                                      t.XMJDEND, p.MJDFRST, p.MJDLAST, d.RRG, p.SPEED, p.GPOWER, glimits,
                                      run.gstage);
+#endif
     if (d.IGSOURCE == gsource::OOTY) run.NLG = ips(readers::kOoty, p.CWILDOOTY, d.RRG, glimits, run.gstage);
     if (d.IGSOURCE == gsource::NAGOYA) run.NLG = ips(readers::kNagoya, p.CWILDNAGOYA, d.RRG, glimits, run.gstage);
 }
@@ -115,24 +125,22 @@ void read_insitu(RunState& run) {
     freeline("Before the in-situ reads bDACE, bDACE2, bDWind, bDCELIAS", d.BDACE, d.BDACE2, d.BDWIND, d.BDCELIAS);
     putline(" ");
 
-    const InsituChoice velocity[] = {{d.BVACE, readers::readace8_v, &p.CWILDACE},
-                                     {d.BVACE2, readers::readace28_v, &p.CWILDACE2},
-                                     {d.BVWIND, readers::readwind8_v, &p.CWILDWIND},
-                                     {d.BVCELIAS, readers::readcelias8_v, &p.CWILDCELIAS}};
-    const InsituChoice density[] = {{d.BDACE, readers::readace8_d, &p.CWILDACE},
-                                    {d.BDACE2, readers::readace28_d, &p.CWILDACE2},
-                                    {d.BDWIND, readers::readwind8_d, &p.CWILDWIND},
-                                    {d.BDCELIAS, readers::readcelias8_d, &p.CWILDCELIAS}};
+    const InsituSource sources[] = {
+        {d.BVACE, d.BDACE, readers::readace8_v, readers::readace8_d, &p.CWILDACE},
+        {d.BVACE2, d.BDACE2, readers::readace28_v, readers::readace28_d, &p.CWILDACE2},
+        {d.BVWIND, d.BDWIND, readers::readwind8_v, readers::readwind8_d, &p.CWILDWIND},
+        {d.BVCELIAS, d.BDCELIAS, readers::readcelias8_v, readers::readcelias8_d, &p.CWILDCELIAS}};
+    const int nsmax = tomography::NSMAX;
     run.N_INV = 0;
-    for (const auto& c : velocity)
-        if (c.chosen)
-            run.N_INV = c.reader(*c.cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, p.VVMAX, p.VVMIN, run.ICAR,
-                                 d.RRV, run.NLV, run.vset);
+    for (const auto& c : sources)
+        if (c.velocity)
+            c.vreader(*c.cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, p.VVMAX, p.VVMIN, run.ICAR, d.RRV, nsmax,
+                      run.NLV, run.N_INV, run.vset);
     run.N_ING = 0;
-    for (const auto& c : density)
-        if (c.chosen)
-            run.N_ING = c.reader(*c.cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, p.VVMAX, p.VVMIN, run.ICAR,
-                                 d.RRG, run.NLG, run.gstage);
+    for (const auto& c : sources)
+        if (c.density)
+            c.dreader(*c.cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, p.VVMAX, p.VVMIN, run.ICAR, d.RRG, nsmax,
+                      nsmax, run.NLG, run.N_ING, run.gstage);
 }
 
 void screen_observations(RunState& run) {

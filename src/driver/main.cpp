@@ -18,6 +18,6 @@ int main(int argc, char** argv) {
     hv::driver::build_time_grids(*run);
     // The reconstruction itself is added by the next stages; until then the
     // run ends here and says so.
-    hv::util::say("HLVX2020", "E", "NotBuilt", "map initialisation and the iteration loop are not built yet");
+    hv::util::say("HLVX2020", "E", "NotBuilt", "map initialisation and iteration loop not built yet");
     return 2;
 }

@@ -136,7 +136,8 @@ void ask_forecast_mjd(RunState& run) {
     t.DOY = static_cast<float>(doy8);
     t.XCROT = time::xmap_sc_pos8(orbits::earth8, t.IYR, doy8, ncar, run.JDCAR.data()) - 0.5f;
     time::adjustjdcar(orbits::earth, t.XCROT, ncar, run.JDCAR.data(), run.ICAR);
-    output::t3d_set(11, 0, static_cast<float>(run.ICAR) + t.XCROT + 0.5f);
+    const float rotation = static_cast<float>(run.ICAR) + t.XCROT + 0.5f;
+    output::t3d_set(11, 0, &rotation);
     t.MJDCNTR = t.XMJD;
     t.XCWBEG = t.XCROT - 0.5f;
     t.XCWEND = t.XCROT + static_cast<float>(p.NC) + 0.5f;

@@ -26,7 +26,11 @@ void putline(std::string_view text);
 template <class... T>
 void freeline(const T&... items) {
     std::string line;
-    ((line += (line.empty() ? "" : " ") + free_item(items)), ...);
+    auto add = [&line](const std::string& item) {
+        if (!line.empty()) line += ' ';
+        line += item;
+    };
+    (add(free_item(items)), ...);
     putline(line);
 }
 

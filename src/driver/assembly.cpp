@@ -4,10 +4,7 @@
 #include "driver/assembly.h"
 
 #include "driver/report.h"
-#if __has_include("readers/cambridge.h")
 #include "readers/cambridge.h"
-#define HV_CAMBRIDGE 1
-#endif
 #include "readers/insitu.h"
 #include "readers/ips.h"
 #include "readers/nagoya.h"
@@ -107,12 +104,10 @@ void read_ips(RunState& run) {
         run.NLV = ips(readers::kNagoya, p.CWILDNAGOYA, d.RRV, vlimits, run.vset);
     if (d.IVSOURCE == vsource::OOTY) run.NLV = ips(readers::kOoty, p.CWILDOOTY, d.RRV, vlimits, run.vset);
 
-#ifdef HV_CAMBRIDGE
     if (d.IGSOURCE == gsource::CAMBRIDGE)
         run.NLG = readers::readgips8(p.CCAM, NCAR, run.JDCAR.data(), d.IEDIT, d.BFORECAST, t.XCWBEG, t.XCWEND,
                                      t.XMJDEND, p.MJDFRST, p.MJDLAST, d.RRG, p.SPEED, p.GPOWER, glimits,
                                      run.gstage);
-#endif
     if (d.IGSOURCE == gsource::OOTY) run.NLG = ips(readers::kOoty, p.CWILDOOTY, d.RRG, glimits, run.gstage);
     if (d.IGSOURCE == gsource::NAGOYA) run.NLG = ips(readers::kNagoya, p.CWILDNAGOYA, d.RRG, glimits, run.gstage);
 }

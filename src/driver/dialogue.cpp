@@ -6,10 +6,7 @@
 #include "console/cmdline.h"
 #include "console/prompts.h"
 #include "driver/report.h"
-#if __has_include("readers/cambridge.h")
 #include "readers/cambridge.h"
-#define HV_CAMBRIDGE 1
-#endif
 #include "util/say.h"
 #include "util/text.h"
 
@@ -130,16 +127,14 @@ void ask_density_sources(RunState& run) {
 }
 
 void ask_fit_and_cambridge(RunState& run) {
-    [[maybe_unused]] auto& p = run.p;
+    auto& p = run.p;
     auto& d = run.d;
     if (d.BDACE) askyn("Fit mean g=level to ACE_L0?$yes", d.BFITG);
     if (d.BDACE2) askyn("Fit mean g=level to ACE_L2?$yes", d.BFITG);
     if (d.BDWIND) askyn("Fit mean g=level to Wind?$yes", d.BFITG);
     if (d.BDCELIAS) askyn("Fit mean g=level to CELIAS?$yes", d.BFITG);
-#ifdef HV_CAMBRIDGE
     if (d.IGSOURCE == gsource::CAMBRIDGE)
         readers::setgipsy(p.CCAM, 0, d.IEDIT, p.MJDFRST, p.MJDLAST);
-#endif
 }
 
 namespace {

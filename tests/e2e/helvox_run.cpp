@@ -99,6 +99,11 @@ Helvox::~Helvox() {
 void Helvox::setenv(const std::string& name, const std::string& value) {
     std::string v = value;
     replace_all(v, "<DATA>", data_);
+    for (auto& [n, old] : env_)
+        if (n == name) {
+            old = v;
+            return;
+        }
     env_.emplace_back(name, v);
 }
 

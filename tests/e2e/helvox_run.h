@@ -38,6 +38,8 @@ public:
 
     // Environment variables for the child besides PATH (DAT, CAM, TEMP and
     // HOME are never inherited; TEMP and HOME default to a scratch directory).
+    // A second call for a name replaces its value; "<DATA>" in VALUE stands
+    // for the data directory.
     void setenv(const std::string& name, const std::string& value);
     // Command-line arguments; "<DATA>" in them stands for the data directory.
     void args(std::vector<std::string> a) { args_ = std::move(a); }

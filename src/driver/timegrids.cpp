@@ -26,14 +26,9 @@ void no_sources_stop() {
     util::osexit(0);
 }
 
-// ARRAY written eight values to a line with the edit descriptor DESC.
-void write_values(std::string_view heading, const std::vector<float>& values, const char* format) {
-    putline(heading);
-    const util::RecordFormat fmt(format);
-    if (!values.empty()) putline(util::write_record(fmt, values));
-}
-
-void write_values(std::string_view heading, const std::vector<double>& values, const char* format) {
+// HEADING, then VALUES eight to a line in FORMAT.
+template <class T>
+void write_values(std::string_view heading, const std::vector<T>& values, const char* format) {
     putline(heading);
     const util::RecordFormat fmt(format);
     if (!values.empty()) putline(util::write_record(fmt, values));

@@ -1,0 +1,301 @@
+// The observation assembly stage: reader calls in order, the in-situ reads,
+// screening with the forecast cut-off, the g-level working set and the count
+// of usable values.
+#include "driver/assembly.h"
+
+#include "driver/report.h"
+#include "readers/cambridge.h"
+#include "readers/insitu.h"
+#include "readers/ips.h"
+#include "readers/nagoya.h"
+#include "readers/ooty.h"
+#include "time/calendar.h"
+#include "util/badvalue.h"
+#include "util/records.h"
+#include "util/say.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hv::driver {
+
+namespace {
+
+using tomography::NCAR;
+using tomography::ObsSet;
+
+std::size_t at(int n) { return static_cast<std::size_t>(n - 1); }
+
+// The forecast cut-off: the year and day of year of the MJD answered.
+struct CutOff {
+    int iyr = 0;
+    double doy = 0.0;
+    bool after(int iyr_obs, double doy_obs) const {
+        return iyr_obs > iyr || (iyr_obs == iyr && doy_obs > doy);
+    }
+};
+
+CutOff forecast_cutoff(const RunState& run) {
+    CutOff c;
+    double xj = run.period.XMJD, yr = 0.0;
+    time::julian8(11, c.iyr, c.doy, xj, yr);
+    return c;
+}
+
+// The last observation that still takes part, reported at the first one
+// removed by the forecast cut-off.
+struct LastValid {
+    std::string name = std::string(9, ' ');
+    int iyr = 0;
+    double doy = 0.0;
+};
+
+void report_last_valid(std::string_view text, const LastValid& last) {
+    static const util::RecordFormat fmt("(A,A9,A,F10.4,A,I5)");
+    putline(util::write_record(fmt, text, last.name, " on", last.doy, " of", last.iyr));
+}
+
+void remove(std::vector<std::int32_t>& nbs, std::vector<float>& values, int n) {
+    nbs[at(n)] = 0;
+    values[at(n)] = util::badr4();
+}
+
+// In-situ readers of one source: velocity and density.
+using VelocityReader = void (*)(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
+                                float vvmax, float vvmin, int icar, float rrs, int nsmax, int nl, int& nin,
+                                ObsSet& set);
+using DensityReader = void (*)(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
+                               float vvmax, float vvmin, int icar, float rrs, int nsmax, int nsmax2, int nl,
+                               int& nin, ObsSet& set);
+
+struct InsituSource {
+    bool velocity, density; // chosen for velocity / density
+    VelocityReader vreader;
+    DensityReader dreader;
+    const std::string* cwild;
+};
+
+} // namespace
+
+std::string cambridge_cell_name(float xll, float xdl) {
+    const auto k = [](float x) { return static_cast<std::int32_t>(std::lround(x / 5.0f)) * 5; };
+    static const util::RecordFormat fmt("(I5,I4)");
+    return util::write_record(fmt, k(xll), k(xdl));
+}
+
+void read_ips(RunState& run) {
+    const auto& p = run.p;
+    const auto& d = run.d;
+    const auto& t = run.period;
+    std::fill(run.vset.iyrs.begin(), run.vset.iyrs.end(), 0);
+    std::fill(run.gstage.iyrs.begin(), run.gstage.iyrs.end(), 0);
+    run.NLV = 0;
+    run.NLG = 0;
+
+    const readers::IpsLimits vlimits{p.XELOWV, p.XEHIGHV, p.IEORWV, p.XRLIMV};
+    const readers::IpsLimits glimits{p.XELOWG, p.XEHIGHG, p.IEORWG, p.XRLIMG};
+    auto ips = [&](const readers::IpsStation& station, const std::string& cwild, float rrs,
+                   const readers::IpsLimits& limits, ObsSet& obs) {
+        return readers::readvipsn8(station, cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, run.ICAR,
+                                   t.XMJDEND, rrs, limits, obs);
+    };
+    // EISCAT data come in the Nagoya layout from the "nagoya" template.
+    if (d.IVSOURCE == vsource::NAGOYA || d.IVSOURCE == vsource::EISCAT)
+        run.NLV = ips(readers::kNagoya, p.CWILDNAGOYA, d.RRV, vlimits, run.vset);
+    if (d.IVSOURCE == vsource::OOTY) run.NLV = ips(readers::kOoty, p.CWILDOOTY, d.RRV, vlimits, run.vset);
+
+    if (d.IGSOURCE == gsource::CAMBRIDGE)
+        run.NLG = readers::readgips8(p.CCAM, NCAR, run.JDCAR.data(), d.IEDIT, d.BFORECAST, t.XCWBEG, t.XCWEND,
+                                     t.XMJDEND, p.MJDFRST, p.MJDLAST, d.RRG, p.SPEED, p.GPOWER, glimits,
+                                     run.gstage);
+    if (d.IGSOURCE == gsource::OOTY) run.NLG = ips(readers::kOoty, p.CWILDOOTY, d.RRG, glimits, run.gstage);
+    if (d.IGSOURCE == gsource::NAGOYA) run.NLG = ips(readers::kNagoya, p.CWILDNAGOYA, d.RRG, glimits, run.gstage);
+}
+
+void read_insitu(RunState& run) {
+    const auto& p = run.p;
+    const auto& d = run.d;
+    const auto& t = run.period;
+    freeline("Before the in-situ reads bVACE, bVACE2, bVWind, bVCELIAS", d.BVACE, d.BVACE2, d.BVWIND, d.BVCELIAS);
+    freeline("Before the in-situ reads bDACE, bDACE2, bDWind, bDCELIAS", d.BDACE, d.BDACE2, d.BDWIND, d.BDCELIAS);
+    putline(" ");
+
+    const InsituSource sources[] = {
+        {d.BVACE, d.BDACE, readers::readace8_v, readers::readace8_d, &p.CWILDACE},
+        {d.BVACE2, d.BDACE2, readers::readace28_v, readers::readace28_d, &p.CWILDACE2},
+        {d.BVWIND, d.BDWIND, readers::readwind8_v, readers::readwind8_d, &p.CWILDWIND},
+        {d.BVCELIAS, d.BDCELIAS, readers::readcelias8_v, readers::readcelias8_d, &p.CWILDCELIAS}};
+    const int nsmax = tomography::NSMAX;
+    run.N_INV = 0;
+    for (const auto& c : sources)
+        if (c.velocity)
+            c.vreader(*c.cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, p.VVMAX, p.VVMIN, run.ICAR, d.RRV, nsmax,
+                      run.NLV, run.N_INV, run.vset);
+    run.N_ING = 0;
+    for (const auto& c : sources)
+        if (c.density)
+            c.dreader(*c.cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, p.VVMAX, p.VVMIN, run.ICAR, d.RRG, nsmax,
+                      nsmax, run.NLG, run.N_ING, run.gstage);
+}
+
+void screen_observations(RunState& run) {
+    const auto& p = run.p;
+    const bool forecast = run.d.BFORECAST;
+    auto& v = run.vset;
+    auto& g = run.gstage;
+    std::fill(run.VSSIG.begin(), run.VSSIG.end(), 0.0f);
+    std::fill(run.GSSIG.begin(), run.GSSIG.end(), 0.0f);
+    std::fill(run.NBSV.begin(), run.NBSV.end(), 1);
+    std::fill(run.NBSG.begin(), run.NBSG.end(), 1);
+
+    CutOff cut;
+    if (forecast) {
+        cut = forecast_cutoff(run);
+        static const util::RecordFormat fmt("(A,F10.4,A,I5)");
+        putline(util::write_record(fmt, "The Forecast cut-off time is DOY", cut.doy, " of", cut.iyr));
+    }
+    static const util::RecordFormat counts("(A,4I10)");
+    putline(util::write_record(counts, "NLG, NLV, N_ING, N_INV", run.NLG, run.NLV, run.N_ING, run.N_INV));
+
+    // The forecast cut-off over entries FIRST..LAST of a set: entries after the
+    // cut-off (or, for IPS entries, of year 0) are removed; the last entry that
+    // still takes part is reported at the first removal. Returns the number
+    // removed.
+    auto cut_off = [&](const ObsSet& obs, std::vector<std::int32_t>& nbs, std::vector<float>& values, int first,
+                       int last, bool year0, std::string_view text, LastValid& lastvalid) {
+        int removed = 0;
+        for (int n = first; n <= last; ++n) {
+            const int iyr = obs.iyrs[at(n)];
+            if (cut.after(iyr, obs.doys8[at(n)]) || (year0 && iyr == 0)) {
+                remove(nbs, values, n);
+                if (removed++ == 0) report_last_valid(text, lastvalid);
+            }
+            if (nbs[at(n)] != 0) lastvalid = {obs.src[at(n)], iyr, obs.doys8[at(n)]};
+        }
+        return removed;
+    };
+
+    for (int n = 1; n <= run.NLV; ++n)
+        if (v.vobs[at(n)] > p.VLIMM || v.vobs[at(n)] < p.VLIML) remove(run.NBSV, v.vobs, n);
+    LastValid srcvlast, srcglast, srcalast;
+    if (forecast) cut_off(v, run.NBSV, v.vobs, 1, run.NLV, true, "The last valid IPS velocity LOS was ", srcvlast);
+
+    for (int n = 1; n <= run.NLG; ++n) {
+        g.gobs[at(n)] *= p.GLIMF;
+        if (g.gobs[at(n)] > p.GLIMP || g.gobs[at(n)] < p.GLIMM) remove(run.NBSG, g.gobs, n);
+    }
+    if (forecast) cut_off(g, run.NBSG, g.gobs, 1, run.NLG, true, "The last valid IPS g-level LOS was  ", srcglast);
+
+    if (forecast)
+        cut_off(v, run.NBSV, v.vobs, run.NLV + 1, run.NLV + run.N_INV, false, "The last valid in-situ velocity was ",
+                srcalast);
+
+    int beyond = 0;
+    if (forecast)
+        beyond = cut_off(g, run.NBSG, g.gobs, run.NLG + 1, run.NLG + run.N_ING, false,
+                         "The last valid in-situ density was ", srcalast);
+    // In-situ densities are scaled to 1 AU: outside these limits they are
+    // not solar wind.
+    for (int n = run.NLG + 1; n <= run.NLG + run.N_ING; ++n)
+        if (g.gobs[at(n)] > 100.0f || g.gobs[at(n)] < 0.01f) remove(run.NBSG, g.gobs, n);
+    if (beyond > 0) {
+        static const util::RecordFormat fmt("(A,I5)");
+        putline(util::write_record(fmt, "The number of in-situ density points beyond the cut-off =", beyond));
+    }
+    if (run.d.BDINSITU) {
+        static const util::RecordFormat fmt("(A,F8.3)");
+        putline(util::write_record(fmt, "The 1 AU upper limit of the in-situ density is:", 100.0f));
+        putline(util::write_record(fmt, "The 1 AU lower limit of the in-situ density is:", 0.01f));
+    }
+}
+
+void fill_glevel_working_set(RunState& run) {
+    const auto& s = run.gstage;
+    auto& w = run.gwork;
+    auto copy = [&](int from, int to) {
+        const auto i = at(from), j = at(to);
+        w.xc[j] = s.xc[i];
+        w.yl[j] = s.yl[i];
+        w.dist[j] = s.dist[i];
+        w.gobs[j] = s.gobs[i];
+        w.xe[j] = s.xe[i];
+        w.xls[j] = s.xls[i];
+        w.xce[j] = s.xce[i];
+        w.xll[j] = s.xll[i];
+        w.xdl[j] = s.xdl[i];
+        w.doys8[j] = s.doys8[i];
+        w.iyrs[j] = s.iyrs[i];
+        w.src[j] = s.src[i];
+    };
+    const int total = run.NLG + run.N_ING;
+    if (run.d.IGSOURCE == gsource::CAMBRIDGE) {
+        // The Cambridge reader walks the days backwards: reversing its cells
+        // puts them in time order. In-situ densities behind them are already
+        // in time order and keep their places.
+        for (int n = 1; n <= run.NLG; ++n) {
+            const int to = run.NLG - n + 1;
+            copy(n, to);
+            w.src[at(to)] = cambridge_cell_name(s.xll[at(n)], s.xdl[at(n)]);
+        }
+        for (int n = run.NLG + 1; n <= total; ++n) copy(n, n);
+        // The participation flags follow their observations.
+        std::reverse(run.NBSG.begin(), run.NBSG.begin() + run.NLG);
+    } else {
+        for (int n = 1; n <= total; ++n) copy(n, n);
+    }
+}
+
+void count_usable(RunState& run) {
+    auto& p = run.p;
+    auto& d = run.d;
+    if (d.BFORECAST) {
+        // A forecast looks less far ahead: the time axes are shortened.
+        p.NTV = static_cast<int>(std::lround(0.5f * (3.0f + static_cast<float>(p.NTV)))) + 7;
+        p.NTG = static_cast<int>(std::lround(0.5f * (3.0f + static_cast<float>(p.NTG)))) + 7;
+    }
+    putline(" ");
+    static const util::RecordFormat nt("(A,2I5)");
+    putline(util::write_record(nt, " Before MkTimes NTV, NTG ", p.NTV, p.NTG));
+    static const util::RecordFormat nl("(A,I9,A,I9)");
+    putline(util::write_record(nl, " NLV =", run.NLV, "  NLG =", run.NLG));
+    putline(" ");
+
+    run.KV = 0;
+    for (int n = 1; n <= run.NLV + run.N_INV; ++n) {
+        const float x = run.vset.vobs[at(n)];
+        if (x >= p.VLIML && x <= p.VLIMM) ++run.KV;
+    }
+    run.KG = 0;
+    for (int n = 1; n <= run.NLG + run.N_ING; ++n) {
+        const float x = run.gwork.gobs[at(n)];
+        if (x >= p.GLIMM && x <= p.GLIMP) ++run.KG;
+    }
+    if (run.KV == 0) {
+        freeline("There are no valid velocity measurements. Set bVcon to false.");
+        d.BVCON = false;
+    }
+    if (run.KG == 0) {
+        freeline("There are no valid g-level measurements. Set bGcon to false.");
+        d.BGCON = false;
+    }
+    if (!d.BVCON && !d.BGCON) {
+        putline(" STOP!!!!!!!");
+        putline(" There are no sources for either a velocity");
+        putline(" or a g-level deconvolution during this interval");
+        util::osexit(0);
+    }
+    freeline("Before MkTimes MJDcntr =", run.period.MJDCNTR);
+    putline(" ");
+    if (run.NLV == 0) d.BVCON = false;
+    if (run.NLG == 0) d.BGCON = false;
+}
+
+void assemble_observations(RunState& run) {
+    read_ips(run);
+    read_insitu(run);
+    screen_observations(run);
+    fill_glevel_working_set(run);
+    count_usable(run);
+}
+
+} // namespace hv::driver

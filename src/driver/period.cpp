@@ -1,0 +1,157 @@
+// Block (F) of the dialogue: the period of the run, a Carrington rotation or,
+// in forecast mode, a Modified Julian Day; the JDCar table rebuilt around it,
+// the reading window and the centre MJD of the time grids.
+#include "console/prompts.h"
+#include "driver/dialogue.h"
+#include "driver/report.h"
+#include "orbits/earth.h"
+#include "output/t3d.h"
+#include "time/calendar.h"
+#include "time/carrington.h"
+#include "util/records.h"
+#include "util/say.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hv::driver {
+
+namespace {
+
+// Julian date of the table-relative Carrington variable XC, interpolated
+// linearly in the JDCar table.
+double jd_of_xc(const RunState& run, double xc) {
+    const int k = static_cast<int>(xc);
+    const double j0 = run.JDCAR[static_cast<std::size_t>(k - 1)];
+    const double j1 = run.JDCAR[static_cast<std::size_t>(k)];
+    return j0 + (xc - k) * (j1 - j0);
+}
+
+void stop_play() { util::say("HLVX2020", "I", "StopPlay", "StopPlay"); }
+
+// The first line of the rotation: the date its table entry gives.
+void write_rotation_start(const RunState& run, int k) {
+    int iyr = 0;
+    double doy = 0.0, jd = run.JDCAR[static_cast<std::size_t>(k - 1)], yr = 0.0;
+    time::julian8(1, iyr, doy, jd, yr);
+    std::string cmonth;
+    int imonth = 0, iday = 0, idoy = static_cast<int>(doy);
+    time::date_doy(1, iyr, cmonth, imonth, iday, idoy);
+    static const util::RecordFormat fmt("(10X,A,I4,A,I2,1X,A3,1X,I4,A,I3,A)");
+    putline("");
+    putline(util::write_record(fmt, "Carrington rotation ", run.ICAR + k, " starts on date ", iday, cmonth,
+                               iyr, " ( Doy ", idoy, " )"));
+    putline("");
+}
+
+void ask_rotation(RunState& run) {
+    auto& p = run.p;
+    auto& d = run.d;
+    auto& t = run.period;
+    const int ncar = tomography::NCAR;
+
+    int iyr = 0;
+    float doy = 0.0f;
+    double xjd = p.MJDFRST, yr = 0.0;
+    time::julian(11, iyr, doy, xjd, yr);
+    const float c1 = time::xmap_sc_pos(orbits::earth, iyr, doy, ncar, run.JDCAR.data());
+    t.XCRANGE1 = static_cast<float>(run.ICAR) + c1 - 0.5f;
+    time::local2ut(p.NMIDHRV, iyr, doy);
+    const float c2 = time::xmap_sc_pos(orbits::earth, iyr, doy, ncar, run.JDCAR.data());
+    t.XCRANGE2 = std::max(t.XCRANGE1, static_cast<float>(run.ICAR) + c2 - 1.0f);
+
+    static const util::RecordFormat range("(A,F7.2,A,F7.2,A)");
+    t.XCROT = d.IGSOURCE == gsource::CAMBRIDGE ? 1884.0f : 1964.6f;
+    console::askr4(util::write_record(range, "Carrington rotation (0 = STOP)$", t.XCRANGE1, "$", t.XCRANGE2, "$0$"),
+                   t.XCROT);
+    if (t.XCROT <= 0.0f) stop_play();
+
+    console::aski4("# Intermediate rotations interpolated", d.NINTERP);
+    console::aski4("# Rotations averaged", p.NC);
+
+    // No more rotations than the data can reach.
+    const int ncmax = static_cast<int>(t.XCRANGE2 - t.XCROT) + 1;
+    t.XCROT -= static_cast<float>(run.ICAR);
+    p.NC = std::min(p.NC, ncmax);
+    time::adjustjdcar(orbits::earth, t.XCROT, ncar, run.JDCAR.data(), run.ICAR);
+
+    write_rotation_start(run, static_cast<int>(t.XCROT));
+
+    const double jd = jd_of_xc(run, static_cast<double>(t.XCROT) + 0.5);
+    double xj = jd, doy8 = 0.0;
+    time::julian8(1, t.IYR, doy8, xj, yr);
+    t.DOY = static_cast<float>(doy8);
+    t.MJDCNTR = jd - 2400000.5;
+    t.XCWBEG = t.XCROT - 0.5f;
+    t.XCWEND = t.XCROT + static_cast<float>(p.NC) + 0.5f;
+    t.XMJDEND = jd_of_xc(run, static_cast<double>(t.XCWEND)) - 2400000.5;
+}
+
+// "(This MJD is hh:mm UT dd MON yyyy -- DOY ddd.ddd)". The minutes are
+// rounded, carrying into the hour and the day, so no "60" is shown.
+void write_mjd_time(double xmjd) {
+    const long long minutes = std::llround(xmjd * 1440.0);
+    const long long day = minutes / 1440 - (minutes % 1440 < 0 ? 1 : 0);
+    const int minute_of_day = static_cast<int>(minutes - day * 1440);
+    int iyr = 0;
+    double doy = 0.0, xj = static_cast<double>(day), yr = 0.0;
+    time::julian8(11, iyr, doy, xj, yr);
+    std::string cmonth;
+    int imonth = 0, iday = 0, idoy = static_cast<int>(doy);
+    time::date_doy(1, iyr, cmonth, imonth, iday, idoy);
+    int iyr_exact = 0;
+    double doy_exact = 0.0;
+    xj = xmjd;
+    time::julian8(11, iyr_exact, doy_exact, xj, yr);
+    static const util::RecordFormat fmt("(A,I2.2,A,I2.2,A,I2.2,1X,A,I5,A,F8.3,A)");
+    putline(util::write_record(fmt, "      (This MJD is ", minute_of_day / 60, ":", minute_of_day % 60, " UT ", iday,
+                               cmonth, iyr, " -- DOY", doy_exact, ")"));
+}
+
+void ask_forecast_mjd(RunState& run) {
+    auto& p = run.p;
+    auto& t = run.period;
+    const int ncar = tomography::NCAR;
+
+    int iyr = 0;
+    float doy = 0.0f;
+    double xjd = 0.0, yr = 0.0;
+    time::local2ut(p.IOFFUT, iyr, doy);
+    time::julian(10, iyr, doy, xjd, yr);
+    t.XMJDNOW = xjd;
+    static const util::RecordFormat now("(10X,A,I6,A,I6,A,F11.3)");
+    putline("");
+    putline(util::write_record(now, "First MJD =", p.MJDFRST, "   Last MJD =", p.MJDLAST, "   Current MJD =",
+                               t.XMJDNOW));
+
+    static const util::RecordFormat range("(A,I5,A,F7.1,A)");
+    t.XMJD = t.XMJDNOW;
+    console::askr8(util::write_record(range, "Modified Julian Day (0 = STOP)$", p.MJDFRST, "$", t.XMJDNOW, "$0$"),
+                   t.XMJD);
+    if (t.XMJD <= 0.0) stop_play();
+    write_mjd_time(t.XMJD);
+
+    double doy8 = 0.0, xj = t.XMJD;
+    time::julian8(11, t.IYR, doy8, xj, yr);
+    t.DOY = static_cast<float>(doy8);
+    t.XCROT = time::xmap_sc_pos8(orbits::earth8, t.IYR, doy8, ncar, run.JDCAR.data()) - 0.5f;
+    time::adjustjdcar(orbits::earth, t.XCROT, ncar, run.JDCAR.data(), run.ICAR);
+    const float rotation = static_cast<float>(run.ICAR) + t.XCROT + 0.5f;
+    output::t3d_set(11, 0, &rotation);
+    t.MJDCNTR = t.XMJD;
+    t.XCWBEG = t.XCROT - 0.5f;
+    t.XCWEND = t.XCROT + static_cast<float>(p.NC) + 0.5f;
+    t.XMJDEND = t.XMJD;
+    p.NC = 0;
+}
+
+} // namespace
+
+void ask_period(RunState& run) {
+    if (run.d.BFORECAST)
+        ask_forecast_mjd(run);
+    else
+        ask_rotation(run);
+}
+
+} // namespace hv::driver

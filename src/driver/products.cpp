@@ -1,0 +1,116 @@
+// The last questions of the dialogue: which products the run writes, the
+// high-resolution levels, the bodies of the time series and the magnetic map.
+#include "bfield/choose.h"
+#include "console/prompts.h"
+#include "driver/dialogue.h"
+
+#include <algorithm>
+
+namespace hv::driver {
+
+using console::askr4;
+using console::aski4;
+using console::askyn;
+
+namespace {
+
+// The error limits of the high-resolution files (and of the high-resolution
+// base with the same questions): a velocity limit switches the density
+// limit on the velocities off, and the other way round.
+struct ErrorLimits {
+    bool& ddener;  // density error limits HR densities
+    float& erdlos;
+    bool& vdener;  // density error limits HR velocities
+    bool& vverer;  // velocity error limits HR velocities
+    float& ervlos;
+    bool& dverer;  // velocity error limits HR densities
+};
+
+void ask_error_limits(ErrorLimits e, const char* velocity_crossing) {
+    askyn("Do you want the density error to limit HR densities?$no", e.ddener);
+    if (e.ddener) {
+        askr4("What density L.O.S. crossing limit?", e.erdlos);
+        askyn("Do you want the density error to limit HR velocities?$no", e.vdener);
+    }
+    askyn("Do you want the velocity error to limit HR velocities?$no", e.vverer);
+    if (e.vverer) {
+        e.vdener = false;
+        askr4(velocity_crossing, e.ervlos);
+        askyn("Do you want the velocity error to limit HR densities?$no", e.dverer);
+        if (e.dverer) e.ddener = false;
+    }
+}
+
+// The bodies of one kind of time series; Ulysses only before 2009, STEREO and
+// MESSENGER from 2007 on.
+void ask_bodies(std::array<bool, body::COUNT + 1>& b, int year, const char* kind) {
+    const std::string k(kind);
+    auto ask = [&](const char* article_body, int element) {
+        bool yes = true;
+        askyn(std::string("Output ") + article_body + " parameter " + k + "?$yes", yes);
+        b[static_cast<std::size_t>(element)] = yes;
+    };
+    ask("an Earth", body::EARTH);
+    ask("a Mercury", body::MERCURY);
+    ask("a Venus", body::VENUS);
+    ask("a Mars", body::MARS);
+    if (year < 2009) ask("a Ulysses", body::ULYSSES);
+    if (year >= 2007) {
+        ask("a STEREO A", body::STEREO_A);
+        ask("a STEREO B", body::STEREO_B);
+        ask("a MESSENGER", body::MESSENGER);
+    }
+}
+
+} // namespace
+
+void ask_products(RunState& run) {
+    auto& p = run.p;
+    auto& d = run.d;
+    askyn("Do you want to output model-source files$no", p.BWRITEMS);
+    askyn("Do you want to output l.o.s. source surface maps$no", p.BWRITELOS);
+    askyn("Do you want one shift matrix per iteration$no", d.BSHIFTITER);
+    askyn("Output good source files$yes", p.BSOURCE);
+    askyn("Output three D error files$yes", p.BWRERR);
+
+    askyn("Output 3D files with holes?$no", p.BWRITE3D1);
+    if (p.BWRITE3D1) {
+        aski4("Number of intermediate rotation densities with holes?", d.NINTHOLES);
+        askyn("Remove a further 1/r beyond 1 AU?$no", p.BONEOR1);
+        d.IR1HOLES = p.BONEOR1 ? 1 : 0;
+    }
+    askyn("Output 3D mostly filled files?$no", p.BWRITE3D2);
+    if (p.BWRITE3D2) {
+        aski4("Number of intermediate filled rotation densities?", d.NINTFILLED);
+        askyn("Remove a further 1/r beyond 1 AU?$no", p.BONEOR2);
+        d.IR1FILLED = p.BONEOR2 ? 1 : 0;
+    }
+
+    askyn("Output 3D high resolution files?$yes", p.BWRITE3D_HR);
+    if (p.BWRITE3D_HR) {
+        d.HRMIN = p.RRS;
+        askr4("Minimum high-resolution height in AU?", d.HRMIN);
+        d.NHRMIN = hr_level(d.HRMIN, p.RRS);
+        askr4("Maximum high-resolution height in AU?", d.HRMAX);
+        d.NHRMAX = std::max(hr_level(d.HRMAX, p.RRS), d.NHRMIN);
+        ask_error_limits({p.BDDENER, p.ERDLOS, p.BVDENER, p.BVVERER, p.ERVLOS, p.BDVERER},
+                         "What velocity L.O.S. crossing limit?");
+    }
+    askyn("Output completely filled 3D files?$no", p.BWRITE3DO);
+
+    askyn("Output a 3D high resolution base?$no", p.BWRITE3D_HRB);
+    if (p.BWRITE3D_HRB) {
+        askr4("High-resolution base height in AU?", d.HRBASE);
+        d.NHRBASE = hr_level(d.HRBASE, p.RRS);
+        ask_error_limits({p.BDDENERB, p.ERDLOSB, p.BVDENERB, p.BVVERERB, p.ERVLOSB, p.BDVERERB},
+                         "What velocity L.O.S2/7/2011. crossing limit?");
+    }
+
+    ask_bodies(p.BEXTRACT, run.period.IYR, "file");
+    ask_bodies(p.BEXTRACTF, run.period.IYR, "filled file");
+
+    askyn("Do you want to make a magnetic map?", p.BMAGNETIC);
+    if (p.BMAGNETIC) p.BMAGNETIC = bfield::bfield_choose(run.cmd.NARG, run.cmd.CVAR);
+}
+
+} // namespace hv::driver

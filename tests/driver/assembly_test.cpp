@@ -1,0 +1,128 @@
+// Pieces of the observation assembly and the dialogue's derived values that
+// the end-to-end runs cannot isolate: the forecast cut-off over year ends,
+// the order of the Cambridge working set and its cell names, and the
+// high-resolution levels.
+#include "driver/assembly.h"
+#include "driver/dialogue.h"
+#include "util/badvalue.h"
+#include "util/say.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+namespace hv::driver {
+namespace {
+
+TEST(CambridgeCellName, SkyPositionRoundedToFiveDegrees) {
+    EXPECT_EQ(cambridge_cell_name(12.4f, -7.6f), "   10 -10");
+    EXPECT_EQ(cambridge_cell_name(-12.5f, 2.4f), "  -15   0");
+}
+
+TEST(HighResolutionLevel, TenthsOfAnAuAboveTheSourceSurface) {
+    const float rrs = 0.06978609f;
+    EXPECT_EQ(hr_level(rrs, rrs), 1);
+    EXPECT_EQ(hr_level(0.0f, rrs), 1);
+    EXPECT_EQ(hr_level(1.0f, rrs), 10);  // nint(9.30) + 1
+    EXPECT_EQ(hr_level(3.0f, rrs), 30);  // nint(29.30) + 1
+    EXPECT_EQ(hr_level(5.0f, rrs), 31);  // at most 31
+    EXPECT_EQ(hr_level(0.5f, 0.25f), 4); // nint(2.5) rounds away from zero
+}
+
+TEST(DistanceAu, SolarRadiiAndTheSolarSurface) {
+    EXPECT_FLOAT_EQ(distance_au(-15.0f), 15.0f * 0.004652406f);
+    EXPECT_FLOAT_EQ(distance_au(0.0f), 0.004652406f);
+    EXPECT_FLOAT_EQ(distance_au(0.001f), 0.004652406f);
+    EXPECT_FLOAT_EQ(distance_au(0.5f), 0.5f);
+}
+
+class Screening : public ::testing::Test {
+protected:
+    void SetUp() override { util::set_console_out(&out); }
+    void TearDown() override { util::set_console_out(nullptr); }
+
+    void velocity(int n, const char* name, int iyr, double doy, float v) {
+        auto& s = run->vset;
+        s.src[n - 1] = name;
+        s.iyrs[n - 1] = iyr;
+        s.doys8[n - 1] = doy;
+        s.vobs[n - 1] = v;
+    }
+
+    std::unique_ptr<RunState> run = std::make_unique<RunState>();
+    std::ostringstream out;
+};
+
+TEST_F(Screening, ForecastCutOffRemovesLaterYearsAndYearZero) {
+    run->d.BFORECAST = true;
+    run->period.XMJD = 51725.5; // 2000 June 30, 12 UT: day 182.5
+    velocity(1, "SRC1     ", 2000, 100.0, 400.0f);
+    velocity(2, "SRC2     ", 2000, 150.0, 1300.0f); // above VLIMM
+    velocity(3, "SRC3     ", 2000, 182.25, 500.0f);
+    velocity(4, "SRC4     ", 2001, 10.0, 450.0f);   // next year, smaller day
+    velocity(5, "SRC5     ", 0, 50.0, 450.0f);      // no year
+    velocity(6, "SRC6     ", 2000, 182.75, 450.0f);
+    run->NLV = 6;
+    screen_observations(*run);
+    const int expected[] = {1, 0, 1, 0, 0, 0};
+    for (int n = 1; n <= 6; ++n) {
+        EXPECT_EQ(run->NBSV[n - 1], expected[n - 1]) << n;
+        if (expected[n - 1] == 0) {
+            EXPECT_EQ(run->vset.vobs[n - 1], util::badr4()) << n;
+        }
+    }
+    EXPECT_EQ(out.str(), "The Forecast cut-off time is DOY  182.5000 of 2000\n"
+                         "NLG, NLV, N_ING, N_INV         0         6         0         0\n"
+                         "The last valid IPS velocity LOS was SRC3      on  182.2500 of 2000\n");
+}
+
+TEST_F(Screening, GLevelsScaledBeforeTheLimits) {
+    run->p.GLIMF = 2.0f;
+    auto& g = run->gstage;
+    const float values[] = {0.05f, 0.15f, 1.9f, 2.1f};
+    for (int n = 1; n <= 4; ++n) g.gobs[n - 1] = values[n - 1];
+    run->NLG = 4;
+    // In-situ densities behind them: the 1 AU limits 0.01..100.
+    g.gobs[4] = 0.005f;
+    g.gobs[5] = 150.0f;
+    g.gobs[6] = 7.0f;
+    run->N_ING = 3;
+    run->d.BDINSITU = true;
+    screen_observations(*run);
+    const int expected[] = {0, 1, 1, 0, 0, 0, 1};
+    for (int n = 1; n <= 7; ++n) EXPECT_EQ(run->NBSG[n - 1], expected[n - 1]) << n;
+    EXPECT_FLOAT_EQ(g.gobs[1], 0.3f);
+    EXPECT_FLOAT_EQ(g.gobs[6], 7.0f);
+    EXPECT_EQ(out.str(), "NLG, NLV, N_ING, N_INV         4         0         3         0\n"
+                         "The 1 AU upper limit of the in-situ density is: 100.000\n"
+                         "The 1 AU lower limit of the in-situ density is:   0.010\n");
+}
+
+TEST_F(Screening, CambridgeCellsReversedInSituKeptBehind) {
+    run->d.IGSOURCE = gsource::CAMBRIDGE;
+    auto& s = run->gstage;
+    for (int n = 1; n <= 5; ++n) {
+        s.xc[n - 1] = static_cast<float>(n);
+        s.gobs[n - 1] = 10.0f * static_cast<float>(n);
+        s.src[n - 1] = "insitu";
+        run->NBSG[n - 1] = n == 1 ? 0 : 1;
+    }
+    s.xll[0] = 12.4f;
+    s.xdl[0] = -7.6f;
+    run->NLG = 3;
+    run->N_ING = 2;
+    fill_glevel_working_set(*run);
+    const auto& w = run->gwork;
+    const float xc[] = {3, 2, 1, 4, 5};
+    for (int n = 1; n <= 5; ++n) EXPECT_EQ(w.xc[n - 1], xc[n - 1]) << n;
+    EXPECT_EQ(w.gobs[2], 10.0f);
+    EXPECT_EQ(w.src[2], "   10 -10");
+    EXPECT_EQ(w.src[3], "insitu");
+    // The flag of the first cell moves with it.
+    EXPECT_EQ(run->NBSG[2], 0);
+    EXPECT_EQ(run->NBSG[0], 1);
+}
+
+} // namespace
+} // namespace hv::driver

@@ -1,0 +1,72 @@
+// A run answered entirely with empty lines: every question in order with its
+// default, the reads of the fixtures, the counts, the time grids and the
+// assignment of the observations to the time steps, compared with a golden
+// transcript. The transcript shows every prompt on a line of its own and the
+// upper end of the offered rotation range (the present) as <NOW>.
+#include "e2e_support.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace hv::e2e {
+namespace {
+
+// The upper end of the rotation range is the present: the one part of a
+// non-forecast transcript that changes with the date.
+std::string mask_present(std::string out) {
+    const auto q = out.find("Carrington rotation (0 = STOP)");
+    const auto r = out.rfind("Please, select from range [", q);
+    if (q == std::string::npos || r == std::string::npos) return out;
+    const auto comma = out.find(',', r + 27);
+    const auto close = out.find(']', comma);
+    return out.replace(comma + 1, close - comma - 1, "<NOW>");
+}
+
+const std::string kGolden = std::string(HELVOX_TEST_DATA) + "/e2e_golden/defaults.txt";
+
+TEST_F(E2E, DefaultAnswersGiveTheGoldenTranscript) {
+    const auto r = helvox.run({});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "");
+    const std::string transcript = mask_present(split_prompts(r.out));
+    // HELVOX_UPDATE_GOLDEN=1 rewrites the golden file after a deliberate change.
+    if (std::getenv("HELVOX_UPDATE_GOLDEN") != nullptr) std::ofstream(kGolden) << transcript;
+    EXPECT_EQ(transcript, slurp(kGolden));
+}
+
+// The defaults that the golden transcript fixes, spelled out: the values the
+// dialogue offers when every answer is an empty line.
+TEST_F(E2E, DefaultAnswersOfferTheInitialValues) {
+    const auto out = helvox.run({}).out;
+    struct Case {
+        const char* question;
+        const char* dflt;
+    };
+    const Case cases[] = {
+        {"Forecast mode? (YES/NO)", "NO"},
+        {"Number of iterations?", "18"},
+        {"Deconvolution distance (AU; 0=solar surface)?", "-15"},
+        {"Use velocity data from: VASK, Ooty, Nagoya, EISCAT?", "Nagoya"},
+        {"Use in-situ velocity from: ACE_L0, ACE_L2, Wind, CELIAS", "ACE_L0"},
+        {"Use in-situ density from: ACE_L0, ACE_L2, Wind, CELIAS", "ACE_L0"},
+        {"Number of hours from V UT midnight?", "-9"},
+        {"Number of hours from g UT midnight?", "-9"},
+        {"Iteration at which to limit V-source deviations, -1=none", "9"},
+        {"Maximum elongation for G-data", "180"},
+        // The reference distances and the lowest high-resolution height
+        // default to the source surface: 15 solar radii in AU.
+        {"V-map reference distance in AU (0=solar surface)?", "0.069786"},
+        {"Minimum high-resolution height in AU?", "0.069786"},
+        {"Maximum lower limit for source velocity?", "100"},
+        {"G-level power to fit density?", "0.35"},
+        {"Carrington rotation (0 = STOP)", "1964.6"},
+        {"Output a Ulysses parameter filled file? (YES/NO)", "YES"},
+        {"Do you want to make a magnetic map? (YES/NO)", "NO"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(find_prompt(out, c.question).dflt, c.dflt) << c.question;
+    // A period in 2000: no STEREO or MESSENGER questions.
+    EXPECT_FALSE(asked(out, "Output a STEREO A parameter file? (YES/NO)"));
+}
+
+} // namespace
+} // namespace hv::e2e

@@ -306,7 +306,9 @@ void askyn(std::string_view question, bool& answer) {
     for (;;) {
         std::string what = word;
         askchar(query, what);
-        what = cut(what, 3);
+        // Compared in capitals also when the question is so long that its
+        // "$u" keyword fell beyond the 64 characters askchar keeps.
+        what = util::upper(cut(what, 3));
         const auto text = util::trimmed(what);
         // An answer cut down to blanks ("   no") names neither word.
         std::string key(",");

@@ -92,6 +92,16 @@ TEST_F(Dialogue, AskYnShowsYesAndTheCallersDefault) {
                             line(7, "Do you want to make a magnetic map? (YES/NO)", 7, "YES"));
 }
 
+TEST_F(Dialogue, AskYnLongQuestionStillAcceptsLowerCase) {
+    // " (YES/NO)$u" runs past the 64 characters askchar keeps: the cut keyword
+    // shows as a "$", yet the answer is still compared in capitals.
+    answers("y\n");
+    bool answer = false;
+    askyn("Do you want the velocity error to limit HR velocities?$no", answer);
+    EXPECT_TRUE(answer);
+    EXPECT_EQ(output(), line(1, "Do you want the velocity error to limit HR velocities? (YES/NO)$", 1, " NO"));
+}
+
 // ---- askwhat -----------------------------------------------------------------
 
 struct WhatCase {

@@ -43,15 +43,15 @@ struct LosWeights {
     util::Array<float, 2> wtp{NLOSW, NSMAX};  // share in the map update (WTPV or WTPD)
 };
 
-// Per-observation results of the model comparison, (NSMAX).
+// Per-observation results of the model comparison, (NSMAX). The participation
+// flags NBSV/NBSG and deviations VSSIG/GSSIG belong to the observation stage
+// (the driver's run state) and are passed separately.
 struct ObsResults {
     util::Array<float, 1> vmod{NSMAX};   // model velocity, km/s
     util::Array<float, 1> gmod2{NSMAX};  // model g-level measure
     util::Array<float, 1> gmwti{NSMAX};  // reference sum of the g-level measure
     util::Array<float, 1> gobss{NSMAX};  // values the density half fits
     util::Array<float, 1> fix{NSMAX};    // observed over model, clipped to [0.1, 10]
-    util::Array<float, 1> vssig{NSMAX}, gssig{NSMAX};     // deviation of the factor from 1 in rms units
-    util::Array<std::int32_t, 1> nbsv{NSMAX}, nbsg{NSMAX}; // participation flags (0 = removed)
     util::Array<std::int32_t, 1> nsrv{NSMAX}, nsrg{NSMAX}; // scratch flags of the time-series writer
 };
 

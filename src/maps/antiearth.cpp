@@ -19,13 +19,14 @@ float gauss(float x) {
 
 } // namespace
 
-void fillmapols(int mode, const float* xcbe, const float* xcint, int nlng, int nlat, int /*ntim*/, int k,
-                int /*nlng2*/, float rrs, float speed, float xwid, float aemax, float aemin, float aeang,
-                float* maps) {
+void fillmapols(int mode, const float* xcbe, const float* xcint, int nlng, int nlat, int /*ntim*/,
+                int k, int /*nlng2*/, float rrs, float speed, float xwid, float aemax, float aemin,
+                float aeang, float* maps) {
     if (mode != 1 && mode != 2) return;
     const float bad = util::badr4();
     const float xcb = xcbe[2 * (k - 1)], xce = xcbe[2 * (k - 1) + 1];
-    const util::View<float, 2> z(maps + static_cast<std::ptrdiff_t>(k - 1) * nlng * nlat, nlng, nlat);
+    const util::View<float, 2> z(maps + static_cast<std::ptrdiff_t>(k - 1) * nlng * nlat, nlng,
+                                 nlat);
 
     // The Earth's longitude at the middle of the interval, moved back by the
     // time the wind needs from RRS to 0.8 AU (4 days per AU at 400 km/s, 25.38

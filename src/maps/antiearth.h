@@ -18,8 +18,8 @@ namespace hv::maps {
 //   MODE 2: in every column more than int(0.5 + L*AEANG/360) columns from G,
 //           valid values are clipped into [AEMIN, AEMAX].
 // Other modes change nothing. nTim and NLNG2 are not used.
-void fillmapols(int mode, const float* xcbe, const float* xcint, int nlng, int nlat, int ntim, int k,
-                int nlng2, float rrs, float speed, float xwid, float aemax, float aemin, float aeang,
-                float* maps);
+void fillmapols(int mode, const float* xcbe, const float* xcint, int nlng, int nlat, int ntim,
+                int k, int nlng2, float rrs, float speed, float xwid, float aemax, float aemin,
+                float aeang, float* maps);
 
 } // namespace hv::maps

@@ -131,8 +131,8 @@ void fillmaptn(int itime, const float* xcbe, int nlng, int nlat, int ntim, float
     }
 }
 
-void fillwholet(int kind, int iter, int niter, const float* xcbe, int nlng, int nlat, int ntim, float twid,
-                float* maps, float* row) {
+void fillwholet(int kind, int iter, int niter, const float* xcbe, int nlng, int nlat, int ntim,
+                float twid, float* maps, float* row) {
     const float bad = util::badr4();
     const int mapsize = nlng * nlat;
     const bool announce = iter == 0 || niter == iter + 1;
@@ -144,11 +144,13 @@ void fillwholet(int kind, int iter, int niter, const float* xcbe, int nlng, int 
         for (int n = 0; n < (k1 == k2 ? 1 : 2); ++n) {
             const int k = ks[n];
             float zmin = 0.0f, zmax = 0.0f;
-            util::arrr4getminmax(mapsize, maps + static_cast<std::ptrdiff_t>(k - 1) * mapsize, zmin, zmax);
+            util::arrr4getminmax(mapsize, maps + static_cast<std::ptrdiff_t>(k - 1) * mapsize, zmin,
+                                 zmax);
             if (zmax != bad) continue;
             if (announce)
-                util::console_out() << (kind == 0 ? "All bad values in DMAP nT =" : "All bad values in VMAP nT =")
-                                    << ' ' << k << '\n';
+                util::console_out()
+                    << (kind == 0 ? "All bad values in DMAP nT =" : "All bad values in VMAP nT =")
+                    << ' ' << k << '\n';
             fillmaptn(k, xcbe, nlng, nlat, ntim, twid, maps, row);
         }
     }

@@ -39,7 +39,7 @@ void fillmaptn(int itime, const float* xcbe, int nlng, int nlat, int ntim, float
 // and the last (NITER = ITER + 1) iteration every such map is announced on
 // the console as "All bad values in DMAP nT =" (KIND 0) or "All bad values in
 // VMAP nT =" (KIND 1) with its time index.
-void fillwholet(int kind, int iter, int niter, const float* xcbe, int nlng, int nlat, int ntim, float twid,
-                float* maps, float* row);
+void fillwholet(int kind, int iter, int niter, const float* xcbe, int nlng, int nlat, int ntim,
+                float twid, float* maps, float* row);
 
 } // namespace hv::maps

@@ -15,7 +15,9 @@ namespace hv::maps {
 
 namespace {
 
-int layer_of(int dlng, int dlat) { return 1 + (dlng + 1) + 3 * (dlat + 1); }
+int layer_of(int dlng, int dlat) {
+    return 1 + (dlng + 1) + 3 * (dlat + 1);
+}
 
 // One fill pass after a scan. Only points that were bad at the scan are
 // written and only neighbours that were valid at the scan are read, so the
@@ -56,7 +58,8 @@ int igridscan(int nlng, int nlat, const float* z, float bad, std::int8_t* nside)
     for (int i = 1; i <= nlat; ++i) {
         for (int j = 1; j <= nlng; ++j) {
             if (zz(j, i) != bad) {
-                for (int l = 1; l <= gridfill_layers; ++l) ns(j, i, l) = 0;
+                for (int l = 1; l <= gridfill_layers; ++l)
+                    ns(j, i, l) = 0;
                 ns(j, i, gridfill_centre) = -1;
                 continue;
             }
@@ -65,7 +68,8 @@ int igridscan(int nlng, int nlat, const float* z, float bad, std::int8_t* nside)
                 for (int dlng = -1; dlng <= 1; ++dlng) {
                     if (dlat == 0 && dlng == 0) continue;
                     const int jj = j + dlng, ii = i + dlat;
-                    const bool valid = jj >= 1 && jj <= nlng && ii >= 1 && ii <= nlat && zz(jj, ii) != bad;
+                    const bool valid =
+                        jj >= 1 && jj <= nlng && ii >= 1 && ii <= nlat && zz(jj, ii) != bad;
                     ns(j, i, layer_of(dlng, dlat)) = valid ? 1 : 0;
                     count += valid ? 1 : 0;
                 }
@@ -77,13 +81,17 @@ int igridscan(int nlng, int nlat, const float* z, float bad, std::int8_t* nside)
     return maxcount;
 }
 
-float gridfillweight(int /*j*/, int /*i*/, int /*dlng*/, int /*dlat*/, int /*nlat*/) { return 1.0f; }
+float gridfillweight(int /*j*/, int /*i*/, int /*dlng*/, int /*dlat*/, int /*nlat*/) {
+    return 1.0f;
+}
 
-void gridfill(int mode, int nlng, int nlat, float* z, std::int8_t* nside, float& zmin, float& zmax) {
+void gridfill(int mode, int nlng, int nlat, float* z, std::int8_t* nside, float& zmin,
+              float& zmax) {
     const float bad = util::badr4();
     const int npoints = nlng * nlat;
     const int nbad = util::iarrr4valuepresent(npoints, z, bad);
-    if (npoints > 0 && nbad == npoints) util::say("GridFill", "E", "Empty", "grid; no valid function values");
+    if (npoints > 0 && nbad == npoints)
+        util::say("GridFill", "E", "Empty", "grid; no valid function values");
 
     const int d = mode % 10;
     int nfilled = 0;

@@ -291,3 +291,18 @@ TEST(GridSphereDeathTest, GridBeyondCapacityStops) {
             << c.nlng << " " << c.nlat << " " << c.nmap;
     }
 }
+
+// A grid too large for a weight table (55 x 40: 88000 row pairs and offsets)
+// evaluates its weights where they are used, with the same results.
+TEST(GridSphere, LargeGridWithoutWeightTable) {
+    Capture cap;
+    Maps m(3.0f, 55, 40, B);
+    m.at(20, 21) = 0.0f;
+    m.at(21, 22) = 1.0f;
+    const Maps ref = m;
+    m.smooth(10.0f, 1);
+    for (auto [j, i] : {std::pair{20, 21}, {21, 22}, {21, 21}, {20, 20}}) {
+        const double ga = ref.g(j, i, 20, 21, 10.0), gb = ref.g(j, i, 21, 22, 10.0);
+        EXPECT_NEAR(m.at(j, i), gb / (ga + gb), 2e-6) << j << " " << i;
+    }
+}

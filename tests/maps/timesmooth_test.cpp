@@ -83,6 +83,17 @@ TEST(TimeSmooth, WeightsAndCutOff) {
         for (int k = 1; k <= 5; ++k)
             EXPECT_NEAR(s.at(1, 1, k), gauss_mean(v, k - 1, 2.0, c.nmax), 1e-5) << c.tcut << " " << k;
     }
+
+    // A series of 400 times with offsets admitted far beyond a few hundred.
+    Series s(1, 1, 400);
+    std::vector<double> v(400);
+    for (int k = 1; k <= 400; ++k) {
+        v[static_cast<std::size_t>(k - 1)] = k % 3 == 0 ? 90.0 : 10.0 * (k % 5);
+        s.at(1, 1, k) = static_cast<float>(v[static_cast<std::size_t>(k - 1)]);
+    }
+    s.run(0, 150.0f, 0.0f);
+    for (int k : {1, 2, 200, 399, 400})
+        EXPECT_NEAR(s.at(1, 1, k), gauss_mean(v, k - 1, 150.0, 399), 1e-3) << k;
 }
 
 TEST(TimeSmooth, BadValuesInBothModes) {

@@ -62,7 +62,8 @@ void timesmooth(int nlng, int nlat, int ntim, float* z, int mode, float twidth, 
             for (int k = 0; k < ntim; ++k) {
                 if ((s[k] == bad) != fill_only) continue; // a point this mode leaves alone
                 float sum = 0.0f, wsum = 0.0f;
-                for (int n = 1; n <= nmax; ++n) {
+                const int nlast = std::min(nmax, std::max(k, ntim - 1 - k)); // farther offsets leave the series
+                for (int n = 1; n <= nlast; ++n) {
                     const bool lo = k - n >= 0 && s[k - n] != bad;
                     const bool hi = k + n < ntim && s[k + n] != bad;
                     if (!lo && !hi) continue;

@@ -26,11 +26,11 @@ constexpr float kDegToRad = 0.01745329252f;
 struct GridTables {
     int nlng = 0, nlat = 0;
     float xspan = 0.0f;
-    float dlng = 0.0f, dlat = 0.0f;              // radians
+    float dlng = 0.0f, dlat = 0.0f;                // radians
     std::array<float, gridsphere_maxlng> coslng{}; // index k: column offset k
     std::array<float, gridsphere_maxlat> sinlat{}; // index i-1: row i
     std::array<float, gridsphere_maxlat> coslat{}; // clipped at 0: exactly 0 at the poles
-    unsigned generation = 0;                     // counts rebuilds; weight tables keep the count they were built for
+    unsigned generation = 0; // counts rebuilds; weight tables keep the count they were built for
 };
 
 // Gaussian weights of one width for every column offset k and pair of rows
@@ -111,7 +111,8 @@ const float* weight_table(Engine& e, float width, float w, int di) {
     for (int i = 1; i <= t.nlat; ++i) {
         for (int l = std::max(1, i - di); l <= std::min(t.nlat, i + di); ++l) {
             float* g = s.g.data() + static_cast<std::size_t>(t.nlng) * ((l - 1) + t.nlat * (i - 1));
-            for (int k = 0; k < t.nlng; ++k) g[k] = weight(t, k, l, i, w);
+            for (int k = 0; k < t.nlng; ++k)
+                g[k] = weight(t, k, l, i, w);
         }
     }
     s.used = true;
@@ -134,7 +135,7 @@ void gridsphere3d(float xspan, int nlng, int nlat, int nmap, float* z, float wid
     const std::ptrdiff_t npts = static_cast<std::ptrdiff_t>(nlng) * nlat;
     const std::ptrdiff_t total = npts * nmap;
 
-    const int d = std::abs(mode) % 10;
+    const int d = mode % 10; // a negative MODE selects no fill and every point
     const int rule = d >= 3 ? d - 2 : d;
     const bool fill = d >= 3;
 
@@ -217,9 +218,9 @@ void gridsphere3d(float xspan, int nlng, int nlat, int nmap, float* z, float wid
                     }
                     for (int l = l1; l <= l2; ++l) {
                         const float* row = z + mm * npts + (l - 1) * nlng;
-                        const float* g =
-                            gtab ? gtab + static_cast<std::ptrdiff_t>(nlng) * ((l - 1) + nlat * (i - 1))
-                                 : nullptr;
+                        const float* g = gtab ? gtab + static_cast<std::ptrdiff_t>(nlng) *
+                                                           ((l - 1) + nlat * (i - 1))
+                                              : nullptr;
                         // Neighbours q in qa..qb; k = |q - j| is the column offset
                         // after the wrap.
                         auto add = [&](int qa, int qb) {
@@ -254,7 +255,8 @@ void gridsphere3d(float xspan, int nlng, int nlat, int nmap, float* z, float wid
         const std::size_t nside = static_cast<std::size_t>(npts) * gridfill_layers;
         if (e.nside.size() < nside) e.nside.resize(nside);
         float zmin = 0.0f, zmax = 0.0f;
-        for (int m = 0; m < nmap; ++m) gridfill(0, nlng, nlat, z + m * npts, e.nside.data(), zmin, zmax);
+        for (int m = 0; m < nmap; ++m)
+            gridfill(0, nlng, nlat, z + m * npts, e.nside.data(), zmin, zmax);
     }
 }
 

@@ -54,7 +54,8 @@ void timesmooth(int nlng, int nlat, int ntim, float* z, int mode, float twidth, 
         for (int i = 0; i < nlat; ++i) {
             const float* zp = z + j + static_cast<std::ptrdiff_t>(i) * nlng;
             float* s = col + static_cast<std::ptrdiff_t>(i) * ntim;
-            for (int k = 0; k < ntim; ++k) s[k] = zp[k * plane];
+            for (int k = 0; k < ntim; ++k)
+                s[k] = zp[k * plane];
         }
         for (int i = 0; i < nlat; ++i) {
             const float* s = col + static_cast<std::ptrdiff_t>(i) * ntim;
@@ -62,7 +63,8 @@ void timesmooth(int nlng, int nlat, int ntim, float* z, int mode, float twidth, 
             for (int k = 0; k < ntim; ++k) {
                 if ((s[k] == bad) != fill_only) continue; // a point this mode leaves alone
                 float sum = 0.0f, wsum = 0.0f;
-                const int nlast = std::min(nmax, std::max(k, ntim - 1 - k)); // farther offsets leave the series
+                const int nlast =
+                    std::min(nmax, std::max(k, ntim - 1 - k)); // farther offsets leave the series
                 for (int n = 1; n <= nlast; ++n) {
                     const bool lo = k - n >= 0 && s[k - n] != bad;
                     const bool hi = k + n < ntim && s[k + n] != bad;

@@ -43,15 +43,19 @@ struct Maps {
     int nlng, nlat, nmap;
     std::vector<float> z;
     Maps(float span, int lng, int lat, float v, int maps = 1)
-        : xspan(span), nlng(lng), nlat(lat), nmap(maps), z(static_cast<std::size_t>(lng * lat * maps), v) {}
-    float& at(int j, int i, int m = 1) { return z[static_cast<std::size_t>((j - 1) + nlng * ((i - 1) + nlat * (m - 1)))]; }
+        : xspan(span), nlng(lng), nlat(lat), nmap(maps),
+          z(static_cast<std::size_t>(lng * lat * maps), v) {}
+    float& at(int j, int i, int m = 1) {
+        return z[static_cast<std::size_t>((j - 1) + nlng * ((i - 1) + nlat * (m - 1)))];
+    }
     double lat(int i) const { return -90.0 + (i - 1) * 180.0 / (nlat - 1); }
     double lng(int j) const { return (j - 1) * xspan * 360.0 / (nlng - 1); }
     // Gaussian weight, formed in double, of point (j2, i2) in the mean of (j1, i1).
     double g(int j1, int i1, int j2, int i2, double width) const {
         const double r = M_PI / 180.0;
-        double c = std::sin(lat(i1) * r) * std::sin(lat(i2) * r) +
-                   std::cos(lat(i1) * r) * std::cos(lat(i2) * r) * std::cos((lng(j2) - lng(j1)) * r);
+        double c =
+            std::sin(lat(i1) * r) * std::sin(lat(i2) * r) +
+            std::cos(lat(i1) * r) * std::cos(lat(i2) * r) * std::cos((lng(j2) - lng(j1)) * r);
         c = std::clamp(c, -1.0, 1.0);
         const double a = std::acos(c) / (width * r);
         return std::exp(-a * a);
@@ -61,7 +65,9 @@ struct Maps {
     }
 };
 
-Maps standard(float v) { return Maps(3.0f, 55, 10, v); }
+Maps standard(float v) {
+    return Maps(3.0f, 55, 10, v);
+}
 
 } // namespace
 
@@ -71,7 +77,8 @@ TEST(GridSphere, UniformMapUnchanged) {
         for (float width : {14.0f, 40.0f, -30.0f}) {
             Maps m = standard(412.5f);
             m.smooth(width, mode);
-            for (float v : m.z) ASSERT_NEAR(v, 412.5f, 412.5f * 1e-5f) << mode << " " << width;
+            for (float v : m.z)
+                ASSERT_NEAR(v, 412.5f, 412.5f * 1e-5f) << mode << " " << width;
         }
 }
 
@@ -131,17 +138,16 @@ TEST(GridSphere, IsolatedPointKeepsItsValue) {
         float width, wsummin;
         bool kept;
     } cases[] = {
-        {3.0f, 55, 10, 30, 5, 14.0f, 0.0f, true},
-        {1.0f, 8, 5, 4, 3, 5.0f, 0.0f, true},
-        {1.0f, 8, 5, 4, 3, 50.0f, 0.0f, true},
-        {3.0f, 55, 10, 30, 5, 14.0f, 1.0f, false},
+        {3.0f, 55, 10, 30, 5, 14.0f, 0.0f, true},  {1.0f, 8, 5, 4, 3, 5.0f, 0.0f, true},
+        {1.0f, 8, 5, 4, 3, 50.0f, 0.0f, true},     {3.0f, 55, 10, 30, 5, 14.0f, 1.0f, false},
         {3.0f, 55, 10, 30, 5, 14.0f, 0.99f, true},
     };
     for (const Case& c : cases) {
         Maps m(c.xspan, c.nlng, c.nlat, B);
         m.at(c.j, c.i) = 42.0f;
         m.smooth(c.width, 1, c.wsummin);
-        EXPECT_EQ(m.at(c.j, c.i), c.kept ? 42.0f : B) << c.nlng << " " << c.width << " " << c.wsummin;
+        EXPECT_EQ(m.at(c.j, c.i), c.kept ? 42.0f : B)
+            << c.nlng << " " << c.width << " " << c.wsummin;
     }
 }
 
@@ -170,7 +176,7 @@ TEST(GridSphere, WrapInLongitude) {
     m.smooth(25.0f, 1); // 3 columns either side at row 5
     EXPECT_NEAR(m.at(1, 5), 0.5f, 1e-5);
     EXPECT_NEAR(m.at(55, 5), 0.5f, 1e-5);
-    EXPECT_EQ(m.at(3, 5), 0.0f);   // column 54 is beyond its window
+    EXPECT_EQ(m.at(3, 5), 0.0f);        // column 54 is beyond its window
     EXPECT_FLOAT_EQ(m.at(53, 5), 1.0f); // column 2 likewise
     EXPECT_EQ(m.at(28, 5), B);
 }
@@ -199,7 +205,8 @@ TEST(GridSphere, Poles) {
     // 15: two rows) reaches beyond it, so row 1 is searched over all 55 columns;
     // row 3 is not, and sees row 1 only through its own window of 7 columns.
     Maps p = standard(B);
-    for (int j = 1; j <= 55; ++j) p.at(j, 1) = 1.0f;
+    for (int j = 1; j <= 55; ++j)
+        p.at(j, 1) = 1.0f;
     p.at(30, 2) = 0.0f;
     const Maps ref = p;
     p.smooth(15.0f, 1);
@@ -212,7 +219,8 @@ TEST(GridSphere, Poles) {
 TEST(GridSphere, Mode4WithoutHolesReturnsAtOnce) {
     Capture cap;
     Maps m = standard(0.0f);
-    for (std::size_t n = 0; n < m.z.size(); ++n) m.z[n] = 300.0f + std::sin(0.1f * static_cast<float>(n));
+    for (std::size_t n = 0; n < m.z.size(); ++n)
+        m.z[n] = 300.0f + std::sin(0.1f * static_cast<float>(n));
     const std::vector<float> before = m.z;
     m.smooth(14.0f, 4);
     EXPECT_EQ(std::memcmp(m.z.data(), before.data(), before.size() * sizeof(float)), 0);
@@ -269,9 +277,8 @@ TEST(GridSphere, TablesRebuiltWhenTheGridChanges) {
     d.at(2, 5) = 1.0f;
     const Maps ref = d;
     d.smooth(14.0f, 1);
-    EXPECT_EQ(cap.take(),
-              "%GridSphere3D-I-Refreshing, cosLng array\n"
-              "%GridSphere3D-I-Refreshing, cosLat and sinLat array\n");
+    EXPECT_EQ(cap.take(), "%GridSphere3D-I-Refreshing, cosLng array\n"
+                          "%GridSphere3D-I-Refreshing, cosLat and sinLat array\n");
     const double g = ref.g(1, 5, 2, 5, 14.0);
     EXPECT_NEAR(d.at(1, 5), g / (1.0 + g), 2e-6);
 }
@@ -287,7 +294,8 @@ TEST(GridSphereDeathTest, GridBeyondCapacityStops) {
                 Maps m(3.0f, c.nlng, c.nlat, 1.0f, c.nmap);
                 m.smooth(14.0f, 1);
             },
-            ::testing::ExitedWithCode(2), "^%GridSphere3D-E-Parameter, too small: LAT, LNG or LNR\n$")
+            ::testing::ExitedWithCode(2),
+            "^%GridSphere3D-E-Parameter, too small: LAT, LNG or LNR\n$")
             << c.nlng << " " << c.nlat << " " << c.nmap;
     }
 }

@@ -23,7 +23,9 @@ struct Series {
     Series(int lng, int lat, int tim, float v = 0.0f)
         : nlng(lng), nlat(lat), ntim(tim), z(static_cast<std::size_t>(lng * lat * tim), v),
           tmp(z.size(), -7.0f) {}
-    float& at(int j, int i, int k) { return z[static_cast<std::size_t>((j - 1) + nlng * ((i - 1) + nlat * (k - 1)))]; }
+    float& at(int j, int i, int k) {
+        return z[static_cast<std::size_t>((j - 1) + nlng * ((i - 1) + nlat * (k - 1)))];
+    }
     void run(int mode, float twidth, float tcut) {
         timesmooth(nlng, nlat, ntim, z.data(), mode, twidth, tcut, tmp.data());
     }
@@ -52,10 +54,12 @@ TEST(TimeSmooth, StepInTimeSmoothedPointByPoint) {
     Series s(55, 10, 44);
     for (int k = 1; k <= 44; ++k)
         for (int i = 1; i <= 10; ++i)
-            for (int j = 1; j <= 55; ++j) s.at(j, i, k) = static_cast<float>(j + 100 * i) + (k > 20 ? 1000.0f : 0.0f);
+            for (int j = 1; j <= 55; ++j)
+                s.at(j, i, k) = static_cast<float>(j + 100 * i) + (k > 20 ? 1000.0f : 0.0f);
     s.run(0, 2.5f, 0.0f); // cut-off 2.5/0.11: the whole series
     std::vector<double> step(44);
-    for (int k = 0; k < 44; ++k) step[static_cast<std::size_t>(k)] = k >= 20 ? 1000.0 : 0.0;
+    for (int k = 0; k < 44; ++k)
+        step[static_cast<std::size_t>(k)] = k >= 20 ? 1000.0 : 0.0;
     for (int k = 1; k <= 44; ++k) {
         const double frac = gauss_mean(step, k - 1, 2.5, 43);
         for (int i = 1; i <= 10; ++i)
@@ -65,7 +69,8 @@ TEST(TimeSmooth, StepInTimeSmoothedPointByPoint) {
 
     Series c(3, 2, 9, 437.5f);
     c.run(0, 3.0f, 0.0f);
-    for (float v : c.z) EXPECT_FLOAT_EQ(v, 437.5f);
+    for (float v : c.z)
+        EXPECT_FLOAT_EQ(v, 437.5f);
 }
 
 // The weights of one point: a time k sees k -+ 1 with e^-1/4 and k -+ 2 with
@@ -78,10 +83,12 @@ TEST(TimeSmooth, WeightsAndCutOff) {
     for (const Case& c : cases) {
         Series s(1, 1, 5);
         const std::vector<double> v = {8.0, -4.0, 16.0, 2.0, 64.0};
-        for (int k = 1; k <= 5; ++k) s.at(1, 1, k) = static_cast<float>(v[static_cast<std::size_t>(k - 1)]);
+        for (int k = 1; k <= 5; ++k)
+            s.at(1, 1, k) = static_cast<float>(v[static_cast<std::size_t>(k - 1)]);
         s.run(0, 2.0f, c.tcut);
         for (int k = 1; k <= 5; ++k)
-            EXPECT_NEAR(s.at(1, 1, k), gauss_mean(v, k - 1, 2.0, c.nmax), 1e-5) << c.tcut << " " << k;
+            EXPECT_NEAR(s.at(1, 1, k), gauss_mean(v, k - 1, 2.0, c.nmax), 1e-5)
+                << c.tcut << " " << k;
     }
 
     // A series of 400 times with offsets admitted far beyond a few hundred.
@@ -117,9 +124,12 @@ TEST(TimeSmooth, BadValuesInBothModes) {
     s2.run(2, 4.0f, 0.0f);
     const std::vector<double> v1 = {100.0, 10.0, NAN, 20.0, 1000.0};
     EXPECT_NEAR(s2.at(1, 1, 3), gauss_mean(v1, 2, 4.0, 4), 1e-3);
-    for (int k : {1, 2, 4, 5}) EXPECT_EQ(s2.at(1, 1, k), p1[k - 1]); // valid points kept
-    for (int k : {1, 2, 4, 5}) EXPECT_FLOAT_EQ(s2.at(2, 1, k), 7.0f);
-    for (int k = 1; k <= 5; ++k) EXPECT_EQ(s2.at(3, 1, k), b); // no valid neighbour: stays bad
+    for (int k : {1, 2, 4, 5})
+        EXPECT_EQ(s2.at(1, 1, k), p1[k - 1]); // valid points kept
+    for (int k : {1, 2, 4, 5})
+        EXPECT_FLOAT_EQ(s2.at(2, 1, k), 7.0f);
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(s2.at(3, 1, k), b); // no valid neighbour: stays bad
 
     // TCUT = 0.75*TWIDTH admits only the adjacent times, whatever the width.
     near.run(2, 4.0f, 3.0f);
@@ -136,12 +146,11 @@ TEST(TimeSmooth, NothingChanges) {
         float twidth;
         bool holes;
     } cases[] = {
-        {6, 0, 0.0f, true},  // TWIDTH = 0 admits no neighbour
-        {6, 2, 0.0f, true},  //   ... and fills no hole
-        {1, 0, 3.0f, true},  // one time: no neighbour
-        {1, 2, 3.0f, true},
-        {6, 2, 3.0f, false}, // MODE 2 without a hole
-        {6, 1, 3.0f, true},  // no other mode changes a point
+        {6, 0, 0.0f, true},                      // TWIDTH = 0 admits no neighbour
+        {6, 2, 0.0f, true},                      //   ... and fills no hole
+        {1, 0, 3.0f, true},                      // one time: no neighbour
+        {1, 2, 3.0f, true}, {6, 2, 3.0f, false}, // MODE 2 without a hole
+        {6, 1, 3.0f, true},                      // no other mode changes a point
     };
     for (const Case& c : cases) {
         Series s(4, 3, c.ntim);
@@ -167,7 +176,8 @@ TEST(TimeSmooth, SameResultWithOneAndTwoThreads) {
         omp_set_num_threads(2);
         two.run(mode, 2.7f, 0.0f);
         EXPECT_EQ(std::memcmp(one.z.data(), two.z.data(), one.z.size() * sizeof(float)), 0) << mode;
-        EXPECT_NE(std::memcmp(one.z.data(), base.z.data(), one.z.size() * sizeof(float)), 0) << mode;
+        EXPECT_NE(std::memcmp(one.z.data(), base.z.data(), one.z.size() * sizeof(float)), 0)
+            << mode;
     }
     omp_set_num_threads(saved);
 }

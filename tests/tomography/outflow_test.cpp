@@ -219,6 +219,21 @@ TEST(Outflow, MiddleMapWithoutValueBecomesTheConstantSpeed) {
     }
 }
 
+// With an odd number of steps the middle map is the first map of both halves:
+// once it holds SPEED it is no longer empty and is not overwritten by its
+// empty neighbour, so the whole level still gets SPEED.
+TEST(Outflow, OddStepCountKeepsTheRepairedMiddleMap) {
+    Model m;
+    m.nt = 5;
+    m.de = m.db + 0.01;
+    m.nrad = 2;
+    m.run(350.0f);
+    EXPECT_EQ(m.console, "Bad middle Vtmp map in MkShift replaced with constant velocity\n"
+                         "2  of 2  bad Vtmp - maps in MkShift at Ht. = 2\n"
+                         "2  of 1  bad Vtmp + maps in MkShift at Ht. = 2\n");
+    for (int t = 1; t <= 5; ++t) EXPECT_NEAR(m.dvf(20, 5, 2, t), 350.0f / 400.0f, 1e-6f) << t;
+}
+
 // With no usable speed at all even the repair leaves the maps empty; the
 // temporal fill is tried and said so.
 TEST(Outflow, EmptyMapsAfterSmoothingTryTheTemporalFill) {

@@ -1,0 +1,109 @@
+// Timings of the outflow model, the spherical smoothing and the temporal
+// smoothing on the standard grid (55 x 10 x 31 levels x 44 steps), with maps
+// of a tilted current sheet: slow dense wind in a band about the sheet, fast
+// thin wind at high latitudes, the sheet turning slowly from step to step.
+#include "maps/smoothing.h"
+#include "maps/timesmooth.h"
+#include "tomography/grid.h"
+#include "tomography/outflow.h"
+#include "util/array.h"
+#include "util/badvalue.h"
+#include "util/say.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+using namespace hv::tomography;
+
+namespace {
+
+constexpr int NT = 44;
+constexpr double DB = 100.125; // one-day steps
+constexpr double DE = 143.125;
+constexpr float XCB = 8.5f;
+constexpr float XCE = 11.5f;
+constexpr float RSS = 15.0f * SOLAR_RADIUS_AU;
+
+struct Maps {
+    std::vector<float> v = std::vector<float>(NLNG * NLAT * NT);
+    std::vector<float> d = std::vector<float>(NLNG * NLAT * NT);
+    Maps() {
+        hv::util::View<float, 3> vv(v.data(), NLNG, NLAT, NT), dd(d.data(), NLNG, NLAT, NT);
+        const float den_ss = 1.0f / (RSS * RSS); // 1 AU density scale at the source surface
+        for (int t = 1; t <= NT; ++t)
+            for (int j = 1; j <= NLAT; ++j)
+                for (int i = 1; i <= NLNG; ++i) {
+                    const float xc = XCE - static_cast<float>(i - 1) / (NLNG - 1) * (XCE - XCB);
+                    const float lng = 6.2831853f * (1.0f - (xc - std::floor(xc)));
+                    const float lat = -90.0f + 20.0f * (j - 1);
+                    const float sheet = 25.0f * std::sin(lng + 0.04f * t);
+                    const float band = std::exp(-std::pow((lat - sheet) / 25.0f, 2.0f));
+                    vv(i, j, t) = 760.0f - 420.0f * band;
+                    dd(i, j, t) = (2.5f + 9.0f * band) * den_ss;
+                }
+    }
+};
+const Maps& maps() {
+    static const Maps m;
+    return m;
+}
+
+void BM_mkshiftdn0n(benchmark::State& state) {
+    std::vector<float> xcbe(2 * NT);
+    for (int t = 0; t < NT; ++t) {
+        xcbe[2 * t] = XCB;
+        xcbe[2 * t + 1] = XCE;
+    }
+    std::vector<float> xcshift(NLNG * NLAT * NRAD * NT * 3), dvfact(NLNG * NLAT * NRAD * NT),
+        ddfact(NLNG * NLAT * NRAD * NT), vtmpv(NLNG * NLAT * NT * 3), dtmp(NLNG * NLAT * NT),
+        xlttmp(NLNG * NT * 5), xltmp(NLNG * NT), xltmpt(NLNG * NT), dtmpt(NLNG * NT);
+    const OutflowScratch s{vtmpv.data(), dtmp.data(), xlttmp.data(), xltmp.data(), xltmpt.data(), dtmpt.data()};
+    std::ostringstream quiet;
+    hv::util::set_console_out(&quiet);
+    for (auto _ : state) {
+        mkshiftdn0n(xcbe.data(), DB, DE, XSPAN, NLNG, NLAT, NRAD, NT, 400.0f, maps().v.data(), maps().d.data(),
+                    xcshift.data(), dvfact.data(), ddfact.data(), DR, 14.0f, 14.0f, 100.0f, 1500.0f, s);
+        benchmark::DoNotOptimize(ddfact.data());
+        quiet.str("");
+    }
+    hv::util::set_console_out(nullptr);
+}
+
+// One velocity map as the iteration loop smooths it (MODE 3, width CONRV), with
+// a tenth of its points missing so that the hole fill runs as well.
+void BM_gridsphere2d(benchmark::State& state) {
+    std::vector<float> map(maps().v.begin() + 20 * NLNG * NLAT, maps().v.begin() + 21 * NLNG * NLAT);
+    for (std::size_t m = 3; m < map.size(); m += 10) map[m] = hv::util::badr4();
+    std::vector<float> z(map.size());
+    std::ostringstream quiet;
+    hv::util::set_console_out(&quiet);
+    for (auto _ : state) {
+        std::copy(map.begin(), map.end(), z.begin());
+        hv::maps::gridsphere2d(XSPAN, NLNG, NLAT, 1, z.data(), 14.0f, 3, 0.0f, 0.0f);
+        benchmark::DoNotOptimize(z.data());
+    }
+    hv::util::set_console_out(nullptr);
+}
+
+// The velocity series as the iteration loop smooths it in time (MODE 0, width
+// CONVT/ANDAYV = 0.65 steps, no cut-off).
+void BM_timesmooth(benchmark::State& state) {
+    std::vector<float> z(maps().v.size()), ztmp(maps().v.size());
+    for (auto _ : state) {
+        std::copy(maps().v.begin(), maps().v.end(), z.begin());
+        hv::maps::timesmooth(NLNG, NLAT, NT, z.data(), 0, 0.65f, 0.0f, ztmp.data());
+        benchmark::DoNotOptimize(z.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_mkshiftdn0n)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_gridsphere2d)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_timesmooth)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

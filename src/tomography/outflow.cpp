@@ -1,0 +1,252 @@
+// mkshiftdn0n: the kinematic outflow model of one time grid, built level by
+// level from the source surface outward.
+#include "tomography/outflow.h"
+
+#include "maps/smoothing.h"
+#include "maps/timesmooth.h"
+#include "util/array.h"
+#include "util/arrays.h"
+#include "util/badvalue.h"
+#include "util/interp.h"
+#include "util/say.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace hv::tomography {
+
+namespace {
+
+// A travel of dR AU at v km/s takes 1731.4573*dR/v days (1 AU/day = 1731.4573
+// km/s) and, with the sidereal period of 25.38 days, shifts the Carrington
+// variable by 68.22133*dR/v rotations.
+constexpr float KMS_PER_AU_DAY = 1731.4573f;
+constexpr float ROT_KMS_PER_AU = 68.22133f;
+constexpr float EPS = 2.0e-5f;
+
+// A map without a valid element: its largest element, bad ones included, is
+// the bad value (the sentinel lies below every valid number).
+bool no_valid_element(const float* map, std::ptrdiff_t n) {
+    float big = map[0];
+    for (std::ptrdiff_t m = 1; m < n; ++m) big = std::max(big, map[m]);
+    return big == util::badr4();
+}
+
+} // namespace
+
+void mkshiftdn0n(const float* xcbe, double xctbeg, double xctend, float xspan, int nlng,
+                 int nlat, int nrad, int nt, float speed, const float* vmap, const float* dmap,
+                 float* xcshift, float* dvfact, float* ddfact, float dr, float conrv, float conrd,
+                 float vll, float vul, const OutflowScratch& scratch) {
+    if (nrad < 1) {
+        util::say("MkShiftd", "F", "Illegal", "reference distance");
+        return;
+    }
+    const float bad = util::badr4();
+    const int nmap = nlng * nlat;
+    const int nall = nmap * nt;
+
+    const util::View<const float, 2> be(xcbe, 2, nt);
+    const util::View<float, 5> xcs(xcshift, nlng, nlat, nrad, nt, 3);
+    const util::View<float, 4> dvf(dvfact, nlng, nlat, nrad, nt);
+    const util::View<float, 4> ddf(ddfact, nlng, nlat, nrad, nt);
+    const util::View<float, 3> dens(scratch.dtmp, nlng, nlat, nt);
+    const util::View<float, 3> planes(scratch.xlttmp, nlng, nt, 5);
+    const util::View<float, 2> land_col(scratch.xltmp, nlng, nt);
+    const util::View<float, 2> land_t(scratch.xltmpt, nlng, nt);
+    const util::View<float, 2> dens_row(scratch.dtmpt, nlng, nt);
+    float* slot[3] = {scratch.vtmpv, scratch.vtmpv + nall, scratch.vtmpv + 2 * nall};
+
+    // Source surface: clamped speeds and both maps smoothed into their holes.
+    util::arrr4copy(nall, vmap, slot[0]);
+    util::arrr4copy(nall, dmap, scratch.dtmp);
+    util::arrr4setminmax(-nall, slot[0], vll, vul);
+    for (int t = 1; t <= nt; ++t) {
+        maps::gridsphere2d(xspan, nlng, nlat, 1, slot[0] + (t - 1) * nmap, conrv, 4, 0.0f, 0.0f);
+        maps::gridsphere2d(xspan, nlng, nlat, 1, &dens(1, 1, t), conrd, 4, 0.0f, 0.0f);
+        for (int j = 1; j <= nlat; ++j)
+            for (int i = 1; i <= nlng; ++i) {
+                for (int c = 1; c <= 3; ++c) xcs(i, j, 1, t, c) = 0.0f;
+                dvf(i, j, 1, t) = 1.0f;
+                ddf(i, j, 1, t) = 1.0f;
+            }
+    }
+    if (nrad < 2) return;
+
+    const double db = xctbeg;
+    const double de = xctend;
+    const float span = static_cast<float>(de - db);
+    const int ndlt[2] = {nlng, nt};
+    // Day of step t, and the Carrington variable of column i in the map of step t.
+    auto day = [&](int t) { return db + static_cast<double>(t - 1) / static_cast<double>(nt - 1) * (de - db); };
+    auto xc_col = [&](int i, int t) {
+        return be(1, t) + static_cast<float>(nlng - i) / static_cast<float>(nlng - 1) * (be(2, t) - be(1, t));
+    };
+
+    int lo = 0;
+    int up = 1;
+    for (int k = 1; k <= nrad - 1; ++k) {
+        const util::View<float, 3> vlo(slot[lo], nlng, nlat, nt);
+        const util::View<float, 3> vup(slot[up], nlng, nlat, nt);
+
+        const float delr = static_cast<float>(k) * dr - static_cast<float>(k - 1) * dr;
+        const float cx = ROT_KMS_PER_AU * delr;
+        const float ct = KMS_PER_AU_DAY * delr;
+        const float g = static_cast<float>(nlng - 1) / xspan;
+        const float hs = static_cast<float>(nt - 1) / span;
+        // Least and greatest column and time shifts a parcel within the speed
+        // limits can make over one level.
+        const int ia = static_cast<int>(cx / vul * g);
+        const int ib = static_cast<int>(g * cx / vll + 1.0f);
+        const int id = static_cast<int>(ct / vul * hs);
+        const int ic = static_cast<int>(hs * ct / vll + 1.0f);
+
+        // Forward pass: every lower-level parcel lands somewhere in the upper
+        // level; each upper cell takes the density-weighted mean speed of the
+        // parcels that land within one cell of it.
+        for (int j = 1; j <= nlat; ++j) {
+            for (int t = 1; t <= nt; ++t)
+                for (int i = 1; i <= nlng; ++i) {
+                    dens_row(i, t) = dens(i, j, t);
+                    const double v = vlo(i, j, t);
+                    const double xb = be(1, t);
+                    const double xe = be(2, t);
+                    const double xci = xb + static_cast<double>(nlng - i) / static_cast<double>(nlng - 1) * (xe - xb);
+                    land_col(i, t) = static_cast<float>((xe - (xci + static_cast<double>(cx) / v)) / (xe - xb) *
+                                                        static_cast<double>(nlng - 1) + 1.0);
+                    land_t(i, t) = static_cast<float>(((static_cast<double>(ct) / v + day(t)) - db) / (de - db) *
+                                                      static_cast<double>(nt - 1) + 1.0);
+                }
+            for (int i = 1; i <= nlng; ++i) {
+                const int i0 = i + ia;
+                const int i1 = std::min(nlng, i + ib + 1);
+                for (int t = 1; t <= nt; ++t) {
+                    if (i0 > i1) {
+                        vup(i, j, t) = bad;
+                        continue;
+                    }
+                    const int t0 = std::max(1, t - 1 - ic);
+                    const int t1 = std::max(1, t - id);
+                    float sw = 0.0f;
+                    float sv = 0.0f;
+                    for (int ip = i0; ip <= i1; ++ip)
+                        for (int tp = t0; tp <= t1; ++tp) {
+                            const float dx = std::abs(land_col(ip, tp) - static_cast<float>(i));
+                            const float dt = std::abs(land_t(ip, tp) - static_cast<float>(t));
+                            if (!(dx < 1.0f && dt < 1.0f)) continue;
+                            const float w = (1.0f - dx) * (1.0f - dt);
+                            // The parcel's foot-point in the row's density maps.
+                            const float xb = be(1, tp);
+                            const float xe = be(2, tp);
+                            float xlt[2];
+                            xlt[0] = (xe - (xc_col(ip, tp) + xcs(ip, j, k, tp, 1))) / (xe - xb) *
+                                         static_cast<float>(nlng - 1) + 1.0f;
+                            xlt[1] = static_cast<float>((static_cast<double>(xcs(ip, j, k, tp, 3)) + day(tp) - db) /
+                                                        (de - db) * static_cast<double>(nt - 1) + 1.0);
+                            const float n = util::flint(2, ndlt, scratch.dtmpt, xlt, EPS);
+                            const float vp = vlo(ip, j, tp);
+                            if (n == bad) {
+                                sw += w;
+                                sv += w * vp;
+                            } else {
+                                const float wd = std::max(0.0f, w * ddf(ip, j, k, tp) * n);
+                                sw += wd;
+                                sv += wd * vp;
+                            }
+                        }
+                    vup(i, j, t) = sw != 0.0f ? sv / sw : bad;
+                }
+            }
+        }
+
+        // Whole maps that no parcel reached: from the middle of the series
+        // outward, the middle map gets the constant speed and the others copy
+        // their inner neighbour.
+        const int h = nt / 2;
+        int nmiddle = 0;
+        int nminus = 0;
+        int nplus = 0;
+        for (int m = 0; m <= nt - h - 1; ++m) {
+            const int a = nt - h - m;
+            const int b = h + 1 + m;
+            float* mapa = slot[up] + (a - 1) * nmap;
+            float* mapb = slot[up] + (b - 1) * nmap;
+            const bool bempty = no_valid_element(mapb, nmap);
+            if (m == 0 && bempty) {
+                util::arrr4constant(nmap, speed, mapb);
+                ++nmiddle;
+            }
+            // Looked at after the middle map is set: with an odd number of
+            // steps the middle map is map a as well.
+            if (no_valid_element(mapa, nmap)) {
+                util::arrr4copy(nmap, mapa + nmap, mapa);
+                ++nminus;
+            }
+            if (m > 0 && bempty) {
+                util::arrr4copy(nmap, mapb - nmap, mapb);
+                ++nplus;
+            }
+        }
+        auto& out = util::console_out();
+        if (nmiddle > 0) out << "Bad middle Vtmp map in MkShift replaced with constant velocity\n";
+        if (nminus > 0)
+            out << nminus << ' ' << " of" << ' ' << h << ' ' << " bad Vtmp - maps in MkShift at Ht. =" << ' '
+                << k + 1 << '\n';
+        if (nplus > 0)
+            out << nplus << ' ' << " of" << ' ' << h - 1 << ' ' << " bad Vtmp + maps in MkShift at Ht. =" << ' '
+                << k + 1 << '\n';
+
+        // Single holes are closed by the smoothing; a map still without a value
+        // is filled from the other times (slot 3 is that fill's scratch, so the
+        // density maps stay for the next levels).
+        bool empty_left = false;
+        for (int t = 1; t <= nt; ++t) {
+            float* map = slot[up] + (t - 1) * nmap;
+            maps::gridsphere2d(xspan, nlng, nlat, 1, map, conrv * 2.0f / 3.0f, 4, 0.0f, 0.0f);
+            if (no_valid_element(map, nmap)) empty_left = true;
+        }
+        if (empty_left) {
+            out << "Gridsphere in mkshift unable to fill all Vtmp holes. Attempt to fill with timesmooth\n";
+            maps::timesmooth(nlng, nlat, nt, slot[up], 2, 3.0f, 0.0f, slot[2]);
+        }
+
+        // Shifts and factors of the upper level: each cell's parcel traced one
+        // level down at its own (upper-level) speed, where the lower level's
+        // offsets, speed and factors are interpolated.
+        for (int j = 1; j <= nlat; ++j) {
+            for (int t = 1; t <= nt; ++t)
+                for (int i = 1; i <= nlng; ++i) {
+                    planes(i, t, 1) = xcs(i, j, k, t, 1);
+                    planes(i, t, 2) = vlo(i, j, t);
+                    planes(i, t, 3) = xcs(i, j, k, t, 3);
+                    planes(i, t, 4) = dvf(i, j, k, t);
+                    planes(i, t, 5) = ddf(i, j, k, t);
+                }
+            for (int t = 1; t <= nt; ++t)
+                for (int i = 1; i <= nlng; ++i) {
+                    const float v = vup(i, j, t);
+                    const float dx = cx / v;
+                    const float dt = ct / v;
+                    const float xb = be(1, t);
+                    const float xe = be(2, t);
+                    float xlt[2];
+                    xlt[0] = std::min(static_cast<float>(nlng),
+                                      (xe - (xc_col(i, t) - dx)) / (xe - xb) * static_cast<float>(nlng - 1) + 1.0f);
+                    xlt[1] = std::max(1.0f, static_cast<float>(((day(t) - static_cast<double>(dt)) - db) / (de - db) *
+                                                                  static_cast<double>(nt - 1) + 1.0));
+                    float p[5];
+                    for (int c = 0; c < 5; ++c) p[c] = util::flint(2, ndlt, &planes(1, 1, c + 1), xlt, EPS);
+                    xcs(i, j, k + 1, t, 1) = p[0] - dx;
+                    xcs(i, j, k + 1, t, 2) = 0.0f;
+                    xcs(i, j, k + 1, t, 3) = p[2] - dt;
+                    const float q = v / p[1];
+                    dvf(i, j, k + 1, t) = p[3] * q;
+                    ddf(i, j, k + 1, t) = p[4] / q;
+                }
+        }
+        std::swap(lo, up);
+    }
+}
+
+} // namespace hv::tomography

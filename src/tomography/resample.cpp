@@ -1,0 +1,134 @@
+// copyvtovdn, copydtodvn, get3dtval and get4dval: map series between time
+// grids and bad-aware sampling of maps and model arrays.
+#include "tomography/resample.h"
+
+#include "util/array.h"
+#include "util/badvalue.h"
+#include "util/interp.h"
+
+#include <cmath>
+#include <cstddef>
+
+namespace hv::tomography {
+
+namespace {
+
+constexpr float EPS = 2.0e-5f;
+
+void resample_series(int mode, double xctbegt, double xctendt, double xctbegs, double xctends,
+                     int nlng, int nlat, int nts, int ntt, float cnst, const float* src,
+                     float* dst, float* scratch2d, float* series) {
+    const float bad = util::badr4();
+    const util::View<const float, 3> s(src, nlng, nlat, nts);
+    const util::View<float, 3> d(dst, nlng, nlat, ntt);
+    const util::View<float, 2> row(scratch2d, nlng, ntt);
+    const double spant = xctendt - xctbegt;
+    const double spans = xctends - xctbegs;
+    // Day of target step t (1-based).
+    auto target_day = [&](int t) {
+        return xctbegt + static_cast<double>(t - 1) / static_cast<double>(ntt - 1) * spant;
+    };
+
+    for (int j = 1; j <= nlat; ++j)
+        for (int i = 1; i <= nlng; ++i) {
+            for (int k = 1; k <= nts; ++k) series[k - 1] = s(i, j, k);
+            for (int t = 1; t <= ntt; ++t) {
+                const float q = static_cast<float>(target_day(t) - xctbegs) / static_cast<float>(spans);
+                const float x = static_cast<float>(nts - 1) * q + 1.0f;
+                d(i, j, t) = util::flint(-1, &nts, series, &x, EPS);
+            }
+        }
+    if (mode <= 0) return;
+
+    // Cells still without a value: a Gaussian-in-time mean of the cell's valid
+    // source values. The source is only read, so a row's results can be
+    // collected first and written into its holes afterwards.
+    const float steps_per_day = static_cast<float>(ntt - 1) / static_cast<float>(spant);
+    for (int j = 1; j <= nlat; ++j) {
+        for (int t = 1; t <= ntt; ++t) {
+            const double tt = target_day(t);
+            for (int i = 1; i <= nlng; ++i) {
+                if (d(i, j, t) != bad) continue;
+                float sw = 0.0f;
+                float sv = 0.0f;
+                for (int k = 1; k <= nts; ++k) {
+                    const float v = s(i, j, k);
+                    if (v == bad) continue;
+                    const double ts =
+                        xctbegs + static_cast<double>(k - 1) / static_cast<double>(nts - 1) * spans;
+                    const float a = cnst * static_cast<float>(ts - tt) * steps_per_day;
+                    if (a * a >= 50.0f) continue;
+                    const float w = std::exp(-a * a);
+                    sw += w;
+                    sv += w * v;
+                }
+                row(i, t) = sw > 0.0f ? sv / sw : bad;
+            }
+        }
+        for (int t = 1; t <= ntt; ++t)
+            for (int i = 1; i <= nlng; ++i)
+                if (d(i, j, t) == bad) d(i, j, t) = row(i, t);
+    }
+}
+
+// Fractional time index of day T, its nearest step (halves away from zero,
+// clamped to 1..NT) and the column and row of a point in that step's map.
+struct MapPosition {
+    float tau;
+    float col;
+    float row;
+};
+MapPosition map_position(const float* xcbe, double xctbeg, double xctend, int nlng, int nlat,
+                         int nt, double t, float xc, float lat) {
+    const util::View<const float, 2> be(xcbe, 2, nt);
+    const double tau = (t - xctbeg) / (xctend - xctbeg) * static_cast<double>(nt - 1) + 1.0;
+    long it = std::lround(tau);
+    if (it < 1) it = 1;
+    if (it > nt) it = nt;
+    const float xb = be(1, it);
+    const float xe = be(2, it);
+    return {static_cast<float>(tau), (xe - xc) / (xe - xb) * static_cast<float>(nlng - 1) + 1.0f,
+            (lat + 90.0f) / 180.0f * static_cast<float>(nlat - 1) + 1.0f};
+}
+
+} // namespace
+
+void copyvtovdn(int mode, double xctbegt, double xctendt, double xctbegs, double xctends,
+                int nlng, int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
+                float* scratch2d, float* series) {
+    resample_series(mode, xctbegt, xctendt, xctbegs, xctends, nlng, nlat, nts, ntt, cnst, src,
+                    dst, scratch2d, series);
+}
+
+void copydtodvn(int mode, double xctbegt, double xctendt, double xctbegs, double xctends,
+                int nlng, int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
+                float* scratch2d, float* series) {
+    resample_series(mode, xctbegt, xctendt, xctbegs, xctends, nlng, nlat, nts, ntt, cnst, src,
+                    dst, scratch2d, series);
+}
+
+void get3dtval(const float* xcbe, double xctbeg, double xctend, int nlng, int nlat, int nt,
+               const float* maps, int n, const float* xc, const float* lat, const double* t,
+               float* out) {
+    const int nd[3] = {nlng, nlat, nt};
+    for (int m = 0; m < n; ++m) {
+        const MapPosition p = map_position(xcbe, xctbeg, xctend, nlng, nlat, nt, t[m], xc[m], lat[m]);
+        const float r[3] = {p.col, p.row, p.tau};
+        out[m] = util::flint(-3, nd, maps, r, EPS);
+    }
+}
+
+void get4dval(int k, const float* xcbe, double xctbeg, double xctend, float r0, float dr,
+              int nlng, int nlat, int nrad, int nt, const float* arrays, int n, const double* t,
+              const float* xc, const float* lat, const float* r, float* out) {
+    const int nd[4] = {nlng, nlat, nrad, nt};
+    const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(nlng) * nlat * nrad * nt;
+    for (int m = 0; m < n; ++m) {
+        const MapPosition p = map_position(xcbe, xctbeg, xctend, nlng, nlat, nt, t[m], xc[m], lat[m]);
+        const float pos[4] = {p.col, p.row, (r[m] - r0) / dr + 1.0f, p.tau};
+        for (int a = 0; a < k; ++a)
+            out[static_cast<std::ptrdiff_t>(m) * k + a] = util::flint(-4, nd, arrays + a * size, pos, EPS);
+    }
+}
+
+} // namespace hv::tomography

@@ -1,0 +1,46 @@
+// Map series carried from one time grid to another, and the samplers that read
+// a map series or a 3D model array at arbitrary positions. Maps are
+// (longitude, latitude, time), model arrays (longitude, latitude, level,
+// time), first index fastest. Interpolation is bad-aware: a bad element with a
+// non-zero share makes the result bad, and positions more than one step
+// outside an axis give the bad value.
+#pragma once
+
+namespace hv::tomography {
+
+// Resamples the series SRC (NLNG x NLAT x NTS, centres XCTBEGS..XCTENDS) onto
+// the target grid (NTT steps, centres XCTBEGT..XCTENDT) into DST. Each target
+// element is the linear interpolation in time of its column and row; target
+// times within one source step outside the source series are extrapolated from
+// the two end values, farther ones are bad. With MODE > 0 every target element
+// that is still bad becomes the mean of the valid source values of its cell
+// with Gaussian weights exp(-a^2), a = CNST * (time difference in target
+// steps), over the values with a^2 < 50 (still bad when there are none).
+//   SCRATCH2D  NLNG x NTT reals (the filled values of one row)
+//   SERIES     NTS reals (the source series of one cell)
+// copyvtovdn and copydtodvn are the same operation; the names tell the caller's
+// direction (velocity maps onto the density grid, density maps onto the
+// velocity grid or within one grid).
+void copyvtovdn(int mode, double xctbegt, double xctendt, double xctbegs, double xctends,
+                int nlng, int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
+                float* scratch2d, float* series);
+void copydtodvn(int mode, double xctbegt, double xctendt, double xctbegs, double xctends,
+                int nlng, int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
+                float* scratch2d, float* series);
+
+// Samples the maps (NLNG x NLAT x NT; column range XCBE(1..2, t), centres
+// XCTBEG..XCTEND) at N points of Carrington variable XC, latitude LAT
+// (degrees) and day T into OUT. The column position is taken in the map of
+// the step nearest to T.
+void get3dtval(const float* xcbe, double xctbeg, double xctend, int nlng, int nlat, int nt,
+               const float* maps, int n, const float* xc, const float* lat, const double* t,
+               float* out);
+
+// Samples K arrays stored one after the other (each NLNG x NLAT x NRAD x NT;
+// level 1 at R0, levels DR apart) at N points of day T, Carrington variable XC,
+// latitude LAT and distance R into OUT(K, N) (K fastest).
+void get4dval(int k, const float* xcbe, double xctbeg, double xctend, float r0, float dr,
+              int nlng, int nlat, int nrad, int nt, const float* arrays, int n, const double* t,
+              const float* xc, const float* lat, const float* r, float* out);
+
+} // namespace hv::tomography

@@ -1,0 +1,31 @@
+// Relations between the velocity and the density maps (mv^2 = constant with
+// the equatorial means that fix the constant) and the conversion of g-levels
+// into densities. Maps are (longitude, latitude, time), first index fastest.
+// A bad input element always gives a bad output element.
+#pragma once
+
+namespace hv::tomography {
+
+// Mean of the valid elements of the rows NLAT/2 .. NLAT/2 + 2 (integer
+// division; the rows at -10, +10 and +30 degrees of the standard grid) over all
+// columns and all NT maps. No valid element, or NLNG <= 0, gives 0.
+//   veleq3: SPEEDEQ = the mean speed;
+//   deneq3: DENEQ = R^P times the mean density.
+void veleq3(int nlng, int nlat, int nt, const float* vmap, float& speedeq);
+void deneq3(int nlng, int nlat, int nt, const float* dmap, float r, float p, float& deneq);
+
+// D * V^2 made the same everywhere, over N elements:
+//   mk_v2dn: D(n) = SPEEDEQ^2 * DEN1AU * (1/R)^P / V(n)^2;
+//   mk_d2vn: V(n) = sqrt(SPEED^2 * DENEQ * (1/R)^P / D(n)) (D(n) <= 0 is not guarded).
+void mk_v2dn(int n, const float* v, float* d, float speedeq, float den1au, float p, float r);
+void mk_d2vn(int n, const float* d, float* v, float deneq, float speed, float p, float r);
+
+// Density of the g-level G for ID 0..3 (G, 9 G^2, 10.4 G^3.4, 9.5 G^5.1) and
+// the inverse relations for ID -1..-3; any other ID, or a bad G, gives bad.
+float gtoden(int id, float g);
+
+// Densities D(1..N) at distance R (AU) of the g-levels G(1..N):
+//   MODE 0: gtoden(2, G) / R^2;  otherwise G^(1/PWG) * DEN1AU / R^2.
+void convertg2d(int mode, int n, const float* g, float* d, float r, float den1au, float pwg);
+
+} // namespace hv::tomography

@@ -50,22 +50,26 @@ float aips_wtf(int mode, float z) {
 float thom_wtf(float d, float s, float elo, int mode) {
     static constexpr float limb[3] = {0.8f, 0.77f, 0.62f};
     static constexpr float lum[3] = {2.4210291f, 2.7289779f, 4.9203949f};
-    const float u = limb[mode - 1];
-    const float lf = lum[mode - 1];
+    const double u = limb[mode - 1];
+    const double lf = lum[mode - 1];
 
-    const float r = std::sqrt(d * d + s * (s - 2.0f * d * std::cos(elo * deg)));
-    const float sn = 0.004652402f / r; // sine of the Sun's angular radius seen from the point
-    const float sn2 = sn * sn;
-    const float c2 = 1.0f - sn2;
-    const float c = std::sqrt(c2);
+    // All in double: far from the Sun A and B are differences of terms near 1
+    // that agree to about s^2 (2e-5 at 1 AU), and single precision in c alone
+    // would make the weight there wrong by tens of percent.
+    constexpr double rad = std::numbers::pi / 180.0;
+    const double dd = d, ss = s;
+    const double r = std::sqrt(dd * dd + ss * (ss - 2.0 * dd * std::cos(elo * rad)));
+    const double sn = 0.004652402 / r; // sine of the Sun's angular radius seen from the point
+    const double sn2 = sn * sn;
+    const double c2 = 1.0 - sn2;
+    const double c = std::sqrt(c2);
     const double g = std::log((1.0 + sn) / c);
 
-    const auto a = static_cast<float>((4.0f / 3.0f - c - c * c2 / 3.0f) * (1.0f - u) +
-                                      ((5.0f + sn2 - c2 * (5.0f - sn2) * g / sn) / 8.0f) * u);
-    const auto b = static_cast<float>((1.0f - u) * c * sn2 -
-                                      ((1.0f - 3.0f * sn2 - (1.0f + 3.0f * sn2) * c2 * g / sn) / 8.0f) * u);
-    const float sinchi = std::sin(elo * deg) * d / r;
-    return (2.0f * a - b * sinchi * sinchi) * lf * 835.9088f / (1.0f - u / 3.0f);
+    const double a = (4.0 / 3.0 - c - c * c2 / 3.0) * (1.0 - u) +
+                     ((5.0 + sn2 - c2 * (5.0 - sn2) * g / sn) / 8.0) * u;
+    const double b = (1.0 - u) * c * sn2 - ((1.0 - 3.0 * sn2 - (1.0 + 3.0 * sn2) * c2 * g / sn) / 8.0) * u;
+    const double sinchi = std::sin(elo * rad) * dd / r;
+    return static_cast<float>((2.0 * a - b * sinchi * sinchi) * lf * 835.9088 / (1.0 - u / 3.0));
 }
 
 void mklosweightsm(int nlosw, float ds, int nw, int n, const float* xe, const float* dist,

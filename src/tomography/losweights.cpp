@@ -1,0 +1,97 @@
+// mklosweightsm, aips_wtf, ipsfuncq, thom_wtf: how much each point of an IPS
+// line of sight contributes to what the observer sees.
+#include "tomography/losweights.h"
+
+#include "util/quadrature.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+namespace hv::tomography {
+
+namespace {
+
+constexpr float deg = std::numbers::pi_v<float> / 180.0f;
+
+// Scales of the last aips_wtf call, read by its integrand.
+float fqips = 0.0f; // wavelength times distance, km^2
+float fqs = 0.0f;   // source size (radians) times distance, km
+
+} // namespace
+
+float ips_fresnel_scale() { return fqips; }
+float ips_source_scale() { return fqs; }
+
+float ipsfuncq(float q) {
+    if (q == 0.0f) return 0.0f;
+    // sin^2 has period pi; taking whole multiples of 2000 pi off keeps the
+    // argument small enough for single precision.
+    float x = fqips * q * q / 12.566371f;
+    while (x >= 0.7f) x -= 6283.1855f;
+    const float e2 = (fqs * q) * (fqs * q) / 2.0f;
+    const float e = e2 < 10.0f ? std::exp(-e2) : 0.0f;
+    const float sx = std::sin(x);
+    return sx * sx * e / (q * q);
+}
+
+float aips_wtf(int mode, float z) {
+    static constexpr float frequency[3] = {327.0f, 81.5f, 73.8f}; // MHz
+    static constexpr float size[3] = {0.1f, 0.3f, 0.3f};          // arcseconds
+    const int i = mode - 1;
+    const double zk = static_cast<double>(z) * 1.4959787061 * 100000000.0;
+    fqips = static_cast<float>(0.2997924624672557 / frequency[i] * zk);
+    fqs = static_cast<float>(size[i] * 0.01745329252f / 3600.0f * zk);
+    if (fqs == 0.0f) return 0.0f;
+    int n = 0;
+    return util::simpson(ipsfuncq, 0.0f, 7.745967f / fqs, 1.0e-5f, 13, n);
+}
+
+float thom_wtf(float d, float s, float elo, int mode) {
+    static constexpr float limb[3] = {0.8f, 0.77f, 0.62f};
+    static constexpr float lum[3] = {2.4210291f, 2.7289779f, 4.9203949f};
+    const double u = limb[mode - 1];
+    const double lf = lum[mode - 1];
+
+    // All in double: far from the Sun A and B are differences of terms near 1
+    // that agree to about s^2 (2e-5 at 1 AU), and single precision in c alone
+    // would make the weight there wrong by tens of percent.
+    constexpr double rad = std::numbers::pi / 180.0;
+    const double dd = d, ss = s;
+    const double r = std::sqrt(dd * dd + ss * (ss - 2.0 * dd * std::cos(elo * rad)));
+    const double sn = 0.004652402 / r; // sine of the Sun's angular radius seen from the point
+    const double sn2 = sn * sn;
+    const double c2 = 1.0 - sn2;
+    const double c = std::sqrt(c2);
+    const double g = std::log((1.0 + sn) / c);
+
+    const double a = (4.0 / 3.0 - c - c * c2 / 3.0) * (1.0 - u) +
+                     ((5.0 + sn2 - c2 * (5.0 - sn2) * g / sn) / 8.0) * u;
+    const double b = (1.0 - u) * c * sn2 - ((1.0 - 3.0 * sn2 - (1.0 + 3.0 * sn2) * c2 * g / sn) / 8.0) * u;
+    const double sinchi = std::sin(elo * rad) * dd / r;
+    return static_cast<float>((2.0 * a - b * sinchi * sinchi) * lf * 835.9088 / (1.0 - u / 3.0));
+}
+
+void mklosweightsm(int nlosw, float ds, int nw, int n, const float* xe, const float* dist,
+                   util::View<float, 2> w, float pwr) {
+    for (int k = 1; k <= n; ++k) {
+        const float dk = dist[k - 1];
+        const float ek = xe[k - 1];
+        for (int l = 1; l <= nw; ++l) {
+            const float a = (static_cast<float>(l) - 0.5f) * ds;
+            if (nlosw > 4) {
+                w(l, k) = thom_wtf(dk, a * dk, std::abs(ek), nlosw - 4) * ds * dk;
+                continue;
+            }
+            w(l, k) = aips_wtf(nlosw, a * dk);
+            if (pwr != 2.0f) {
+                // The distance A of the point is taken in units of the
+                // observer's distance, the observer's distance in AU.
+                const float r = std::sqrt(a * a - 2.0f * a * dk * std::cos(ek * deg) + dk * dk);
+                w(l, k) /= std::pow(r, (2.0f - pwr) * 2.0f);
+            }
+        }
+    }
+}
+
+} // namespace hv::tomography

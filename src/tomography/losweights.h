@@ -1,0 +1,44 @@
+// Weights of the points of an IPS line of sight: the IPS weighting function of
+// a point radio source of finite size seen through the Fresnel filter, or the
+// Thomson-scattering weight of the electrons at the point.
+#pragma once
+
+#include "util/array.h"
+
+namespace hv::tomography {
+
+// Fills W(1..NW, 1..N) for N consecutive observations with elongations XE(N)
+// (degrees, signed) and observer distances DIST(N) (AU); point l lies
+// (l - 0.5)*DS observer distances along the line of sight.
+//   NLOSW 1..3  IPS weighting of configuration NLOSW (aips_wtf); each weight is
+//               then divided by r^((2 - PWR)*2), r the point's distance from
+//               the Sun in units of the observer's, unless PWR = 2
+//   NLOSW 5..7  Thomson-scattering weight of configuration NLOSW - 4 (thom_wtf)
+//               times the step DS*DIST
+// Other values of NLOSW select configurations that do not exist.
+void mklosweightsm(int nlosw, float ds, int nw, int n, const float* xe, const float* dist,
+                   util::View<float, 2> w, float pwr);
+
+// IPS weighting function at the distance Z (AU) from the observer for the
+// configuration MODE: 1 = 327 MHz and a 0.1" source, 2 = 81.5 MHz and 0.3",
+// 3 = 73.8 MHz and 0.3". Sets the Fresnel and source-size scales that
+// ipsfuncq reads (process-wide) and integrates ipsfuncq over the spatial
+// wavenumbers the source size lets through. 0 where the source size scale is 0.
+float aips_wtf(int mode, float z);
+
+// The integrand of aips_wtf at the spatial wavenumber Q (1/km), for the
+// scales of the last aips_wtf call: the Fresnel filter sin^2 times the
+// source-size cut-off, over Q^2. 0 at Q = 0.
+float ipsfuncq(float q);
+
+// The scales of the last aips_wtf call (km^2 and km): wavelength times
+// distance, and source size in radians times distance.
+float ips_fresnel_scale();
+float ips_source_scale();
+
+// Thomson-scattering weight of a point S (AU) along a line of sight from an
+// observer D (AU) from the Sun at elongation ELO (degrees), for the
+// limb-darkening configuration MODE 1..3.
+float thom_wtf(float d, float s, float elo, int mode);
+
+} // namespace hv::tomography

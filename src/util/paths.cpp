@@ -1,4 +1,4 @@
-// Path composition, the default directory, directory checks, file-spec
+// Path composition, the default directory, directory checks, file-name
 // fragments and unique names from the time of day.
 #include "util/paths.h"
 

@@ -45,7 +45,7 @@ std::string translate_logical_head(std::string_view name);
 // True when NAME (logical names translated) is an existing directory.
 bool icheckdirectory(std::string_view name);
 
-// File specifications: a name splits into the fragments directory ("a/b/"),
+// File names split into the fragments directory ("a/b/"),
 // name ("file") and type (".ext", from the first "." of the last path
 // component).
 namespace fs_part {

@@ -1,4 +1,4 @@
-// Path composition, file-spec fragments, wildcard matching, unique names and
+// Path composition, file-name fragments, wildcard matching, unique names and
 // isearch's name resolution, listing order and result codes.
 #include "util/paths.h"
 #include "util/test_support.h"

@@ -6,6 +6,8 @@
 #include "util/badvalue.h"
 #include "util/say.h"
 
+#include "util/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,11 +25,7 @@ namespace {
 
 const float B = badr4();
 
-struct Capture {
-    std::ostringstream out;
-    Capture() { hv::util::set_console_out(&out); }
-    ~Capture() { hv::util::set_console_out(nullptr); }
-};
+using hv::testing::Capture;
 
 // A one-row map of 55 columns spanning 3 rotations (L = 18), all VALUE but the
 // columns given.

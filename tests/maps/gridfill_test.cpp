@@ -5,6 +5,8 @@
 #include "util/badvalue.h"
 #include "util/say.h"
 
+#include "util/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,12 +23,7 @@ namespace {
 
 const float B = badr4();
 
-// Captures what say() writes while it lives.
-struct Capture {
-    std::ostringstream out;
-    Capture() { hv::util::set_console_out(&out); }
-    ~Capture() { hv::util::set_console_out(nullptr); }
-};
+using hv::testing::Capture;
 
 struct FillCase {
     const char* name;

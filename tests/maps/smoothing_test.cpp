@@ -6,6 +6,8 @@
 #include "util/badvalue.h"
 #include "util/say.h"
 
+#include "util/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,17 +26,7 @@ namespace {
 
 const float B = badr4();
 
-// Captures what say() writes while it lives.
-struct Capture {
-    std::ostringstream out;
-    Capture() { hv::util::set_console_out(&out); }
-    ~Capture() { hv::util::set_console_out(nullptr); }
-    std::string take() {
-        std::string s = out.str();
-        out.str("");
-        return s;
-    }
-};
+using hv::testing::Capture;
 
 // A stack of maps; the standard grid is 55 columns over 3 rotations (20
 // degrees apart) and 10 rows from pole to pole (20 degrees apart).

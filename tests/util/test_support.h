@@ -15,7 +15,27 @@
 #include <utility>
 #include <vector>
 
+#include "util/say.h"
+
+#include <sstream>
+
 namespace hv::testing {
+
+// Captures what say() and the prompts write while it lives.
+struct Capture {
+    std::ostringstream out;
+    Capture() { hv::util::set_console_out(&out); }
+    ~Capture() { hv::util::set_console_out(nullptr); }
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+    // The output so far, cleared.
+    std::string take() {
+        std::string s = out.str();
+        out.str("");
+        return s;
+    }
+};
+
 
 class TempDir {
 public:

@@ -3,7 +3,7 @@
 # so it runs offline on a machine that has everything.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcfitsio-dev zlib1g-dev libfmt-dev pkg-config)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcfitsio-dev zlib1g-dev pkg-config)
 
 missing=()
 for p in "${packages[@]}"; do

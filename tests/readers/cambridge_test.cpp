@@ -14,6 +14,8 @@
 #include "util/test_support.h"
 #include "util/units.h"
 
+#include "readers/reader_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,15 +36,7 @@ constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr float kRrs = 0.07f;
 
 const std::vector<double>& table() {
-    static const std::vector<double> jdcar = [] {
-        std::vector<double> t(kNcar);
-        std::ostringstream quiet;
-        std::ostream* const was = &hv::util::console_out();
-        hv::util::set_console_out(&quiet);
-        hv::time::map_tzero(hv::orbits::earth, 1990, 1.0f, 0.0001f, kNcar, t.data());
-        hv::util::set_console_out(was);
-        return t;
-    }();
+    static const std::vector<double> jdcar = hv::testing::quiet_jdcar(1990, 0.0001f, kNcar);
     return jdcar;
 }
 

@@ -13,6 +13,8 @@
 #include "util/units.h"
 
 #include <gmock/gmock.h>
+#include "readers/reader_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,15 +33,7 @@ constexpr float kRrs = 0.07f;
 
 // Rotation starts from 2002 on (the Earth's clock), built once.
 const std::vector<double>& table() {
-    static const std::vector<double> jdcar = [] {
-        std::vector<double> t(kNcar);
-        std::ostringstream quiet;
-        std::ostream* const was = &hv::util::console_out();
-        hv::util::set_console_out(&quiet);
-        hv::time::map_tzero(hv::orbits::earth, 2002, 1.0f, 0.0001f, kNcar, t.data());
-        hv::util::set_console_out(was);
-        return t;
-    }();
+    static const std::vector<double> jdcar = hv::testing::quiet_jdcar(2002, 0.0001f, kNcar);
     return jdcar;
 }
 

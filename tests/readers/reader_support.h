@@ -5,6 +5,7 @@
 #include "orbits/earth.h"
 #include "time/carrington.h"
 #include "util/say.h"
+#include "util/test_support.h"
 
 #include <sstream>
 #include <string>
@@ -15,30 +16,19 @@ namespace hv::testing {
 inline constexpr int kIcar = 1757; // the rotation in progress on 1985 day 1.0
 inline constexpr int kTableSize = 300; // rotations from 1985 to 2007
 
+// A JDCar table of N rotations from YEAR day 1.0, built without its report lines.
+inline std::vector<double> quiet_jdcar(int year, float precision, int n) {
+    std::vector<double> t(static_cast<std::size_t>(n));
+    Capture quiet;
+    time::map_tzero(orbits::earth, year, 1.0f, precision, n, t.data());
+    return t;
+}
+
 inline const std::vector<double>& jdcar_1985() {
-    static const std::vector<double> table = [] {
-        std::vector<double> t(kTableSize);
-        std::ostream* const before = &util::console_out();
-        std::ostringstream quiet;
-        util::set_console_out(&quiet);
-        time::map_tzero(orbits::earth, 1985, 1.0f, 0.01f, kTableSize, t.data());
-        util::set_console_out(before);
-        return t;
-    }();
+    static const std::vector<double> table = quiet_jdcar(1985, 0.01f, kTableSize);
     return table;
 }
 
-// Captures what say() writes for the lifetime of the object.
-class ConsoleCapture {
-public:
-    ConsoleCapture() { util::set_console_out(&out_); }
-    ~ConsoleCapture() { util::set_console_out(nullptr); }
-    ConsoleCapture(const ConsoleCapture&) = delete;
-    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-    std::string text() const { return out_.str(); }
-
-private:
-    std::ostringstream out_;
-};
+using ConsoleCapture = Capture;
 
 } // namespace hv::testing

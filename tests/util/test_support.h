@@ -24,10 +24,12 @@ namespace hv::testing {
 // Captures what say() and the prompts write while it lives.
 struct Capture {
     std::ostringstream out;
+    std::ostream* const before = &hv::util::console_out(); // restored at the end, so captures nest
     Capture() { hv::util::set_console_out(&out); }
-    ~Capture() { hv::util::set_console_out(nullptr); }
+    ~Capture() { hv::util::set_console_out(before); }
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;
+    std::string text() const { return out.str(); }
     // The output so far, cleared.
     std::string take() {
         std::string s = out.str();

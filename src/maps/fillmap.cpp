@@ -60,6 +60,12 @@ void fillmapl(int mode, float xcb, float xce, int nlng, int nlat, float xwid, fl
     const int l = nlng / nrot;
     if (l < 1) return;
 
+    // The weight of a partner m rotations away, the same for every point.
+    float wrot[64];
+    const int nw = std::min(nrot, 64);
+    for (int m = 1; m <= nw; ++m)
+        wrot[m - 1] = gauss(static_cast<float>(m * l) / xwid);
+
     for (int j = 1; j <= nlng; ++j) {
         for (int i = 1; i <= nlat; ++i) {
             const float t = zz(j, i);
@@ -67,7 +73,7 @@ void fillmapl(int mode, float xcb, float xce, int nlng, int nlat, float xwid, fl
                 if (t != bad) continue;
                 float wsum = 0.0f, sum = 0.0f;
                 for (int m = 1; m <= nrot; ++m) {
-                    const float w = gauss(static_cast<float>(m * l) / xwid);
+                    const float w = m <= nw ? wrot[m - 1] : gauss(static_cast<float>(m * l) / xwid);
                     for (int jj : {j + m * l, j - m * l}) {
                         if (jj < 1 || jj > nlng || zz(jj, i) == bad) continue;
                         wsum += w;
@@ -105,6 +111,13 @@ void fillmaptn(int itime, const float* xcbe, int nlng, int nlat, int ntim, float
     const bool one = itime >= 1 && itime <= ntim;
     const int kfirst = one ? itime : 1, klast = one ? itime : ntim;
 
+    // Weights by time distance |k - l|, the same for every hole.
+    constexpr int NW = 256;
+    float wtime[NW];
+    for (int d = 0; d < std::min(ntim, NW); ++d)
+        wtime[d] = gauss(static_cast<float>(d) / twid);
+    (void)row; // the values are read in place
+
     for (int j = 1; j <= nlng; ++j) {
         for (int i = 1; i <= nlat; ++i) {
             for (int k = kfirst; k <= klast; ++k) {
@@ -113,15 +126,15 @@ void fillmaptn(int itime, const float* xcbe, int nlng, int nlat, int ntim, float
 
                 // Whatever the rotations gave, the point takes the mean over
                 // the other times. Each map's own Carrington range puts the
-                // point at column j itself.
-                const float pos = static_cast<float>(j);
+                // point at column j itself, so the value at the point is the
+                // grid value (linear interpolation at a grid position).
                 float wsum = 0.0f, sum = 0.0f;
                 for (int l = 1; l <= ntim; ++l) {
                     if (l == k) continue;
-                    std::copy_n(&mp(1, i, l), nlng, row);
-                    const float v = util::flint(-1, &nlng, row, &pos, 0.0f);
+                    const float v = mp(j, i, l);
                     if (v == bad) continue;
-                    const float w = gauss(static_cast<float>(k - l) / twid);
+                    const int d = std::abs(k - l);
+                    const float w = d < NW ? wtime[d] : gauss(static_cast<float>(d) / twid);
                     wsum += w;
                     sum += w * v;
                 }

@@ -29,14 +29,15 @@ constexpr float EPS = 2.0e-5f;
 // the bad value (the sentinel lies below every valid number).
 bool no_valid_element(const float* map, std::ptrdiff_t n) {
     float big = map[0];
-    for (std::ptrdiff_t m = 1; m < n; ++m) big = std::max(big, map[m]);
+    for (std::ptrdiff_t m = 1; m < n; ++m)
+        big = std::max(big, map[m]);
     return big == util::badr4();
 }
 
 } // namespace
 
-void mkshiftdn0n(const float* xcbe, double xctbeg, double xctend, float xspan, int nlng,
-                 int nlat, int nrad, int nt, float speed, const float* vmap, const float* dmap,
+void mkshiftdn0n(const float* xcbe, double xctbeg, double xctend, float xspan, int nlng, int nlat,
+                 int nrad, int nt, float speed, const float* vmap, const float* dmap,
                  float* xcshift, float* dvfact, float* ddfact, float dr, float conrv, float conrd,
                  float vll, float vul, const OutflowScratch& scratch) {
     if (nrad < 1) {
@@ -67,7 +68,8 @@ void mkshiftdn0n(const float* xcbe, double xctbeg, double xctend, float xspan, i
         maps::gridsphere2d(xspan, nlng, nlat, 1, &dens(1, 1, t), conrd, 4, 0.0f, 0.0f);
         for (int j = 1; j <= nlat; ++j)
             for (int i = 1; i <= nlng; ++i) {
-                for (int c = 1; c <= 3; ++c) xcs(i, j, 1, t, c) = 0.0f;
+                for (int c = 1; c <= 3; ++c)
+                    xcs(i, j, 1, t, c) = 0.0f;
                 dvf(i, j, 1, t) = 1.0f;
                 ddf(i, j, 1, t) = 1.0f;
             }
@@ -79,9 +81,12 @@ void mkshiftdn0n(const float* xcbe, double xctbeg, double xctend, float xspan, i
     const float span = static_cast<float>(de - db);
     const int ndlt[2] = {nlng, nt};
     // Day of step t, and the Carrington variable of column i in the map of step t.
-    auto day = [&](int t) { return db + static_cast<double>(t - 1) / static_cast<double>(nt - 1) * (de - db); };
+    auto day = [&](int t) {
+        return db + static_cast<double>(t - 1) / static_cast<double>(nt - 1) * (de - db);
+    };
     auto xc_col = [&](int i, int t) {
-        return be(1, t) + static_cast<float>(nlng - i) / static_cast<float>(nlng - 1) * (be(2, t) - be(1, t));
+        return be(1, t) +
+               static_cast<float>(nlng - i) / static_cast<float>(nlng - 1) * (be(2, t) - be(1, t));
     };
 
     int lo = 0;
@@ -112,11 +117,16 @@ void mkshiftdn0n(const float* xcbe, double xctbeg, double xctend, float xspan, i
                     const double v = vlo(i, j, t);
                     const double xb = be(1, t);
                     const double xe = be(2, t);
-                    const double xci = xb + static_cast<double>(nlng - i) / static_cast<double>(nlng - 1) * (xe - xb);
-                    land_col(i, t) = static_cast<float>((xe - (xci + static_cast<double>(cx) / v)) / (xe - xb) *
-                                                        static_cast<double>(nlng - 1) + 1.0);
-                    land_t(i, t) = static_cast<float>(((static_cast<double>(ct) / v + day(t)) - db) / (de - db) *
-                                                      static_cast<double>(nt - 1) + 1.0);
+                    const double xci = xb + static_cast<double>(nlng - i) /
+                                                static_cast<double>(nlng - 1) * (xe - xb);
+                    land_col(i, t) =
+                        static_cast<float>((xe - (xci + static_cast<double>(cx) / v)) / (xe - xb) *
+                                               static_cast<double>(nlng - 1) +
+                                           1.0);
+                    land_t(i, t) =
+                        static_cast<float>(((static_cast<double>(ct) / v + day(t)) - db) /
+                                               (de - db) * static_cast<double>(nt - 1) +
+                                           1.0);
                 }
             for (int i = 1; i <= nlng; ++i) {
                 const int i0 = i + ia;
@@ -141,9 +151,12 @@ void mkshiftdn0n(const float* xcbe, double xctbeg, double xctend, float xspan, i
                             const float xe = be(2, tp);
                             float xlt[2];
                             xlt[0] = (xe - (xc_col(ip, tp) + xcs(ip, j, k, tp, 1))) / (xe - xb) *
-                                         static_cast<float>(nlng - 1) + 1.0f;
-                            xlt[1] = static_cast<float>((static_cast<double>(xcs(ip, j, k, tp, 3)) + day(tp) - db) /
-                                                        (de - db) * static_cast<double>(nt - 1) + 1.0);
+                                         static_cast<float>(nlng - 1) +
+                                     1.0f;
+                            xlt[1] = static_cast<float>(
+                                (static_cast<double>(xcs(ip, j, k, tp, 3)) + day(tp) - db) /
+                                    (de - db) * static_cast<double>(nt - 1) +
+                                1.0);
                             const float n = util::flint(2, ndlt, scratch.dtmpt, xlt, EPS);
                             const float vp = vlo(ip, j, tp);
                             if (n == bad) {
@@ -191,11 +204,11 @@ void mkshiftdn0n(const float* xcbe, double xctbeg, double xctend, float xspan, i
         auto& out = util::console_out();
         if (nmiddle > 0) out << "Bad middle Vtmp map in MkShift replaced with constant velocity\n";
         if (nminus > 0)
-            out << nminus << ' ' << " of" << ' ' << h << ' ' << " bad Vtmp - maps in MkShift at Ht. =" << ' '
-                << k + 1 << '\n';
+            out << nminus << ' ' << " of" << ' ' << h << ' '
+                << " bad Vtmp - maps in MkShift at Ht. =" << ' ' << k + 1 << '\n';
         if (nplus > 0)
-            out << nplus << ' ' << " of" << ' ' << h - 1 << ' ' << " bad Vtmp + maps in MkShift at Ht. =" << ' '
-                << k + 1 << '\n';
+            out << nplus << ' ' << " of" << ' ' << h - 1 << ' '
+                << " bad Vtmp + maps in MkShift at Ht. =" << ' ' << k + 1 << '\n';
 
         // Single holes are closed by the smoothing; a map still without a value
         // is filled from the other times (slot 3 is that fill's scratch, so the
@@ -207,7 +220,8 @@ void mkshiftdn0n(const float* xcbe, double xctbeg, double xctend, float xspan, i
             if (no_valid_element(map, nmap)) empty_left = true;
         }
         if (empty_left) {
-            out << "Gridsphere in mkshift unable to fill all Vtmp holes. Attempt to fill with timesmooth\n";
+            out << "Gridsphere in mkshift unable to fill all Vtmp holes. Attempt to fill with "
+                   "timesmooth\n";
             maps::timesmooth(nlng, nlat, nt, slot[up], 2, 3.0f, 0.0f, slot[2]);
         }
 
@@ -231,12 +245,23 @@ void mkshiftdn0n(const float* xcbe, double xctbeg, double xctend, float xspan, i
                     const float xb = be(1, t);
                     const float xe = be(2, t);
                     float xlt[2];
-                    xlt[0] = std::min(static_cast<float>(nlng),
-                                      (xe - (xc_col(i, t) - dx)) / (xe - xb) * static_cast<float>(nlng - 1) + 1.0f);
-                    xlt[1] = std::max(1.0f, static_cast<float>(((day(t) - static_cast<double>(dt)) - db) / (de - db) *
-                                                                  static_cast<double>(nt - 1) + 1.0));
+                    xlt[0] =
+                        std::min(static_cast<float>(nlng), (xe - (xc_col(i, t) - dx)) / (xe - xb) *
+                                                                   static_cast<float>(nlng - 1) +
+                                                               1.0f);
+                    xlt[1] = std::max(
+                        1.0f, static_cast<float>(((day(t) - static_cast<double>(dt)) - db) /
+                                                     (de - db) * static_cast<double>(nt - 1) +
+                                                 1.0));
+                    // One position in the five planes of the lower level.
                     float p[5];
-                    for (int c = 0; c < 5; ++c) p[c] = util::flint(2, ndlt, &planes(1, 1, c + 1), xlt, EPS);
+                    util::FlintStencil st;
+                    if (util::flint_stencil(2, ndlt, xlt, EPS, st))
+                        for (int c = 0; c < 5; ++c)
+                            p[c] = util::flint_apply(st, &planes(1, 1, c + 1));
+                    else
+                        for (int c = 0; c < 5; ++c)
+                            p[c] = util::flint(2, ndlt, &planes(1, 1, c + 1), xlt, EPS);
                     xcs(i, j, k + 1, t, 1) = p[0] - dx;
                     xcs(i, j, k + 1, t, 2) = 0.0f;
                     xcs(i, j, k + 1, t, 3) = p[2] - dt;

@@ -18,14 +18,19 @@ constexpr int kMaxCorners = 31; // remaining dimensions; 2^m corners must fit an
 // Dimensions of size one are dropped by simply leaving them out of the corner
 // loop: their index is always 1, so they add nothing to the offset, and the
 // strides of the other dimensions are unaffected. ND and R are never written.
-template <class T> T flint_impl(int n, const int* nd, const T* f, const T* r, T eps, T bad) {
-    const bool bad_aware = n < 0;
-    n = n < 0 ? -n : n;
-    if (n < 1) return bad;
-
+// The dimensions of an interpolation that vary: their strides, the 0-based
+// offset of the lower corner and the fraction towards the upper one.
+template <class T> struct Corners {
     std::ptrdiff_t stride[kMaxCorners];
-    std::ptrdiff_t base[kMaxCorners]; // 0-based offset of the lower corner per dimension
+    std::ptrdiff_t lower = 0;
     T frac[kMaxCorners];
+    int m = 0;
+};
+
+// 0: use the corners; 1: the result is bad; 2: the result is 0.
+template <class T> int prepare(int n, const int* nd, const T* r, T eps, Corners<T>& c) {
+    n = n < 0 ? -n : n;
+    if (n < 1) return 1;
     int m = 0;
     int size_one = 0;
     std::ptrdiff_t s = 1;
@@ -36,9 +41,9 @@ template <class T> T flint_impl(int n, const int* nd, const T* f, const T* r, T 
             continue;
         }
         // A non-positive extent cannot be indexed at all.
-        if (ndk < 1) return bad;
+        if (ndk < 1) return 1;
         const T rk = r[k];
-        if (!(rk >= T(0) && rk <= T(ndk + 1))) return bad;
+        if (!(rk >= T(0) && rk <= T(ndk + 1))) return 1;
         if (m < kMaxCorners) {
             int b = static_cast<int>(rk); // rk >= 0: truncation is the integer part
             if (b > ndk - 1) b = ndk - 1;
@@ -46,32 +51,46 @@ template <class T> T flint_impl(int n, const int* nd, const T* f, const T* r, T 
             T a = rk - T(b);
             if (std::abs(a) < eps) a = T(0);
             if (std::abs(a - T(1)) < eps) a = T(1);
-            stride[m] = s;
-            base[m] = static_cast<std::ptrdiff_t>(b - 1) * s;
-            frac[m] = a;
+            c.stride[m] = s;
+            c.lower += static_cast<std::ptrdiff_t>(b - 1) * s;
+            c.frac[m] = a;
             s *= ndk;
         }
         ++m;
     }
-    if (size_one > kMaxSizeOne) return bad;
-    if (m > kMaxCorners) return T(0);
+    if (size_one > kMaxSizeOne) return 1;
+    if (m > kMaxCorners) return 2;
+    c.m = m;
+    return 0;
+}
 
-    std::ptrdiff_t lower = 0;
-    for (int k = 0; k < m; ++k) lower += base[k];
+// Weight and offset of corner CORNER (bit k set: upper side of dimension k).
+template <class T> T corner(const Corners<T>& c, unsigned cn, std::ptrdiff_t& off) {
+    T w = T(1);
+    off = c.lower;
+    for (int k = 0; k < c.m; ++k) {
+        if (cn & (1u << k)) {
+            w *= c.frac[k];
+            off += c.stride[k];
+        } else {
+            w *= T(1) - c.frac[k];
+        }
+    }
+    return w;
+}
+
+template <class T> T flint_impl(int n, const int* nd, const T* f, const T* r, T eps, T bad) {
+    const bool bad_aware = n < 0;
+    Corners<T> c;
+    const int state = prepare(n, nd, r, eps, c);
+    if (state == 1) return bad;
+    if (state == 2) return T(0);
 
     T sum = T(0);
-    const unsigned ncorner = 1u << m;
-    for (unsigned c = 0; c < ncorner; ++c) {
-        T w = T(1);
-        std::ptrdiff_t off = lower;
-        for (int k = 0; k < m; ++k) {
-            if (c & (1u << k)) {
-                w *= frac[k];
-                off += stride[k];
-            } else {
-                w *= T(1) - frac[k];
-            }
-        }
+    const unsigned ncorner = 1u << c.m;
+    for (unsigned cn = 0; cn < ncorner; ++cn) {
+        std::ptrdiff_t off = 0;
+        const T w = corner(c, cn, off);
         if (w == T(0)) continue;
         const T v = f[off];
         if (bad_aware && v == bad) return bad;
@@ -88,6 +107,38 @@ float flint(int n, const int* nd, const float* f, const float* r, float eps) {
 
 double flint8(int n, const int* nd, const double* f, const double* r, double eps) {
     return flint_impl<double>(n, nd, f, r, eps, badr8());
+}
+
+bool flint_stencil(int n, const int* nd, const float* r, float eps, FlintStencil& s) {
+    Corners<float> c;
+    s.ncorner = 0;
+    s.bad_aware = n < 0;
+    const int state = prepare(n, nd, r, eps, c);
+    s.state = state;
+    if (state != 0) return true;
+    if (c.m > FlintStencil::kMaxDims) return false;
+    const unsigned ncorner = 1u << c.m;
+    for (unsigned cn = 0; cn < ncorner; ++cn) {
+        std::ptrdiff_t off = 0;
+        const float w = corner(c, cn, off);
+        if (w == 0.0f) continue;
+        s.off[s.ncorner] = off;
+        s.w[s.ncorner] = w;
+        ++s.ncorner;
+    }
+    return true;
+}
+
+float flint_apply(const FlintStencil& s, const float* f) {
+    if (s.state == 1) return badr4();
+    if (s.state == 2) return 0.0f;
+    float sum = 0.0f;
+    for (int q = 0; q < s.ncorner; ++q) {
+        const float v = f[s.off[q]];
+        if (s.bad_aware && v == badr4()) return badr4();
+        sum += s.w[q] * v;
+    }
+    return sum;
 }
 
 } // namespace hv::util

@@ -3,6 +3,8 @@
 // beyond the edges and a bad-value aware mode.
 #pragma once
 
+#include <cstddef>
+
 namespace hv::util {
 
 // Interpolates F, of |N| dimensions with sizes ND[0..|N|-1], at the positions
@@ -14,5 +16,21 @@ namespace hv::util {
 // dimensions give 0. ND and R are not changed. No allocation.
 float flint(int n, const int* nd, const float* f, const float* r, float eps);
 double flint8(int n, const int* nd, const double* f, const double* r, double eps);
+
+// The corners and weights of one flint interpolation, kept to interpolate
+// several arrays of the same shape at the same position:
+// flint_apply(stencil, F) equals flint(N, ND, F, R, EPS) bit for bit.
+struct FlintStencil {
+    static constexpr int kMaxDims = 4; // varying dimensions a stencil holds
+    int state = 0;                     // 0 corners, 1 bad result, 2 zero result
+    bool bad_aware = false;
+    int ncorner = 0; // corners with non-zero weight
+    std::ptrdiff_t off[1 << kMaxDims];
+    float w[1 << kMaxDims];
+};
+// Builds the stencil of flint(N, ND, ., R, EPS); false when the position varies
+// in more than kMaxDims dimensions (use flint itself then).
+bool flint_stencil(int n, const int* nd, const float* r, float eps, FlintStencil& s);
+float flint_apply(const FlintStencil& s, const float* f);
 
 } // namespace hv::util

@@ -226,6 +226,8 @@ void fill_glevel_working_set(RunState& run) {
         w.doys8[j] = s.doys8[i];
         w.iyrs[j] = s.iyrs[i];
         w.src[j] = s.src[i];
+        w.cfiles[j] = s.cfiles[i];
+        w.srcrec[j] = s.srcrec[i];
     };
     const int total = run.NLG + run.N_ING;
     if (run.d.IGSOURCE == gsource::CAMBRIDGE) {

@@ -3,6 +3,8 @@
 #include "console/cmdline.h"
 #include "driver/assembly.h"
 #include "driver/dialogue.h"
+#include "driver/iteration.h"
+#include "driver/mapinit.h"
 #include "driver/run.h"
 #include "driver/timegrids.h"
 #include "util/say.h"
@@ -16,8 +18,12 @@ int main(int argc, char** argv) {
     hv::driver::dialogue(*run);
     hv::driver::assemble_observations(*run);
     hv::driver::build_time_grids(*run);
-    // The reconstruction itself is added by the next stages; until then the
-    // run ends here and says so.
-    hv::util::say("HLVX2020", "E", "NotBuilt", "map initialisation and iteration loop not built yet");
+    hv::driver::initialise_maps(*run);
+    hv::driver::iterate(*run);
+    hv::driver::write_good_sources(*run);
+    hv::driver::removal_report(*run);
+    // The products are written by the output stage, which comes next; until
+    // then the run ends here and says so.
+    hv::util::say("HLVX2020", "E", "NotBuilt", "output stage not built yet");
     return 2;
 }

@@ -9,6 +9,7 @@
 // name. Maps are indexed (longitude, latitude, time), 1-based.
 #pragma once
 
+#include "driver/workspace.h"
 #include "tomography/grid.h"
 #include "tomography/obsset.h"
 #include "util/array.h"
@@ -215,6 +216,11 @@ struct RunState {
     Map GDEV{tomography::NLNG, tomography::NLAT, tomography::NTMAX};
     Map VPNT{tomography::NLNG, tomography::NLAT, tomography::NTMAX};
     Map GPNT{tomography::NLNG, tomography::NLAT, tomography::NTMAX};
+
+    // The reconstruction's arrays and the state that the passes carry on.
+    Workspace w;
+    float GM = 1.0f;                     // g-level mean that the g-level 1.0 is moved to
+    std::vector<float> VRATION, GRATION; // summed ratios of the halves, by NV and ND
 };
 
 // Start-up before the first question: the 3D-file header mode bit, the

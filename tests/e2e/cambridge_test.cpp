@@ -15,7 +15,8 @@ const std::vector<std::pair<std::string, std::string>> kCambridgeForecast = {
 
 TEST_F(E2E, CambridgeDefaults) {
     helvox.setenv("CAM", "<DATA>/cambridge_unedited");
-    const auto r = helvox.run_keyed({{"Use G-level data from", "Cambridge"}, {"Carrington rotation (0 = STOP)", "0"}});
+    const auto r = helvox.run_keyed(
+        {{"Use G-level data from", "Cambridge"}, {"Carrington rotation (0 = STOP)", "0"}});
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(find_prompt(r.out, "Minimum elongation for G-data").dflt, "30");
     EXPECT_EQ(find_prompt(r.out, "Maximum elongation for G-data").dflt, "80");
@@ -32,8 +33,9 @@ TEST_F(E2E, CambridgeMapsOfEachKindInAForecast) {
     for (const char* kind : {"unedited", "edited"}) {
         helvox.setenv("CAM", std::string("<DATA>/cambridge_") + kind);
         const auto r = helvox.run_keyed(kCambridgeForecast);
-        EXPECT_EQ(r.status, 2) << kind;
-        EXPECT_TRUE(contains(r.out, "The Forecast cut-off time is DOY  290.5000 of 1990\n")) << kind;
+        EXPECT_TRUE(r.stopped) << kind;
+        EXPECT_TRUE(contains(r.out, "The Forecast cut-off time is DOY  290.5000 of 1990\n"))
+            << kind;
         // The last day first, back to the first day of the maps; the cells
         // of the forecast day's afternoon are read but lie past the cut-off.
         const std::string first = std::string(kind) == "edited" ? "e48181.dat" : "g48181.";
@@ -41,10 +43,12 @@ TEST_F(E2E, CambridgeMapsOfEachKindInAForecast) {
         EXPECT_TRUE(contains(r.out, "\n" + first + " 17-OCT-1990 806 pnts; 242 used\n" + second +
                                         " 16-OCT-1990 806 pnts; 243 used\n"))
             << r.out;
-        EXPECT_TRUE(contains(r.out, "\nNLG, NLV, N_ING, N_INV       485         0         0         0\n"));
+        EXPECT_TRUE(
+            contains(r.out, "\nNLG, NLV, N_ING, N_INV       485         0         0         0\n"));
         // The reversed cells are in time order: the first day's, then the second's.
-        EXPECT_TRUE(contains(r.out, "\nG loop   26 - S#, K, XCEG, XCintG   243   243  1834.672  1834.683\n"
-                                    "G loop   27 - S#, K, XCEG, XCintG   242   485  1834.709  1834.719\n"))
+        EXPECT_TRUE(contains(r.out,
+                             "\nG loop   26 - S#, K, XCEG, XCintG   243   243  1834.672  1834.683\n"
+                             "G loop   27 - S#, K, XCEG, XCintG   242   485  1834.709  1834.719\n"))
             << r.out;
     }
 }

@@ -1,8 +1,9 @@
 // A run answered entirely with empty lines: every question in order with its
-// default, the reads of the fixtures, the counts, the time grids and the
-// assignment of the observations to the time steps, compared with a golden
-// transcript. The transcript shows every prompt on a line of its own and the
-// upper end of the offered rotation range (the present) as <NOW>.
+// default, the reads of the fixtures, the counts, the time grids, the
+// assignment of the observations to the time steps, the starting maps, every
+// iteration pass and the removal report, compared with a golden transcript. The transcript shows
+// every prompt on a line of its own and the upper end of the offered rotation range (the present)
+// as <NOW>.
 #include "e2e_support.h"
 
 #include <cstdlib>
@@ -24,7 +25,8 @@ std::string mask_present(std::string out) {
 
 const std::string kGolden = std::string(HELVOX_TEST_DATA) + "/e2e_golden/defaults.txt";
 
-TEST_F(E2E, DefaultAnswersGiveTheGoldenTranscript) {
+// One run serves both checks: a default run goes through every pass.
+TEST_F(E2E, DefaultAnswersGiveTheGoldenTranscriptAndOfferTheInitialValues) {
     const auto r = helvox.run({});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "");
@@ -32,12 +34,10 @@ TEST_F(E2E, DefaultAnswersGiveTheGoldenTranscript) {
     // HELVOX_UPDATE_GOLDEN=1 rewrites the golden file after a deliberate change.
     if (std::getenv("HELVOX_UPDATE_GOLDEN") != nullptr) std::ofstream(kGolden) << transcript;
     EXPECT_EQ(transcript, slurp(kGolden));
-}
 
-// The defaults that the golden transcript fixes, spelled out: the values the
-// dialogue offers when every answer is an empty line.
-TEST_F(E2E, DefaultAnswersOfferTheInitialValues) {
-    const auto out = helvox.run({}).out;
+    // The defaults that the golden transcript fixes, spelled out: the values
+    // the dialogue offers when every answer is an empty line.
+    const auto& out = r.out;
     struct Case {
         const char* question;
         const char* dflt;
@@ -63,7 +63,8 @@ TEST_F(E2E, DefaultAnswersOfferTheInitialValues) {
         {"Output a Ulysses parameter filled file? (YES/NO)", "YES"},
         {"Do you want to make a magnetic map? (YES/NO)", "NO"},
     };
-    for (const auto& c : cases) EXPECT_EQ(find_prompt(out, c.question).dflt, c.dflt) << c.question;
+    for (const auto& c : cases)
+        EXPECT_EQ(find_prompt(out, c.question).dflt, c.dflt) << c.question;
     // A period in 2000: no STEREO or MESSENGER questions.
     EXPECT_FALSE(asked(out, "Output a STEREO A parameter file? (YES/NO)"));
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -29,7 +30,8 @@ bool owned(const std::string& entry) {
 
 void replace_all(std::string& s, const std::string& from, const std::string& to) {
     if (from.empty()) return;
-    for (auto p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+    for (auto p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
+        s.replace(p, from.size(), to);
 }
 
 // A prompt in OUT: the question runs from START (after an end-of-line or the
@@ -50,8 +52,8 @@ std::vector<Found> find_prompts(const std::string& out) {
             start = p + 1;
         } else if (c == '<') {
             const auto q = out.find_first_of("<>\n", p + 1);
-            if (out.compare(p, 2, "< ") == 0 && q != std::string::npos && q >= p + 4 && out[q] == '>' &&
-                out[q - 1] == ' ') {
+            if (out.compare(p, 2, "< ") == 0 && q != std::string::npos && q >= p + 4 &&
+                out[q] == '>' && out[q - 1] == ' ') {
                 found.push_back({start, p, q + 1});
                 p = q;
             }
@@ -107,15 +109,17 @@ void Helvox::setenv(const std::string& name, const std::string& value) {
     env_.emplace_back(name, v);
 }
 
-Result Helvox::run(const std::vector<std::string>& answers) const {
+Result Helvox::run(const std::vector<std::string>& answers, const std::string& stop_after) const {
     Result result;
     const std::string in_name = scratch_ + "/answers.txt";
     const std::string out_name = scratch_ + "/stdout.txt";
     const std::string err_name = scratch_ + "/stderr.txt";
     {
         std::ofstream in(in_name);
-        for (const auto& a : answers) in << a << '\n';
-        for (int i = 0; i < 400; ++i) in << '\n';
+        for (const auto& a : answers)
+            in << a << '\n';
+        for (int i = 0; i < 400; ++i)
+            in << '\n';
     }
 
     std::vector<std::string> env_storage;
@@ -123,9 +127,11 @@ Result Helvox::run(const std::vector<std::string>& answers) const {
         if (!owned(*e)) env_storage.emplace_back(*e);
     env_storage.push_back("TEMP=" + scratch_);
     env_storage.push_back("HOME=" + scratch_);
-    for (const auto& [name, value] : env_) env_storage.push_back(name + "=" + value);
+    for (const auto& [name, value] : env_)
+        env_storage.push_back(name + "=" + value);
     std::vector<char*> envp;
-    for (auto& e : env_storage) envp.push_back(e.data());
+    for (auto& e : env_storage)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
 
     std::vector<std::string> arg_storage{HELVOX_BINARY};
@@ -134,9 +140,12 @@ Result Helvox::run(const std::vector<std::string>& answers) const {
         arg_storage.push_back(a);
     }
     std::vector<char*> argv;
-    for (auto& a : arg_storage) argv.push_back(a.data());
+    for (auto& a : arg_storage)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // The output of an earlier run must not be mistaken for this one's.
+    std::ofstream(out_name, std::ios::trunc).close();
     const pid_t pid = fork();
     if (pid == 0) {
         const int in = open(in_name.c_str(), O_RDONLY);
@@ -150,7 +159,22 @@ Result Helvox::run(const std::vector<std::string>& answers) const {
         _exit(127);
     }
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    if (stop_after.empty()) {
+        waitpid(pid, &wstatus, 0);
+    } else {
+        // Watch the output; once the marker shows, the rest of the run is of
+        // no interest and the child is stopped.
+        for (;;) {
+            if (waitpid(pid, &wstatus, WNOHANG) == pid) break;
+            if (slurp(out_name).find(stop_after) != std::string::npos) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &wstatus, 0);
+                result.stopped = true;
+                break;
+            }
+            usleep(5000);
+        }
+    }
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     result.out = slurp(out_name);
     result.err = slurp(err_name);
@@ -159,14 +183,16 @@ Result Helvox::run(const std::vector<std::string>& answers) const {
     return result;
 }
 
-std::vector<std::string> Helvox::answers_for(
-    const std::vector<std::pair<std::string, std::string>>& keyed) const {
+std::vector<std::string>
+Helvox::answers_for(const std::vector<std::pair<std::string, std::string>>& keyed) const {
     std::vector<std::string> answers;
     std::size_t after = 0; // index of the first question the next pair may match
     for (const auto& [question, answer] : keyed) {
-        const auto asked = prompts(run(answers).out);
+        // Every question comes before the time grids are reported.
+        const auto asked = prompts(run(answers, kAfterDialogue).out);
         std::size_t j = after;
-        while (j < asked.size() && asked[j].question.find(question) == std::string::npos) ++j;
+        while (j < asked.size() && asked[j].question.find(question) == std::string::npos)
+            ++j;
         if (j == asked.size()) {
             ADD_FAILURE() << "question \"" << question << "\" is not asked";
             return answers;
@@ -181,7 +207,8 @@ std::vector<std::string> Helvox::answers_for(
 std::vector<Prompt> prompts(const std::string& out) {
     std::vector<Prompt> list;
     for (const auto& f : find_prompts(out))
-        list.push_back({trim(out.substr(f.start, f.lt - f.start)), trim(out.substr(f.lt + 2, f.end - 2 - (f.lt + 2)))});
+        list.push_back({trim(out.substr(f.start, f.lt - f.start)),
+                        trim(out.substr(f.lt + 2, f.end - 2 - (f.lt + 2)))});
     return list;
 }
 

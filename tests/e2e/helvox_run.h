@@ -19,7 +19,16 @@ struct Result {
     int status = -1; // exit status, -1 when the child did not exit normally
     std::string out; // standard output with the data directory shown as <DATA>
     std::string err;
+    bool stopped = false; // stopped by the runner once its marker showed
 };
+
+// A line that the program writes after the last question, before the
+// reconstruction: runs that only need the dialogue and the reading of the
+// observations stop there.
+inline const std::string kAfterDialogue = " After MkTimes IYRBV";
+// The start of the first iteration pass: runs that look only at what comes
+// before the reconstruction stop there.
+inline const std::string kIterationsStart = "%HLVX2020-I-Info, Iteration 0";
 
 // One question of the dialogue as it appears in standard output.
 struct Prompt {
@@ -28,7 +37,7 @@ struct Prompt {
 };
 
 class Helvox {
-public:
+  public:
     Helvox();  // copies the fixtures
     ~Helvox(); // removes the copy
     Helvox(const Helvox&) = delete;
@@ -44,21 +53,30 @@ public:
     // Command-line arguments; "<DATA>" in them stands for the data directory.
     void args(std::vector<std::string> a) { args_ = std::move(a); }
 
-    // Runs with ANSWERS, one line each, followed by empty lines.
-    Result run(const std::vector<std::string>& answers) const;
+    // Runs with ANSWERS, one line each, followed by empty lines. With
+    // STOP_AFTER the child is stopped once its output holds that text (the
+    // output may run on a little past it).
+    Result run(const std::vector<std::string>& answers, const std::string& stop_after = "") const;
+
+    // The working directory of the child (also TEMP and HOME).
+    const std::string& scratch() const { return scratch_; }
 
     // Answers that give each (question, answer) pair's answer to the first
     // question after the previous pair's that contains the question text;
     // every other question gets an empty line. Found by running the program,
     // since an answer changes which questions follow.
-    std::vector<std::string> answers_for(const std::vector<std::pair<std::string, std::string>>& keyed) const;
+    std::vector<std::string>
+    answers_for(const std::vector<std::pair<std::string, std::string>>& keyed) const;
 
     // Runs with the answers of answers_for.
-    Result run_keyed(const std::vector<std::pair<std::string, std::string>>& keyed) const {
-        return run(answers_for(keyed));
+    // Unless told otherwise the run stops where the first pass starts: most
+    // tests look at the dialogue and the reading of the observations.
+    Result run_keyed(const std::vector<std::pair<std::string, std::string>>& keyed,
+                     const std::string& stop_after = kIterationsStart) const {
+        return run(answers_for(keyed), stop_after);
     }
 
-private:
+  private:
     std::string root_;    // the temporary directory
     std::string data_;    // its copy of the fixtures
     std::string scratch_; // TEMP and HOME

@@ -326,7 +326,7 @@ class T3DFile:
             except ValueError:
                 raise ValueError("%s line %d: a field holds no number" % (self.path, n)) from None
         out[out == self.bad_flag] = np.nan
-        return out.reshape(-1)
+        return out
 
     def _grid(self):
         h = self.header

@@ -1,0 +1,73 @@
+import math
+import os
+import tempfile
+import unittest
+
+import numpy as np
+
+import fixtures
+from helvox import series
+
+
+class ParameterFileTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def check_records(self, s):
+        self.assertEqual(len(s), 4)
+        r = s.records
+        self.assertEqual(r.dtype.names, (
+            "year", "doy", "hour", "distance", "latitude", "longitude", "density", "velocity"))
+        for got, want in zip(r, fixtures.SERIES):
+            for k, name in enumerate(r.dtype.names):
+                if want[k] == -9999.999:
+                    self.assertTrue(math.isnan(got[name]), name)
+                else:
+                    self.assertAlmostEqual(got[name], want[k], places=6)
+        # The day of year starts again at 1 in the new year.
+        np.testing.assert_allclose(s.day, [365.5, 365.75, 1.0, 1.25])
+        self.assertEqual(
+            [str(t) for t in s.time],
+            ["1999-12-31T12:00:00", "1999-12-31T18:00:00", "2000-01-01T00:00:00",
+             "2000-01-01T06:00:00"],
+        )
+
+    def test_series_from_the_maps(self):
+        for name, body in (("Ea_1964.600", "Earth"), ("e3_1964.600", "Earth"),
+                           ("Sa_1964.600", "STEREO A"), ("mx_2053.125", "MESSENGER")):
+            with self.subTest(name):
+                s = series.read_parameter_file(fixtures.write_series(self.dir, name))
+                self.assertEqual(s.source, "maps")
+                self.assertEqual(s.created, name + " created on 05-MAR-2008 14:07:09.00")
+                self.assertEqual(s.code, name[:2])
+                self.assertEqual(s.body, body)
+                self.assertAlmostEqual(s.carrington, float(name[3:]))
+                self.check_records(s)
+
+    def test_series_from_the_3d_arrays(self):
+        s = series.read_parameter_file(fixtures.write_series(self.dir, "E3_1964.600", True))
+        self.assertEqual(s.source, "3d")
+        self.assertEqual(s.body, "Earth")
+        self.check_records(s)
+
+    def test_series_without_steps(self):
+        path = fixtures.write(os.path.join(self.dir, "Ea_1964.600"),
+                              ["; Ea_1964.600 created on 05-MAR-2008 14:07:09.00"])
+        s = series.read_parameter_file(path)
+        self.assertEqual(len(s), 0)
+        self.assertEqual(len(s.time), 0)
+
+    def test_damaged_record_is_refused(self):
+        lines = fixtures.series_lines("Ea_1964.600", False)
+        lines[2] = lines[2][:20] + "x" + lines[2][21:]
+        path = fixtures.write(os.path.join(self.dir, "Ea_1964.600"), lines)
+        with self.assertRaisesRegex(ValueError, "line 3"):
+            series.read_parameter_file(path)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -219,7 +219,10 @@ def main(argv=None):
     def fail(what, err):
         nonlocal failed
         failed = True
-        print("helvox.plots: %s: %s" % (what, err), file=sys.stderr)
+        text = str(err)
+        if what not in text:
+            text = "%s: %s" % (what, text)
+        print("helvox.plots: " + text, file=sys.stderr)
 
     for prefix in t3d_mod.PREFIXES:
         path = products.get(prefix)

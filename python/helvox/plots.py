@@ -35,6 +35,11 @@ SERIES_KINDS = (
     ("E3", "Earth series from the 3D arrays"),
 )
 AU_LEVEL = 1.0
+KIND_TEXT = {
+    "holes": "sampled from the maps with holes",
+    "filled": "sampled from the filled maps",
+    "3d": "sampled from the 3D arrays",
+}
 
 
 def _edges(centres, lo=None, hi=None):
@@ -90,7 +95,7 @@ def plot_source_surface(f, path):
     fig, axes = plt.subplots(2, 1, figsize=(9, 7.5), sharex=True, constrained_layout=True)
     _map_panel(fig, axes[0], f, f.VM, vname, "viridis")
     _map_panel(fig, axes[1], f, f.DM, dname, "plasma")
-    axes[1].set_xlabel("Carrington variable (dashed: region of interest)")
+    axes[1].set_xlabel("Carrington variable (solid line: Earth at the file time; dashed: region of interest)")
     axes[0].set_title(_title(f, "source surface, r = %.3f AU" % f.radius[0]))
     fig.savefig(path, dpi=100)
     plt.close(fig)
@@ -104,7 +109,7 @@ def plot_level_cut(f, path, distance=AU_LEVEL):
     fig, axes = plt.subplots(2, 1, figsize=(9, 7.5), sharex=True, constrained_layout=True)
     _map_panel(fig, axes[0], f, f.V3D[level], vname, "viridis")
     _map_panel(fig, axes[1], f, f.D3D[level], dname, "plasma")
-    axes[1].set_xlabel("Carrington variable (dashed: region of interest)")
+    axes[1].set_xlabel("Carrington variable (solid line: Earth at the file time; dashed: region of interest)")
     axes[0].set_title(
         _title(f, "r = %.3f AU (level %d of %d)" % (f.radius[level], level + 1, f.radius.size))
     )
@@ -145,8 +150,9 @@ def plot_series(s, path, insitu=(), truth=None):
     axes[1].xaxis.set_major_locator(locator)
     axes[1].xaxis.set_major_formatter(mdates.ConciseDateFormatter(locator))
     axes[1].set_xlabel("time (UT)")
-    body = s.body or s.code or "body"
-    axes[0].set_title("%s at %s  (%s)" % (s.name, body, s.created))
+    axes[0].set_title(
+        "%s: %s, %s\n(%s)" % (s.body or "unknown body", s.name, KIND_TEXT[s.kind], s.created)
+    )
     for ax in axes:
         ax.grid(True, lw=0.3)
     fig.savefig(path, dpi=100)

@@ -104,6 +104,8 @@ class ParameterSeries:
       source: "3d" for the series sampled from the 3D arrays (the file has
         the column line), otherwise "maps" (sampled from the source-surface
         maps through the outflow model).
+      kind: "holes" (from the maps with holes), "filled" (from the filled
+        maps; codes beginning with a small letter) or "3d".
       code, body: the body code from the file name and its body, when the
         name has the program's form.
       records: structured array with the columns year, doy, hour, distance,
@@ -155,14 +157,12 @@ class ParameterSeries:
         parsed = parse_name(self.name)
         self.code = parsed[0] if parsed else None
         self.carrington = parsed[1] if parsed else None
-        self.body = None
-        if self.code:
-            # Codes of the filled series begin with a small letter.
-            if self.source == "3d":
-                kind = "3d"
-            else:
-                kind = "filled" if self.code[0].islower() else "holes"
-            self.body = body_of(self.code, kind)
+        # Codes of the filled series begin with a small letter.
+        if self.source == "3d":
+            self.kind = "3d"
+        else:
+            self.kind = "filled" if self.code and self.code[0].islower() else "holes"
+        self.body = body_of(self.code, self.kind) if self.code else None
 
     def __len__(self):
         return len(self.records)

@@ -45,13 +45,13 @@ class ParameterFileTest(unittest.TestCase):
                 self.assertEqual(s.created, name + " created on 05-MAR-2008 14:07:09.00")
                 self.assertEqual(s.code, name[:2])
                 self.assertEqual(s.body, body)
+                self.assertEqual(s.kind, "filled" if name[0].islower() else "holes")
                 self.assertAlmostEqual(s.carrington, float(name[3:]))
                 self.check_records(s)
 
     def test_series_from_the_3d_arrays(self):
         s = series.read_parameter_file(fixtures.write_series(self.dir, "E3_1964.600", True))
-        self.assertEqual(s.source, "3d")
-        self.assertEqual(s.body, "Earth")
+        self.assertEqual((s.source, s.kind, s.body), ("3d", "3d", "Earth"))
         self.check_records(s)
 
     def test_series_without_steps(self):

@@ -62,11 +62,11 @@ def read_fields(line, fields):
     return out
 
 
-def layout(spec):
+def layout(columns):
     """Column table from a list of (name, width, kind, decimals), names None for skips."""
     fields = []
     col = 1
-    for name, width, kind, decimals in spec:
+    for name, width, kind, decimals in columns:
         if name is not None:
             fields.append((name, col, col + width - 1, kind, decimals))
         col += width

@@ -88,7 +88,9 @@ def read_ace_level0(path, vmin=VVMIN, vmax=VVMAX):
     return InSitu(path, "ACE", times, speed, density, skipped=skipped)
 
 
-_DATE = re.compile(r"^(\d{4})[-/](\d{1,2})[-/](\d{1,2})(?:[T_ ](\d{1,2}):(\d{2})(?::(\d{2}(?:\.\d*)?))?)?$")
+_DATE = re.compile(
+    r"^(\d{4})[-/](\d{1,2})[-/](\d{1,2})(?:[T_ ](\d{1,2}):(\d{2})(?::(\d{2}(?:\.\d*)?))?)?$"
+)
 _CLOCK = re.compile(r"^\d{1,2}:\d{2}(?::\d{2}(?:\.\d*)?)?$")
 
 # Column roles by header name (lower case, without units in brackets).

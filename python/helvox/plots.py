@@ -35,6 +35,7 @@ SERIES_KINDS = (
     ("E3", "Earth series from the 3D arrays"),
 )
 AU_LEVEL = 1.0
+MAP_XLABEL = "Carrington variable (solid line: Earth at the file time; dashed: region of interest)"
 KIND_TEXT = {
     "holes": "sampled from the maps with holes",
     "filled": "sampled from the filled maps",
@@ -95,7 +96,7 @@ def plot_source_surface(f, path):
     fig, axes = plt.subplots(2, 1, figsize=(9, 7.5), sharex=True, constrained_layout=True)
     _map_panel(fig, axes[0], f, f.VM, vname, "viridis")
     _map_panel(fig, axes[1], f, f.DM, dname, "plasma")
-    axes[1].set_xlabel("Carrington variable (solid line: Earth at the file time; dashed: region of interest)")
+    axes[1].set_xlabel(MAP_XLABEL)
     axes[0].set_title(_title(f, "source surface, r = %.3f AU" % f.radius[0]))
     fig.savefig(path, dpi=100)
     plt.close(fig)
@@ -109,7 +110,7 @@ def plot_level_cut(f, path, distance=AU_LEVEL):
     fig, axes = plt.subplots(2, 1, figsize=(9, 7.5), sharex=True, constrained_layout=True)
     _map_panel(fig, axes[0], f, f.V3D[level], vname, "viridis")
     _map_panel(fig, axes[1], f, f.D3D[level], dname, "plasma")
-    axes[1].set_xlabel("Carrington variable (solid line: Earth at the file time; dashed: region of interest)")
+    axes[1].set_xlabel(MAP_XLABEL)
     axes[0].set_title(
         _title(f, "r = %.3f AU (level %d of %d)" % (f.radius[level], level + 1, f.radius.size))
     )
@@ -286,7 +287,8 @@ def main(argv=None):
             print("%s holds no time step: no plot" % s.path)
             continue
         try:
-            print(plot_series(s, os.path.join(args.plots, s.name + "_series.png"), overlays, truth))
+            png = os.path.join(args.plots, s.name.strip() + "_series.png")
+            print(plot_series(s, png, overlays, truth))
         except (OSError, ValueError) as e:
             fail(s.path, e)
     return 1 if failed else 0

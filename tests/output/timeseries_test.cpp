@@ -394,9 +394,10 @@ TEST_F(TimeSeries, Extractd3dSamplesTheRunLongArraysAtTheirOutputTimes) {
     build(true); // the grid ends 6 days after the middle: the last 9 days run off it
     constexpr int NSUB = 4;
     const int nout = nt * NSUB;
-    // Speed growing with the output index; density of a uniform source
-    // (cm^-3 at each level's distance).
+    // Speed growing with the output index and the Carrington variable;
+    // density of a uniform source (cm^-3 at each level's distance).
     std::vector<float> v3(std::size_t(NLNG) * NLAT * NRAD * nout), d3(v3.size());
+    const float xcmid = 0.5f * (grid.xcbe(1, 1) + grid.xcbe(2, 1));
     const util::View<float, 4> v(v3.data(), NLNG, NLAT, NRAD, nout),
         d(d3.data(), NLNG, NLAT, NRAD, nout);
     auto density_at_level = [](int k) { return 1.0e5 * std::pow(R0 / (R0 + (k - 1) * DR), 2); };
@@ -404,7 +405,8 @@ TEST_F(TimeSeries, Extractd3dSamplesTheRunLongArraysAtTheirOutputTimes) {
         for (int k = 1; k <= NRAD; ++k)
             for (int j = 1; j <= NLAT; ++j)
                 for (int i = 1; i <= NLNG; ++i) {
-                    v(i, j, k, it) = 300.0f + 2.0f * static_cast<float>(it);
+                    const float xc = tomography::xc_of_column(grid.xcbe(1, 1), grid.xcbe(2, 1), i);
+                    v(i, j, k, it) = 300.0f + 2.0f * static_cast<float>(it) + 10.0f * (xc - xcmid);
                     d(i, j, k, it) = static_cast<float>(density_at_level(k));
                 }
     std::vector<float> be(2 * static_cast<std::size_t>(nout));
@@ -421,11 +423,22 @@ TEST_F(TimeSeries, Extractd3dSamplesTheRunLongArraysAtTheirOutputTimes) {
     EXPECT_NEAR(jd_of(recs[60]), t0(), 0.2);
     double previous = 0;
     int missing = 0;
+    // The turns of the Carrington variable are counted from 0 before the
+    // first step, so the series starts one turn on, in the maps' middle
+    // rotation.
+    float previous_x = 0.0f;
+    int turns = 0;
     for (std::size_t n = 0; n < recs.size(); ++n) {
         const Record& r = recs[n];
         if (n > 0) {
             ASSERT_NEAR(jd_of(r) - jd_of(recs[n - 1]), 0.25, 1e-6);
         }
+        const auto pos = position_of(3, r);
+        const float x = time::xmap_obs_pos(XCSTRT, pos[0]);
+        if (std::fabs(x - previous_x) > 0.5f) ++turns;
+        previous_x = x;
+        const float xs =
+            std::clamp(x + static_cast<float>(turns), grid.xcbe(1, 1), grid.xcbe(2, 1));
         const double ts = std::min(day_of(r), grid.xctend);
         if (ts == previous) { // off the grid's end: sampled once at the end only
             ++missing;
@@ -435,8 +448,10 @@ TEST_F(TimeSeries, Extractd3dSamplesTheRunLongArraysAtTheirOutputTimes) {
         }
         previous = ts;
         // Output index it lies (it - 1) quarter days after the first step.
-        EXPECT_NEAR(r.velocity, 300.0 + 2.0 * (4.0 * (ts - grid.xctbeg) + 1.0), 1e-3) << n;
-        const float dist = position_of(3, r)[2];
+        EXPECT_NEAR(r.velocity,
+                    300.0 + 2.0 * (4.0 * (ts - grid.xctbeg) + 1.0) + 10.0 * (xs - xcmid), 2e-3)
+            << n;
+        const float dist = pos[2];
         const double f = (dist - R0) / DR + 1.0;
         const int k = static_cast<int>(f);
         const double between =

@@ -262,8 +262,9 @@ void extractd3d(std::span<const bool> bodyon, float r0, float dr, const float* x
     const float bad = util::badr4();
     freeline(" INTO EXTRACTD3D XCstrt, XCtbeg, XCtend =", xcstrt, xctbeg, xctend);
 
-    // The output indices are NSUB to a time step, so the last one lies
-    // NSUB - 1 sub-steps after the last step's centre.
+    // The output indices are NSUB to a time step, the first at XCTBEG and the
+    // last NSUB - 1 sub-steps after the last step's centre; sampling over
+    // XCTBEG..XCTLAST puts every index at its own time.
     const int nout = ntim * nsub;
     const double xctlast = xctbeg + static_cast<double>(nout - 1) * (xctend - xctbeg) /
                                         static_cast<double>((ntim - 1) * nsub);
@@ -284,6 +285,8 @@ void extractd3d(std::span<const bool> bodyon, float r0, float dr, const float* x
         out << PARAMETER_FILE_TITLE << '\n';
 
         ContinuingDay days;
+        // Turns are counted from 0 before the first step, so the series starts
+        // one turn on: in the middle rotation of the maps.
         Turns turns(0.0f);
         for (int i = -NSTEP; i <= NSTEP; ++i) {
             int iyr = 0;
@@ -296,6 +299,8 @@ void extractd3d(std::span<const bool> bodyon, float r0, float dr, const float* x
                 clamped(turns.unwrapped(time::xmap_obs_pos(xcstrt, pos[0])), xclo, xchi);
             const double ts = clamped(days.of(iyr, doy), xctbeg, xctend);
 
+            // The arrays hold the density at each grid point's own distance
+            // already: it is sampled as it is.
             float density = bad, velocity = bad;
             if (ts != previous_ts) {
                 tomography::get4dval(1, xcbe, xctbeg, xctlast, r0, dr, nlng, nlat, nrad, nout, d3,

@@ -129,7 +129,7 @@ void read_text(const std::string& cfile, util::View<float, 2>& z) {
             // A record beyond the map's one rotation has no column.
             util::say(kTag, "W", "#" + cfile,
                       "CT" + std::to_string(cr) + " " + std::to_string(l) +
-                          " lies outside the 73 map columns; record skipped");
+                          " outside the 73 map columns; skipped");
         } else {
             std::array<float, kNRow> col{};
             column_values(v.data(), n, col);
@@ -186,7 +186,7 @@ void read_fits(const std::string& cfile, util::View<float, 2>& z) {
     if (column(1) < 1.0 || column(1) > NLNGF) {
         util::say(kTag, "W", "#" + cfile,
                   "STEPLONG " + std::to_string(steplong) +
-                      " takes image columns outside the 73 map columns; image skipped");
+                      " outside the 73 map columns; image skipped");
         return;
     }
     for (int c = NLNGF; c >= 1; --c) {

@@ -13,7 +13,8 @@ namespace hv::bfield {
 
 inline constexpr int NBSOURCE = 3;
 // Command-line keys of the collections 1, 2, 3.
-inline constexpr std::array<std::string_view, NBSOURCE> BFIELD_KEYS = {"wso", "wso_noaa", "nso_noaa"};
+inline constexpr std::array<std::string_view, NBSOURCE> BFIELD_KEYS = {"wso", "wso_noaa",
+                                                                       "nso_noaa"};
 
 // Looks up each collection's key among the NARG command-line entries CVAR
 // (foreignfile, blank when the key is absent), stores the templates in CWILD

@@ -1,0 +1,236 @@
+// The list routines of the field-map collections: the time, Carrington stretch,
+// version and source surface of one map, from its name, its own header or the
+// date file that the observatory keeps beside its maps.
+#include "bfield/mapfiles.h"
+
+#include "bfield/mapfile_io.h"
+#include "console/openfile.h"
+#include "console/say_fts.h"
+#include "orbits/earth.h"
+#include "time/calendar.h"
+#include "time/carrington.h"
+#include "time/frames.h"
+#include "time/sun.h"
+#include "time/timevalue.h"
+#include "util/paths.h"
+#include "util/records.h"
+#include "util/say.h"
+#include "util/text.h"
+#include "util/units.h"
+
+#include <fitsio.h>
+
+#include <array>
+#include <cmath>
+#include <istream>
+#include <string>
+
+namespace hv::bfield {
+
+namespace {
+
+int nint(float x) {
+    return static_cast<int>(std::lround(x));
+}
+
+bool begins_with(std::string_view line, std::string_view head) {
+    return line.substr(0, head.size()) == head;
+}
+
+// A collection named by the end of each map's stretch.
+struct NoaaCollection {
+    std::string_view tag;    // message tag
+    std::string_view prefix; // first letters of the map names in the date file
+};
+constexpr NoaaCollection kWsoNoaa{"BList_WSO_NOAA", "wso"};
+constexpr NoaaCollection kNsoNoaa{"BList_NSO_NOAA", "nso"};
+
+// The "OBSTIME" and "RSS" keywords of a FITS map (RSS in solar radii). A
+// missing keyword leaves its default; failing to open or close the file ends
+// the run.
+bool fits_obstime(std::string_view tag, const std::string& cfile, std::string& obstime,
+                  float& rss) {
+    MapCopy copy = map_copy(cfile);
+    fitsfile* fptr = nullptr;
+    int status = 0;
+    // Opened as a plain disk file: a map's name is never read as CFITSIO's
+    // extended file syntax.
+    if (fits_open_diskfile(&fptr, copy.name.c_str(), READONLY, &status) != 0)
+        console::say_fts(tag, "E", status);
+    bool found = false;
+    char value[FLEN_VALUE] = {};
+    if (fits_read_key_str(fptr, "OBSTIME", value, nullptr, &status) == 0) {
+        obstime = util::trimmed(value);
+        found = true;
+    } else {
+        status = 0;
+        fits_clear_errmsg();
+    }
+    float radii = 0.0f;
+    if (fits_read_key_flt(fptr, "RSS", &radii, nullptr, &status) == 0) {
+        rss = radii * RSUN_AU;
+    } else {
+        status = 0;
+        fits_clear_errmsg();
+    }
+    if (fits_close_file(fptr, &status) != 0) console::say_fts(tag, "E", status);
+    map_copy_free(copy);
+    return found;
+}
+
+// The text after "OBSTIME=" in the lines before a text map's first "CT"
+// record. A file that cannot be opened gives no time; one that ends (or
+// reaches its "_______" trailer) before either line ends the run.
+bool text_obstime(std::string_view tag, const std::string& cfile, std::string& obstime) {
+    int iu = 0;
+    std::string name = cfile;
+    if (!console::bopenfile(util::opn::kOld | util::opn::kNoPrompt, iu, name, 0)) return false;
+    std::istream& in = util::lun_stream(iu);
+    std::string line;
+    bool found = false;
+    for (;;) {
+        if (!std::getline(in, line) || begins_with(line, "_______")) {
+            iu = util::ifreelun(iu);
+            util::say(tag, "E", "#" + cfile, "read error or empty file");
+            return false;
+        }
+        if (begins_with(line, "CT")) break;
+        if (begins_with(line, "OBSTIME=")) {
+            obstime = util::trimmed(std::string_view(line).substr(8));
+            found = true;
+            break;
+        }
+    }
+    iu = util::ifreelun(iu);
+    return found;
+}
+
+// The Carrington variable (table-relative) at which the Earth saw the date
+// JD: Carrington rotation in progress plus 1 - (Earth's heliographic
+// longitude)/360.
+float earth_carrington(double xjd, int icar) {
+    int iyr = 0;
+    float doy = 0.0f;
+    double yr = 0.0;
+    time::julian(1, iyr, doy, xjd, yr);
+    double sun_lng = 0.0, sun_lat = 0.0, rau = 0.0;
+    time::sunnewcomb(0, iyr, doy, sun_lng, sun_lat, rau);
+    // The Earth is opposite the Sun; the Sun's latitude comes in arcseconds.
+    float lng = std::fmod(static_cast<float>(sun_lng) + 180.0f, 360.0f);
+    float lat = -static_cast<float>(sun_lat) / 3600.0f;
+    time::ecliptic_heliographic(0, iyr, doy, lng, lat);
+    int jyr = iyr;
+    float jdoy = doy;
+    const int n = time::n_carrington(orbits::earth, jyr, jdoy);
+    return 1.0f - lng / 360.0f + static_cast<float>(n - icar);
+}
+
+// The time of the map NAME from the collection's date file DATEFILE: each line
+// holds JD - 2440000, four unused integers, the rotation, the end longitude and
+// the version of one map. Without a matching line T is left as it is.
+void datefile_time(const NoaaCollection& c, const std::string& datefile, std::string_view name,
+                   int icar, float& t) {
+    int iu = 0;
+    std::string dname = datefile;
+    if (!console::bopenfile(util::opn::kOld | util::opn::kNoPrompt, iu, dname, 0)) return;
+    std::istream& in = util::lun_stream(iu);
+    std::string line;
+    if (!std::getline(in, line)) {
+        iu = util::ifreelun(iu);
+        return;
+    }
+    // The first line's number layout is the layout of every line.
+    const std::string layout = util::str2flt_format(line);
+    util::say(c.tag, "I", "Format", layout);
+    const util::RecordFormat format(layout);
+    static const util::RecordFormat name_format("(A3,I4.4,A1,I3.3,A1,I1)");
+    if (format.data_fields() > 0) {
+        do {
+            std::array<double, 8> d{};
+            if (!util::read_record(line, format, d)) break;
+            if (std::fabs(d[5]) > 1.0e6 || std::fabs(d[6]) > 1.0e6 || std::fabs(d[7]) > 1.0e6)
+                continue; // no map name has such numbers
+            auto rr = static_cast<std::int32_t>(std::lround(d[5]));
+            auto ll = static_cast<std::int32_t>(std::lround(d[6]));
+            const auto vv = static_cast<std::int32_t>(std::lround(d[7]));
+            // Longitude 0 ends a rotation: the map carries it as 360 of the next.
+            if (ll == 0) {
+                rr += 1;
+                ll = 360;
+            }
+            const std::string built = util::write_record(
+                name_format, c.prefix, rr, std::string_view("_"), ll, std::string_view("_"), vv);
+            if (built == name || (vv == 1 && built == std::string(name) + "_1")) {
+                t = earth_carrington(d[0] + 2440000.0, icar);
+                break;
+            }
+        } while (std::getline(in, line));
+    }
+    iu = util::ifreelun(iu);
+}
+
+bool blist_noaa(const NoaaCollection& c, std::string_view file, int icar, float& t, float& xb,
+                float& xe, int& nr, float& rss, float& fscale) {
+    const std::string cfile(util::trimmed(file));
+    const util::FileSpec fs = util::isetfilespec(cfile);
+    std::array<float, 3> v{};
+    const int n = util::str2flt(fs.name, v);
+    if (n != 2 && n != 3) util::say(c.tag, "E", "#" + cfile, "invalid file name");
+    if (n == 2) v[2] = 1.0f;
+
+    // The name gives the end of the map's stretch.
+    const float x = v[0] + 1.0f - v[1] / 360.0f - static_cast<float>(icar);
+    xb = x - 1.0f;
+    xe = x;
+    t = x - NOAA_TIME_OFFSET;
+    nr = nint(v[2]);
+    rss = RSS_DEFAULT;
+    fscale = FSCALE_DEFAULT;
+
+    std::string obstime;
+    const bool found = is_fits_name(map_copy_name(cfile)) ? fits_obstime(c.tag, cfile, obstime, rss)
+                                                          : text_obstime(c.tag, cfile, obstime);
+    if (found) {
+        time::TimeValue tv{};
+        time::time2split("KOVI", obstime, tv);
+        int ncar = 0;
+        double fraction = 0.0;
+        time::time2carrington(orbits::hlngearth, 0, tv, ncar, fraction);
+        t = static_cast<float>(fraction) + static_cast<float>(ncar - icar);
+    } else {
+        datefile_time(c, fs.directory + "datefile.dat", fs.name, icar, t);
+    }
+    return true;
+}
+
+} // namespace
+
+bool blist_wso(std::string_view file, int icar, float& t, float& xb, float& xe, int& nr, float& rss,
+               float& fscale) {
+    rss = RSS_DEFAULT;
+    fscale = FSCALE_DEFAULT;
+    std::array<float, 3> v{};
+    const int n =
+        util::str2flt(util::igetfilespec(util::trimmed(file), util::fs_part::kNameType), v);
+    if (n < 1 || n > 3) return false;
+    // Rotation, start longitude (a whole rotation by default) and version.
+    const float l = n >= 2 ? v[1] : 360.0f;
+    const float ver = n == 3 ? v[2] : 1.0f;
+    xb = v[0] + 1.0f - l / 360.0f - static_cast<float>(icar);
+    t = xb + 0.5f;
+    xe = xb + 1.0f;
+    nr = nint(ver);
+    return true;
+}
+
+bool blist_wso_noaa(std::string_view file, int icar, float& t, float& xb, float& xe, int& nr,
+                    float& rss, float& fscale) {
+    return blist_noaa(kWsoNoaa, file, icar, t, xb, xe, nr, rss, fscale);
+}
+
+bool blist_nso_noaa(std::string_view file, int icar, float& t, float& xb, float& xe, int& nr,
+                    float& rss, float& fscale) {
+    return blist_noaa(kNsoNoaa, file, icar, t, xb, xe, nr, rss, fscale);
+}
+
+} // namespace hv::bfield

@@ -1,0 +1,40 @@
+// Map file names and the decompressed copies of ".gz" maps.
+#include "bfield/mapfile_io.h"
+
+#include "util/paths.h"
+#include "util/units.h"
+
+#include <cstdio>
+
+namespace hv::bfield {
+
+std::string_view map_copy_name(std::string_view file) {
+    if (file.ends_with(".gz")) file.remove_suffix(3);
+    return file;
+}
+
+bool is_fits_name(std::string_view name) {
+    const std::string type = util::igetfilespec(name, util::fs_part::kType);
+    return type == ".fts" || type == ".fit" || type == ".fits";
+}
+
+MapCopy map_copy(const std::string& file) {
+    MapCopy copy;
+    copy.unzipped = util::iosgunzip(file, copy.name) == 1;
+    copy.iu = util::igetlun(file);
+    if (copy.unzipped && copy.iu != 0) {
+        util::detail::lun_set_file(copy.iu, copy.name, 0);
+        util::iscratchlun(copy.iu);
+    }
+    return copy;
+}
+
+void map_copy_free(MapCopy& copy) {
+    if (copy.iu != 0)
+        copy.iu = util::ifreelun(copy.iu);
+    else if (copy.unzipped)
+        std::remove(copy.name.c_str());
+    copy.unzipped = false;
+}
+
+} // namespace hv::bfield

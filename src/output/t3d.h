@@ -7,7 +7,11 @@
 // the source-surface maps out of the reconstruction files).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace hv::output {
 
@@ -33,5 +37,75 @@ void t3d_iget(int id, int n, std::int32_t* iv);
 void t3d_set_mode(int bit, int v);
 // ON = 1 when bit BIT of the rounded mode word is set, else 0.
 void t3d_get_mode(int bit, int& on);
+
+// Per-file time slots: 9 time index, 10 Carrington variable (table-relative)
+// of the file's time, 12/13 Carrington variable at the start and end of the
+// array, 14/15 at the start and end of the region of interest.
+void t3d_fill_time(int itime, float xc, float xcbeg, float xcend, float xcroi1, float xcroi2);
+
+// Run parameters that every 3D file's header reports.
+struct T3dRunParams {
+    float pwv = 0, pwg = 0;       // power index of density dependence, V- and G-data
+    float pwrv = 0, pwrg = 0;     // power index of radial dependence, V- and G-data
+    float den1au = 0;             // density at 1 AU, cm^-3
+    float conrv = 0, conrd = 0;   // spatial smoothing filters, degrees
+    float constv = 0, constg = 0; // spatial filling filters
+    float convt = 0, condt = 0;   // temporal filters, days
+    float xclip = 90;             // clip longitude, degrees
+    std::array<float, 2> scale{}; // linear scaling constants S1, S2
+};
+
+// The slots of a file's grid and run: 7/8 iteration ITER of NITER, 6 ICAR,
+// 20/21 start time and time resolution of the time grid, 18/19 radial
+// reference distance and resolution (AU), 2-5 the dimensions, 22-33 the run
+// parameters, 34-37 the scaling pair as S1, S2, S1, S2, and 16/17 the
+// latitude range -90, 90.
+void t3d_fill_global(int iter, int niter, int icar, float xcstart, float xcres, float rref,
+                     float dr, int nlng, int nlat, int nrad, int ntim, const T3dRunParams& p);
+
+// The grid as the store holds it (slots 20, 21, 18, 19, 2-5); RXCRES is
+// 1/XCRES, or 0 when XCRES is 0.
+struct T3dGrid {
+    float xcstart, xcres, rref, dr;
+    int nlng, nlat, nrad, ntim;
+    float rxcres;
+    int nlngm1, nlatm1; // nLng-1, nLat-1
+};
+T3dGrid t3d_get_grid();
+
+// A Carrington variable as text: the rotation ICAR + integer part of XC, ".",
+// and the fraction of the rotation with 4 decimals (trailing zeros kept). A
+// fraction that rounds up to a whole rotation is written as the next rotation
+// with ".0000". NDIGITS > 0 writes the rotation with leading zeros to that many
+// digits (file names use 4); 0 writes it plainly.
+std::string xcvarformat(int icar, float xc, int ndigits = 0);
+
+inline constexpr int T3D_NHDR = 34;     // header lines built by t3d_header
+inline constexpr int T3D_LINE = 120;    // characters per header line
+inline constexpr int T3D_MAXLINES = 48; // header lines a caller may hold
+
+// Builds the file name FILE for PREFIX and the store's time (with the run
+// marker when bit 30 of the mode word is set, and the iteration suffix when
+// 0 < ITER <= NITER), and the 34 header lines into HDR (replacing what it
+// held; lines have no trailing blanks and at most 120 characters). Returns
+// the number of header lines, 34; callers append their own lines after them.
+int t3d_header(std::string_view prefix, std::string& file, std::vector<std::string>& hdr);
+
+// Appends "_" and the run's marker (5 digits, leading zeros) to FILE and
+// returns its new length. The marker is chosen at the first call of the run,
+// from FILE as it stands then (prefix and time): the largest marker of the
+// existing files of that prefix and time, searching the time itself and then
+// the neighbouring times 0.0001, 0.0002 rotations earlier and later, plus 1;
+// 1 when there is none. The choice is reported ("T3D_marker", I, "new").
+int t3d_marker(std::string& file, int& marker);
+// Forgets the run's marker, so that the next t3d_marker call chooses anew.
+void t3d_marker_forget();
+
+// The time digits of a file name as one number NUM = rotation*10000 +
+// fraction digits: MODE 0 reads NUM from NAME (the rotation is the last digit
+// run of the name part, the fraction the digit run after the "." of the type
+// part); MODE 1 writes NUM back (rotation into the last four characters of the
+// name part, the type part becoming "." and four zero-padded digits).
+void t3d_marker_num(int mode, std::string& name, int& num);
 
 } // namespace hv::output

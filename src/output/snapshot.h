@@ -1,0 +1,53 @@
+// What the 3D writers share: the output times of a time grid, the Earth's
+// Carrington variable at them, and the sampling of the outflow model and the
+// source-surface maps along a row of points of one latitude and distance.
+#pragma once
+
+#include "output/write3d.h"
+
+#include <span>
+#include <vector>
+
+namespace hv::output {
+
+// Output time of sub-step J (1..S) of step K, in the grid's day count.
+double output_time(const tomography::TimeGrid& grid, int k, int j, int s);
+// The Earth's (table-relative) Carrington variable at day T of the grid.
+float earth_xc(const Write3dRun& run, const tomography::TimeGrid& grid, double t);
+// Latitude in degrees of row J of NLAT rows from -90 to 90.
+float latitude_of(int j, int nlat);
+
+// The model along one row of points, point p at index p (0-based):
+//   DXC, DLAT, DT  foot-point offsets (XCSHIFT components 1..3)
+//   DDF, DVF       density and speed factors
+//   DS, VS         density and speed maps at the foot-point
+//   ED, EV         density and velocity crossing maps at the foot-point
+// A foot-point that the model cannot give (a bad offset) leaves DS, VS, ED, EV
+// bad.
+struct SampledRow {
+    std::vector<float> dxc, dlat, dt, ddf, dvf, ds, vs, ed, ev;
+};
+
+class SnapshotSampler {
+  public:
+    // Scratch for rows of up to NMAX points, allocated once per writer call.
+    SnapshotSampler(const Write3dRun& run, const tomography::TimeGrid& grid,
+                    const Write3dModel& model, int nmax);
+
+    // Samples the points at day T, Carrington variables XC, latitude LAT and
+    // distance R. Foot-points are held inside the map's columns XCB..XCE and
+    // the grid's days XCTBEG..XCTEND. The crossing maps ANMAPD and ANMAPV are
+    // sampled when given.
+    const SampledRow& row(double t, float xcb, float xce, std::span<const float> xc, float lat,
+                          float r, const float* anmapd, const float* anmapv);
+
+  private:
+    const Write3dRun& run_;
+    const tomography::TimeGrid& grid_;
+    const Write3dModel& model_;
+    SampledRow out_;
+    std::vector<double> t_, tf_;
+    std::vector<float> lat_, r_, shift_, xcf_, lf_;
+};
+
+} // namespace hv::output

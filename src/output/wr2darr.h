@@ -1,0 +1,45 @@
+// The 2D array text file: a block of comment lines, then the numbers of one or
+// more arrays, one row of NX values per line in a fixed-width format. Every 3D
+// product is written as such blocks (a volume as NX x (NY*NZ)). Bad values are
+// written as a flag number that fits the field – for "(F10.4)" the text
+// -9999.9990 – and the flag is announced in the file's second line, so the
+// files can be read back without a separate mask.
+//
+// File layout of a create call followed by append calls:
+//   "; <file> created on <YYYY/MN/DD hh:mm:ss>"      create calls only
+//   "; Bad value flag: <flag in the number format>"   create calls only
+//   "; <comment>" per non-blank comment line (trailing blanks dropped)
+//   NY lines of NX values (line k holds A(1..NX, k))
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace hv::output {
+
+// Writes A (NX x NY, first index fastest) to FILE with the number format FMT
+// ("(F10.4)"). MODE odd: create FILE as a new file (an existing file is never
+// overwritten: the run stops, "Wr2DArr", severity E); MODE even: append to the
+// existing FILE (a file that cannot be opened stops the run the same way).
+// MODE < 2 also reports the file name and echoes the first comment line;
+// MODE >= 2 works silently. TRANSPOSE writes NX lines of NY values instead.
+//
+// Valid values that the format cannot hold (below the flag value or above
+// minus the flag value) are made bad and reported; a value equal to the flag
+// is reported as well. A returns with its bad points marked as before, plus
+// the out-of-range values and any values that equalled the flag.
+void wr2darr(int mode, int nx, int ny, float* a, const std::string& file, std::string_view fmt,
+             bool transpose, std::span<const std::string> hdr);
+
+// The bad-value flag of the number format FMT: for Fw.d a text of width w of
+// "-", digits "9" and the decimal point at position w-d, the first 7 digits
+// "9" and any further digits "0" (-9999.9990 for F10.4); VALUE is that number.
+// Formats other than F use the bad value itself.
+struct BadFlag {
+    std::string text;
+    float value;
+};
+BadFlag wr2darr_flag(std::string_view fmt);
+
+} // namespace hv::output

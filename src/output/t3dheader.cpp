@@ -81,7 +81,8 @@ int choose_marker(const std::string& name) {
         std::string found;
         int result = util::isearch(util::search::kFiles, probe + "*", found);
         while (result == util::found::kMatch) {
-            const auto numbers = digit_runs(util::isetfilespec(found).type);
+            const std::string type = util::isetfilespec(found).type;
+            const auto numbers = digit_runs(type);
             if (numbers.size() == 2) {
                 const int used = run_value(numbers[1]);
                 largest = found_one ? std::max(largest, used) : used;

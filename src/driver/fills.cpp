@@ -114,6 +114,7 @@ void build_outflow(RunState& run, GridRef grid, const RunState::Map& vmaps,
                             dmaps.data(), w.XCSHIFT.data(), w.DVFACT.data(), w.DDFACT.data(),
                             tomography::DR, p.CONRV, p.CONRD, p.VLL, p.VUL, s);
     w.MODEL_NT = grid.nt;
+    w.MODEL_GRID = &grid.g;
 }
 
 } // namespace hv::driver

@@ -5,9 +5,9 @@
 #include "driver/dialogue.h"
 #include "driver/iteration.h"
 #include "driver/mapinit.h"
+#include "driver/output_stage.h"
 #include "driver/run.h"
 #include "driver/timegrids.h"
-#include "util/say.h"
 
 #include <memory>
 
@@ -22,8 +22,7 @@ int main(int argc, char** argv) {
     hv::driver::iterate(*run);
     hv::driver::write_good_sources(*run);
     hv::driver::removal_report(*run);
-    // The products are written by the output stage, which comes next; until
-    // then the run ends here and says so.
-    hv::util::say("HLVX2020", "E", "NotBuilt", "output stage not built yet");
-    return 2;
+    // The products; the stage ends the run through say (exit status 1).
+    hv::driver::output_stage(*run);
+    return 1;
 }

@@ -5,6 +5,7 @@
 #include "driver/report.h"
 #include "maps/fillmap.h"
 #include "maps/mapgrid.h"
+#include "output/proxymap.h"
 #include "tomography/losweights.h"
 #include "tomography/veldens.h"
 #include "util/arrays.h"
@@ -73,9 +74,12 @@ int start_maps(RunState& run, const StartKind& s, bool density) {
         float* map = map_at(s.map, k);
         float mn = 0, mx = 0;
         if (s.proxy) {
-            // Proxy maps come with the products stage; until then the run
-            // cannot start from them.
-            util::say("HLVX2020", "E", "NotBuilt", "proxy maps not built yet");
+            // A map prepared outside the program for the Carrington time of
+            // the step; a step without one is started from the observations.
+            output::ireadproxymapn(density ? 2 : 1, float(run.ICAR) + s.grid.xcint(k), NLNG, NLAT,
+                                   map);
+            has_valid(map, mn, mx);
+            freeline(std::string("The ") + s.name, k, " min and max after read is", mn, mx);
         }
         const int n1 = s.first[std::size_t(k)];
         const int count = s.last[std::size_t(k)] - n1 + 1;

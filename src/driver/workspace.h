@@ -6,10 +6,12 @@
 // grid; every routine is handed the run's nT so that the time axis is packed.
 #pragma once
 
+#include "maps/gridfill.h"
 #include "tomography/grid.h"
 #include "tomography/losarrays.h"
 #include "util/array.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace hv::driver {
@@ -34,6 +36,7 @@ struct Workspace {
     std::vector<float> DVFACT = std::vector<float>(std::size_t(NLNG) * NLAT * NRAD * NTMAX);
     std::vector<float> DDFACT = std::vector<float>(std::size_t(NLNG) * NLAT * NRAD * NTMAX);
     int MODEL_NT = 0;
+    const tomography::TimeGrid* MODEL_GRID = nullptr; // the grid of the last build
 
     // Scratch of the outflow model; VTMPV for the velocity grid, VTMP for the
     // density grid.
@@ -58,6 +61,26 @@ struct Workspace {
     std::vector<float> SCRATCH2D = std::vector<float>(std::size_t(NLNG) * NTMAX);
     std::vector<float> SERIES = std::vector<float>(NTMAX);
     std::vector<float> ZTMP = std::vector<float>(std::size_t(NLNG) * NLAT * NTMAX);
+    // The products: one snapshot of the volume and its source-surface level,
+    // the same on the high-resolution grid (four points a cell, 125 levels),
+    // and the run-long arrays over NOUT output times.
+    static constexpr int NOUT = 220;
+    static constexpr int HR_NLNG = (NLNG - 1) * 4 + 1, HR_NLAT = (NLAT - 1) * 4 + 1, HR_NRAD = 125;
+    std::vector<float> VM = std::vector<float>(std::size_t(NLNG) * NLAT);
+    std::vector<float> DM = std::vector<float>(std::size_t(NLNG) * NLAT);
+    std::vector<float> V3D = std::vector<float>(std::size_t(NLNG) * NLAT * NRAD);
+    std::vector<float> D3D = std::vector<float>(std::size_t(NLNG) * NLAT * NRAD);
+    std::vector<float> VMHR = std::vector<float>(std::size_t(HR_NLNG) * HR_NLAT);
+    std::vector<float> DMHR = std::vector<float>(std::size_t(HR_NLNG) * HR_NLAT);
+    std::vector<float> V3DHR = std::vector<float>(std::size_t(HR_NLNG) * HR_NLAT * HR_NRAD);
+    std::vector<float> D3DHR = std::vector<float>(std::size_t(HR_NLNG) * HR_NLAT * HR_NRAD);
+    std::vector<float> TT3D = std::vector<float>(NOUT);
+    std::vector<float> XC3DT = std::vector<float>(std::size_t(NLNG) * NLAT * NRAD * NOUT * 3);
+    std::vector<float> V3DT = std::vector<float>(std::size_t(NLNG) * NLAT * NRAD * NOUT);
+    std::vector<float> D3DT = std::vector<float>(std::size_t(NLNG) * NLAT * NRAD * NOUT);
+
+    // Neighbour scan of the grid-point hole fill.
+    std::vector<std::int8_t> NSIDE = std::vector<std::int8_t>(std::size_t(NLNG) * NLAT * maps::gridfill_layers);
 };
 
 } // namespace hv::driver

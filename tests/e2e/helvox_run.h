@@ -29,6 +29,9 @@ inline const std::string kAfterDialogue = " After MkTimes IYRBV";
 // The start of the first iteration pass: runs that look only at what comes
 // before the reconstruction stop there.
 inline const std::string kIterationsStart = "%HLVX2020-I-Info, Iteration 0";
+// The first line of the output stage: runs that look at the reconstruction
+// alone stop there.
+inline const std::string kProductsStart = " Before the first Extractdn";
 
 // One question of the dialogue as it appears in standard output.
 struct Prompt {

@@ -1,6 +1,6 @@
 // Runs through the iteration passes on the fixture period: the report lines of
-// every pass, the files of the last pass, the removal report and the end of
-// the run before the products.
+// every pass, the files of the last pass and the removal report. The runs stop
+// where the products begin.
 #include "e2e_support.h"
 
 #include <filesystem>
@@ -29,8 +29,8 @@ TEST_F(Iterations, ThreePassesReportConvergenceAndWriteTheLastPassFiles) {
     const auto r = helvox.run_keyed({{"Number of iterations?", "2"},
                                      {"Do you want to output model-source files", "yes"},
                                      {"Do you want to output l.o.s. source surface maps", "yes"}},
-                                    kWholeRun);
-    EXPECT_EQ(r.status, 2);
+                                    kProductsStart);
+    EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.err, "");
     const std::string& out = r.out;
     for (const char* pass : {"Iteration 0\n", "Iteration 1\n", "Iteration 2\n"})
@@ -70,7 +70,7 @@ TEST_F(Iterations, ThreePassesReportConvergenceAndWriteTheLastPassFiles) {
     EXPECT_TRUE(contains(
         out, " There were       6 bad V sources removed.\n"
              " There are      259 good in-situ velocities. 1'st DOY = 177.0 Final DOY = 187.8\n"));
-    EXPECT_TRUE(out.ends_with("\n%HLVX2020-E-NotBuilt, output stage not built yet\n"));
+    EXPECT_TRUE(contains(out, "Final DOY = 187.8\n Before the first Extractdn"));
 }
 
 TEST_F(Iterations, ResultFilesAreNeverOverwritten) {
@@ -79,12 +79,12 @@ TEST_F(Iterations, ResultFilesAreNeverOverwritten) {
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(contains(r.out, "negoya.2000")) << r.out.substr(r.out.size() - 400);
     EXPECT_EQ(slurp(file("negoya.2000")), "kept\n");
-    EXPECT_FALSE(contains(r.out, "NotBuilt"));
+    EXPECT_FALSE(contains(r.out, kProductsStart));
 }
 
 TEST_F(Iterations, NoPassesWithNegativeIterations) {
-    const auto r = helvox.run_keyed({{"Number of iterations?", "-1"}}, kWholeRun);
-    EXPECT_EQ(r.status, 2);
+    const auto r = helvox.run_keyed({{"Number of iterations?", "-1"}}, kProductsStart);
+    EXPECT_TRUE(r.stopped);
     EXPECT_FALSE(contains(r.out, "Iteration 0"));
     EXPECT_TRUE(contains(r.out, " There were       6 bad G sources removed.\n"));
 }
@@ -92,8 +92,8 @@ TEST_F(Iterations, NoPassesWithNegativeIterations) {
 TEST_F(Iterations, VelocityAloneKeepsConstantDensityMaps) {
     const auto r = helvox.run_keyed(
         {{"Number of iterations?", "0"}, {"Deconvolve: velocity, G-level, both?", "velocity"}},
-        kWholeRun);
-    EXPECT_EQ(r.status, 2);
+        kProductsStart);
+    EXPECT_TRUE(r.stopped);
     EXPECT_TRUE(std::regex_search(
         r.out, std::regex("\nAll 44  DMAPs beginning with .not. bGcon are \\S+ \\S+\n")))
         << r.out;

@@ -1,0 +1,411 @@
+// The output stage: the three fill states of the maps and the products made
+// from each.
+#include "driver/output_stage.h"
+
+#include "driver/fills.h"
+#include "driver/report.h"
+#include "maps/antiearth.h"
+#include "maps/fillmap.h"
+#include "maps/gridfill.h"
+#include "maps/smoothing.h"
+#include "maps/timesmooth.h"
+#include "output/timeseries.h"
+#include "output/write3d.h"
+#include "tomography/resample.h"
+#include "util/arrays.h"
+#include "util/badvalue.h"
+#include "util/say.h"
+
+#include <algorithm>
+#include <cmath>
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hv::driver {
+
+namespace {
+
+using tomography::NLAT;
+using tomography::NLNG;
+constexpr int CELLS = NLNG * NLAT;
+constexpr float COLUMNS_PER_ROTATION = 18.0f;
+constexpr float R1AU = 1.0f;
+
+float* map_at(RunState::Map& map, int k) {
+    return map.data() + std::size_t(k - 1) * CELLS;
+}
+
+// A map takes part in the fills when its largest element is a value.
+bool has_value(const float* map) {
+    float amin = 0, amax = 0;
+    util::arrr4getminmax(CELLS, map, amin, amax);
+    return amax != util::badr4();
+}
+
+struct MapFills {
+    RunState& run;
+    GridRef grid;
+    RunState::Map& maps;
+
+    float* at(int k) { return map_at(maps, k); }
+    void along(int mode, int k) {
+        maps::fillmapl(mode, grid.g.xcbe(1, k), grid.g.xcbe(2, k), NLNG, NLAT, COLUMNS_PER_ROTATION,
+                       at(k));
+    }
+    void neighbours(int mode, int k) {
+        float zmin = 0, zmax = 0;
+        maps::gridfill(mode, NLNG, NLAT, at(k), run.w.NSIDE.data(), zmin, zmax);
+    }
+    // The anti-Earth holes (mode 1 reads no limits).
+    void antiearth(int k, float speed) {
+        maps::fillmapols(1, grid.g.xcbe.data(), grid.g.xcint.data(), NLNG, NLAT, grid.nt, k, NLNG,
+                         run.p.RRS, speed, COLUMNS_PER_ROTATION, 0.0f, 0.0f, 0.0f, maps.data());
+    }
+
+    // Chain H: the small holes of the maps kept after the last update.
+    void chain_h() {
+        for (int k = 1; k <= grid.nt; ++k) {
+            if (!has_value(at(k))) continue;
+            along(5, k);
+            neighbours(2, k);
+            along(5, k);
+            along(2, k);
+            antiearth(k, run.p.SPEED);
+            along(2, k);
+            along(5, k);
+        }
+    }
+
+    // Chain F: further hole fills and a light angular smoothing of the valid
+    // points (holes kept) with half the reconstruction's width.
+    void chain_f(float width) {
+        for (int k = 1; k <= grid.nt; ++k) {
+            if (has_value(at(k))) {
+                neighbours(2, k);
+                along(5, k);
+                along(2, k);
+                neighbours(2, k);
+                along(5, k);
+                antiearth(k, 0.0f);
+                along(2, k);
+            }
+            maps::gridsphere2d(tomography::XSPAN, NLNG, NLAT, 1, at(k), width, 0, 0.0f, 0.0f);
+        }
+    }
+
+    // Chain C: every hole that can be reached from a valid point is closed.
+    void chain_c() {
+        for (int k = 1; k <= grid.nt; ++k) {
+            if (!has_value(at(k))) continue;
+            neighbours(2, k);
+            along(5, k);
+            along(2, k);
+            if (has_value(at(k))) neighbours(0, k);
+        }
+    }
+};
+
+// Within-grid copy of SRC into DST with each cell's missing times filled by
+// the Gaussian-in-time mean of the same cell.
+void fill_times(RunState& run, GridRef grid, float cnst, const RunState::Map& src,
+                RunState::Map& dst) {
+    tomography::copydtodvn(2, grid.g.xctbeg, grid.g.xctend, grid.g.xctbeg, grid.g.xctend, NLNG,
+                           NLAT, grid.nt, grid.nt, cnst, src.data(), dst.data(),
+                           run.w.SCRATCH2D.data(), run.w.SERIES.data());
+}
+
+// The valid values of every map of the series multiplied by C.
+void scale_valid(RunState::Map& maps, int nt, float c) {
+    for (int k = 1; k <= nt; ++k) {
+        float* m = map_at(maps, k);
+        util::arrr4timesconstant(-CELLS, m, c, m);
+    }
+}
+
+// Error maps of one kind: crossings AN and weights AWT of the last pass.
+void error_maps_of(RunState& run, GridRef grid, float cnst, float factor, RunState::Map& an,
+                   RunState::Map& awt) {
+    const std::size_t n = std::size_t(grid.nt) * CELLS;
+    const float bad = util::badr4();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (an.data()[i] == 0.0f) an.data()[i] = bad;
+        run.VDEV.data()[i] = an.data()[i];
+        if (awt.data()[i] == 0.0f) awt.data()[i] = bad;
+        run.GDEV.data()[i] = awt.data()[i];
+    }
+    fill_times(run, grid, cnst, run.VDEV, an);
+    fill_times(run, grid, cnst, run.GDEV, awt);
+    for (int k = 1; k <= grid.nt; ++k) {
+        for (RunState::Map* m : {&an, &awt}) {
+            MapFills f{run, grid, *m};
+            if (!has_value(f.at(k))) continue;
+            f.neighbours(2, k);
+            util::arrr4timesconstant(-CELLS, f.at(k), factor, f.at(k));
+        }
+    }
+}
+
+// The velocity maps on the density grid.
+void velocity_onto_dgrid(RunState& run) {
+    onto_dgrid(run, run.VMAP, run.VMAPD);
+}
+
+// Maps of the velocity grid as the density-grid writers index them: the maps
+// themselves when the grids coincide, else resampled into SCRATCH.
+const float* on_dgrid(RunState& run, const RunState::Map& vmaps, RunState::Map& scratch) {
+    if (grids_coincide(run)) return vmaps.data();
+    onto_dgrid(run, vmaps, scratch);
+    return scratch.data();
+}
+
+// Time grid of the products: the density grid with its step count.
+const tomography::TimeGrid& product_grid(RunState& run) {
+    run.dgrid.nt = run.p.NTG;
+    return run.dgrid;
+}
+
+output::Write3dRun writer_run(const RunState& run, std::string_view prefix, int nint) {
+    const auto& p = run.p;
+    output::Write3dRun w;
+    w.prefix = prefix;
+    w.iter = p.NITERT + 1;
+    w.niter = p.NITERT;
+    w.nint = nint;
+    w.icar = run.ICAR;
+    w.r0 = p.RRS;
+    w.dr = tomography::DR;
+    w.ncar = tomography::NCAR;
+    w.jdcar = run.JDCAR.data();
+    w.params = {p.PWV,    p.PWG,    p.PWRV,  p.PWRG,  p.DEN1AU, p.CONRV,      p.CONRD,
+                p.CONSTV, p.CONSTG, p.CONVT, p.CONDT, 90.0f,    {0.0f, 0.0f}};
+    return w;
+}
+
+output::Write3dModel writer_model(const RunState& run, const float* vmaps, const float* dmaps) {
+    const auto& w = run.w;
+    return {vmaps, dmaps, w.XCSHIFT.data(), w.DVFACT.data(), w.DDFACT.data()};
+}
+
+output::Snapshot3d snapshot(Workspace& w) {
+    return {w.VM, w.DM, w.V3D, w.D3D};
+}
+output::Snapshot3d snapshot_hr(Workspace& w) {
+    return {w.VMHR, w.DMHR, w.V3DHR, w.D3DHR};
+}
+
+// The time series of one fill state along the bodies' paths.
+void series_from_maps(RunState& run, const char* line, const std::array<bool, body::COUNT + 1>& on,
+                      const std::string& codes) {
+    const auto& p = run.p;
+    const auto& g = run.dgrid;
+    freeline(line, g.xcbe(1, 1), g.xctbeg, run.period.XCROT);
+    const auto& w = run.w;
+    output::extractdn(run.d.BFORECAST, std::span<const bool>(on).subspan(1), codes, body::COUNT,
+                      p.RRS, tomography::DR, g.xcbe.data(), g.xctbeg, g.xctend, NLNG, NLAT,
+                      tomography::NRAD, p.NTG, 3, p.FALLOFF, run.VMAPD.data(), run.DMAP.data(),
+                      w.XCSHIFT.data(), w.DVFACT.data(), w.DDFACT.data(), run.ICAR,
+                      run.period.XCROT, tomography::NCAR, run.JDCAR.data());
+}
+
+// The high-resolution files of PREFIX from VMAPD and DMAP (scaled by the
+// caller), with the level range from the source surface to NHRMAX and the
+// error limits E.
+struct HighResLimits {
+    bool ddener, vdener, vverer, dverer;
+    float erdlos, ervlos;
+};
+void high_resolution(RunState& run, std::string_view prefix, int ir1, int nhrmax,
+                     const HighResLimits& e) {
+    auto& w = run.w;
+    output::HighRes3d hr;
+    hr.nsubl = hr.nsubb = hr.nsubr = 3;
+    hr.ir1 = std::min(ir1, nhrmax);
+    hr.ir2 = nhrmax;
+    hr.stop = run.d.BFORECAST;
+    hr.xwlo = run.period.XCWBEG;
+    hr.xwoff = 0.5f;
+    hr.nwin = run.p.NC;
+    hr.bddener = e.ddener;
+    hr.bvdener = e.vdener;
+    hr.bvverer = e.vverer;
+    hr.bdverer = e.dverer;
+    hr.erdlos = e.erdlos;
+    hr.ervlos = e.ervlos;
+    hr.anmapd = w.ANMAPD.data();
+    hr.anmapv = on_dgrid(run, w.ANMAPV, w.VZTMP);
+    output::write3d_infotd3dm_hr(0, writer_run(run, prefix, 3), product_grid(run),
+                                 writer_model(run, run.VMAPD.data(), run.DMAP.data()), hr,
+                                 snapshot_hr(w));
+}
+
+// The levels of the high-resolution grid stay within what its arrays hold:
+// four points a level, 125 in all.
+int capped_levels(int nhrmax) {
+    return 4 * nhrmax + 1 > 125 ? tomography::NRAD : nhrmax;
+}
+
+} // namespace
+
+void maps_with_holes(RunState& run) {
+    const auto& p = run.p;
+    std::copy_n(run.VMAPHOLE.data(), std::size_t(p.NTV) * CELLS, run.DMAPV.data());
+    fill_times(run, vgrid(run), p.CONSTV, run.DMAPV, run.VMAP);
+    MapFills{run, vgrid(run), run.VMAP}.chain_h();
+    std::copy_n(run.DMAPHOLE.data(), std::size_t(p.NTG) * CELLS, run.VMAPD.data());
+    fill_times(run, dgrid(run), p.CONSTG, run.VMAPD, run.DMAP);
+    MapFills{run, dgrid(run), run.DMAP}.chain_h();
+    velocity_onto_dgrid(run);
+}
+
+void error_maps(RunState& run) {
+    const auto& p = run.p;
+    const float pi = 3.14159f;
+    const float fderr = pi * (p.CONRD / 20.0f) * (p.CONRD / 20.0f) * p.CONDT / p.ANDAYG;
+    const float fverr = pi * (p.CONRV / 20.0f) * (p.CONRV / 20.0f) * p.CONVT / p.ANDAYV;
+    error_maps_of(run, dgrid(run), p.CONSTG, fderr, run.w.ANMAPD, run.w.AWTMAPD);
+    error_maps_of(run, vgrid(run), p.CONSTV, fverr, run.w.ANMAPV, run.w.AWTMAPV);
+}
+
+void mostly_filled_maps(RunState& run) {
+    const auto& p = run.p;
+    const float tv = p.CONVT / p.ANDAYV;
+    maps::timesmooth(NLNG, NLAT, p.NTV, run.VMAP.data(), 2, tv, 0.75f * tv, run.w.ZTMP.data());
+    MapFills{run, vgrid(run), run.VMAP}.chain_f(0.5f * p.CONRV);
+    const float tg = p.CONDT / p.ANDAYG;
+    maps::timesmooth(NLNG, NLAT, p.NTG, run.DMAP.data(), 2, tg, 0.75f * tg, run.w.ZTMP.data());
+    MapFills{run, dgrid(run), run.DMAP}.chain_f(0.5f * p.CONRD);
+    velocity_onto_dgrid(run);
+}
+
+void completely_filled_maps(RunState& run) {
+    const auto& p = run.p;
+    putline("Before third filling");
+    MapFills{run, vgrid(run), run.VMAP}.chain_c();
+    maps::fillwholet(1, 0, 0, run.vgrid.xcbe.data(), NLNG, NLAT, p.NTV, run.TWIDV, run.VMAP.data(),
+                     run.w.ROW.data());
+    for (int k = 1; k <= p.NTV; ++k) {
+        float amin = 0, amax = 0;
+        util::arrr4getminmax(CELLS, map_at(run.VMAP, k), amin, amax);
+        freeline("VMAP N, amin and amax = ", k, amin, amax);
+    }
+    putline("Before forth filling");
+    MapFills{run, dgrid(run), run.DMAP}.chain_c();
+    maps::fillwholet(0, 0, 0, run.dgrid.xcbe.data(), NLNG, NLAT, p.NTG, run.TWIDG, run.DMAP.data(),
+                     run.w.ROW.data());
+    putline("After forth filling");
+    if (grids_coincide(run) && run.dgrid.xctbeg == run.vgrid.xctbeg) {
+        putline("Copy array from VMAP to VMAPD directly");
+        std::copy_n(run.VMAP.data(), std::size_t(p.NTV) * CELLS, run.VMAPD.data());
+    } else {
+        tomography::copyvtovdn(1, run.dgrid.xctbeg, run.dgrid.xctend, run.vgrid.xctbeg,
+                               run.vgrid.xctend, NLNG, NLAT, p.NTV, p.NTG, p.CONSTV,
+                               run.VMAP.data(), run.VMAPD.data(), run.w.SCRATCH2D.data(),
+                               run.w.SERIES.data());
+    }
+}
+
+void output_stage(RunState& run) {
+    auto& p = run.p;
+    auto& d = run.d;
+    auto& w = run.w;
+    const auto& g = run.dgrid;
+    const float frr = std::pow(p.RRS / R1AU, p.FALLOFF);
+    const float unscale = std::pow(R1AU / p.RRS, p.FALLOFF);
+
+    // The products are evaluated on the density grid; a model of the last
+    // pass built on a different velocity grid would be read with the wrong
+    // time axis, so it is built again on the density grid.
+    if (!grids_coincide(run) && w.MODEL_GRID != &run.dgrid) {
+        velocity_onto_dgrid(run);
+        build_outflow(run, dgrid(run), run.VMAPD, run.DMAP, w.VTMP);
+    }
+
+    // The run-wide slots of the 3D-file header that no writer sets: the
+    // counts and the sampling of the lines of sight of the reconstruction.
+    const float los[] = {float(run.NLV), float(run.NLG), 0.05f, 0.05f, 40.0f, 40.0f, p.ANLIMITV,
+                         p.ANLIMITG};
+    output::t3d_set(40, 8, los);
+
+    maps_with_holes(run);
+    series_from_maps(run, " Before the first Extractdn", p.BEXTRACT, p.CPREFIX);
+
+    // Every product carries the iteration NITERT + 1 of NITERT: the headers
+    // show it and the file names carry no iteration number.
+    output::RunLong3d longrun{w.TT3D, w.XC3DT, w.V3DT, w.D3DT, 0, 0};
+    output::write3d_infotd3d(d.IR1HOLES, writer_run(run, "nv3d", d.NINTHOLES), product_grid(run),
+                             writer_model(run, run.VMAPD.data(), run.DMAP.data()), snapshot(w),
+                             longrun);
+    std::vector<float> xcbe(2 * std::size_t(Workspace::NOUT));
+    for (int i = 0; i < Workspace::NOUT; ++i) {
+        xcbe[2 * std::size_t(i)] = g.xcbe(1, 1);
+        xcbe[2 * std::size_t(i) + 1] = g.xcbe(2, 1);
+    }
+    putline("Out of write3D_infotd3D");
+
+    error_maps(run);
+    if (p.BWRERR) {
+        putline("Before the error1 (L.O.S. crossings) write");
+        output::write3d_infotd3dm(
+            2, writer_run(run, "er1_", 0), product_grid(run),
+            writer_model(run, on_dgrid(run, w.ANMAPV, w.VZTMP), w.ANMAPD.data()), snapshot(w));
+        putline("Before the error2 (projected weights) write");
+        output::write3d_infotd3dm(
+            2, writer_run(run, "er2_", 0), product_grid(run),
+            writer_model(run, on_dgrid(run, w.AWTMAPV, w.VZTMP), w.AWTMAPD.data()), snapshot(w));
+    }
+
+    if (!d.BFORECAST) {
+        freeline(" Before Extractd3D", g.xcbe(1, 1), g.xctbeg, run.period.XCROT);
+        output::extractd3d(std::span<const bool>(p.BEXTRACT).subspan(1), p.RRS, tomography::DR,
+                           xcbe.data(), g.xctbeg, g.xctend, NLNG, NLAT, tomography::NRAD, p.NTG,
+                           d.NINTHOLES + 1, w.V3DT.data(), w.D3DT.data(), run.ICAR,
+                           run.period.XCROT, tomography::NCAR, run.JDCAR.data());
+    }
+
+    mostly_filled_maps(run);
+    output::write3d_infotd3d(d.IR1FILLED, writer_run(run, "nv3f", d.NINTFILLED), product_grid(run),
+                             writer_model(run, run.VMAPD.data(), run.DMAP.data()), snapshot(w),
+                             longrun);
+
+    scale_valid(run.DMAP, p.NTG, frr);
+    if (p.BWRITE3D_HR) {
+        putline("Before second write3D_infotd at High Resolution");
+        d.NHRMAX = capped_levels(d.NHRMAX);
+        d.NHRMIN = std::min(d.NHRMIN, d.NHRMAX);
+        high_resolution(run, "nv3h", d.NHRMIN, d.NHRMAX,
+                        {p.BDDENER, p.BVDENER, p.BVVERER, p.BDVERER, p.ERDLOS, p.ERVLOS});
+    }
+    scale_valid(run.DMAP, p.NTG, unscale);
+
+    if (d.BFORECAST)
+        series_from_maps(run, " Before 2nd Extractdn", p.BEXTRACTF, p.CPREFIXF);
+
+    if (p.BWRITE3DO || p.BWRITE3D_HRB || !d.BFORECAST) {
+        completely_filled_maps(run);
+        putline("Before third write3D_infotd");
+        if (p.BWRITE3DO) {
+            scale_valid(run.DMAP, p.NTG, frr);
+            output::write3d_infotd3dm(0, writer_run(run, "nv3o", 3), product_grid(run),
+                                      writer_model(run, run.VMAPD.data(), run.DMAP.data()),
+                                      snapshot(w));
+            scale_valid(run.DMAP, p.NTG, unscale);
+        }
+        if (p.BWRITE3D_HRB) {
+            scale_valid(run.DMAP, p.NTG, frr);
+            putline("Before third write3D_infotd of High Resolution base");
+            d.NHRMAX = capped_levels(d.NHRMAX);
+            high_resolution(run, "nv3b", d.NHRBASE, d.NHRMAX,
+                            {p.BDDENERB, p.BVDENERB, p.BVVERERB, p.BDVERERB, p.ERDLOSB, p.ERVLOSB});
+            scale_valid(run.DMAP, p.NTG, unscale);
+        }
+        if (!d.BFORECAST)
+            series_from_maps(run, " Before 2nd Extractdn", p.BEXTRACTF, p.CPREFIXF);
+    }
+
+    util::say("HLVX2020", "S", "Stop", "program successfully completed");
+}
+
+} // namespace hv::driver

@@ -1,0 +1,135 @@
+// The output stage on the fixture period: the products each answer asks for,
+// their names and headers, the end of the run, proxy maps at the start and a
+// product file that is already there.
+#include "e2e_support.h"
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace hv::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSuccess = "\n%HLVX2020-S-Stop, program successfully completed\n";
+
+class Products : public E2E {
+  protected:
+    // The names of the files in the run's directory that begin with PREFIX.
+    std::vector<std::string> files(const std::string& prefix) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(helvox.scratch())) {
+            const std::string name = e.path().filename().string();
+            if (name.starts_with(prefix)) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<std::string> lines(const std::string& name) const {
+        std::istringstream in(slurp(helvox.scratch() + "/" + name));
+        std::vector<std::string> v;
+        for (std::string l; std::getline(in, l);)
+            v.push_back(l);
+        return v;
+    }
+};
+
+// Small high-resolution volumes keep the runs light: levels up to 0.3 AU.
+const std::vector<std::pair<std::string, std::string>> kAllProducts = {
+    {"Number of iterations?", "1"},
+    {"Output 3D files with holes?", "yes"},
+    {"Output 3D mostly filled files?", "yes"},
+    {"Maximum high-resolution height in AU?", "0.3"},
+    {"Output completely filled 3D files?", "yes"},
+    {"Output a 3D high resolution base?", "yes"},
+    {"High-resolution base height in AU?", "0.2"},
+};
+
+TEST_F(Products, YesToThe3DFileQuestionsWritesEveryKind) {
+    const auto r = helvox.run_keyed(kAllProducts, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out.ends_with(kSuccess)) << r.out.substr(r.out.size() - 300);
+    for (const char* prefix : {"nv3d", "nv3f", "nv3h", "nv3o", "nv3b", "er1_", "er2_"})
+        EXPECT_FALSE(files(prefix).empty()) << prefix;
+
+    // The file of a 3D snapshot: the flag lines, the 34 header lines, the
+    // data line, the volume's velocities and densities (one row of longitudes
+    // per line, nLat*nRad lines each) and the source-surface maps.
+    const auto nv3d = files("nv3d");
+    const std::regex name("nv3d\\d{4}\\.\\d{4}_00001");
+    EXPECT_TRUE(std::regex_match(nv3d.front(), name)) << nv3d.front();
+    const auto l = lines(nv3d.front());
+    ASSERT_EQ(l.size(), 2u + 35u + 310u + 310u + 1u + 10u + 10u);
+    EXPECT_EQ(l[0].substr(0, 2 + nv3d.front().size() + 12), "; " + nv3d.front() + " created on ");
+    EXPECT_EQ(l[1], "; Bad value flag: -9999.9990");
+    EXPECT_EQ(l[2], "; T3D_header, v1.04 FOR");
+    EXPECT_EQ(l[3], "; File name prefix: nv3d");
+    EXPECT_EQ(l[22], "; Dimensions (nLng,nLat,nRad,nTim): 55 10 31 44");
+    // The products carry the iteration after the last of the run.
+    EXPECT_EQ(l[23], "; Iteration: 2 / 1");
+    EXPECT_EQ(l[36], "; Velocity (km s^-1)/normalized density (cm^-3)");
+    EXPECT_EQ(l[37].size(), 550u);
+    EXPECT_EQ(l[657], "; Velocity (km s^-1)/normalized density (cm^-3) at source surface");
+
+    // The high-resolution levels reach 0.3 AU: four points a cell.
+    const auto hr = lines(files("nv3h").front());
+    EXPECT_TRUE(std::regex_match(hr[22], std::regex("; Dimensions \\(nLng,nLat,nRad,nTim\\): "
+                                                    "217 37 \\d+ 44")))
+        << hr[22];
+    // Every product of the one run has the same run marker.
+    for (const char* prefix : {"nv3f", "nv3o", "nv3b", "er1_"})
+        EXPECT_TRUE(files(prefix).front().ends_with("_00001")) << prefix;
+}
+
+TEST_F(Products, ForecastWithoutCompletelyFilledFilesSkipsTheThirdFilling) {
+    const auto r = helvox.run_keyed({{"Forecast mode?", "yes"},
+                                     {"Number of iterations?", "0"},
+                                     {"Modified Julian Day (0 = STOP)", "51725.5"},
+                                     {"Output 3D high resolution files?", "no"}},
+                                    "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.ends_with(kSuccess)) << r.out.substr(r.out.size() - 300);
+    EXPECT_FALSE(contains(r.out, "Before third filling"));
+    EXPECT_FALSE(contains(r.out, " Before Extractd3D"));
+    // The filled Earth series comes from the mostly filled maps.
+    EXPECT_TRUE(contains(r.out, "\n Before 2nd Extractdn"));
+    EXPECT_FALSE(files("e3_").empty());
+    EXPECT_TRUE(files("E3_").empty());
+    EXPECT_TRUE(files("nv3h").empty());
+}
+
+TEST_F(Products, AProductFileThatExistsStopsTheRunAndIsKept) {
+    // The series of the Earth from the maps with holes is the first product.
+    { std::ofstream(helvox.scratch() + "/Ea_1964.600") << "kept\n"; }
+    const auto r = helvox.run_keyed({{"Number of iterations?", "0"}}, "");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.out, "Ea_1964.600")) << r.out.substr(r.out.size() - 300);
+    EXPECT_EQ(slurp(helvox.scratch() + "/Ea_1964.600"), "kept\n");
+    EXPECT_FALSE(contains(r.out, kSuccess));
+}
+
+TEST_F(Products, ProxyVelocityMapsStartTheStepsTheyCover) {
+    // The first time step starts at this Carrington time on the fixture's
+    // grid; its proxy map is a uniform 450 km/s.
+    fs::create_directories(helvox.scratch() + "/dat/proxy");
+    {
+        std::ofstream f(helvox.scratch() + "/dat/proxy/v1964.084");
+        f << "; proxy velocity\n";
+        for (int row = 0; row < 10; ++row) {
+            for (int col = 0; col < 55; ++col)
+                f << (col == 3 && row == 4 ? " -999.999" : " 450.0");
+            f << '\n';
+        }
+    }
+    const auto r = helvox.run_keyed({{"Do you want to use a proxy map for velocity?", "yes"}});
+    EXPECT_TRUE(contains(r.out, "\nThe VMAP 1  min and max after read is 450 450\n")) << r.out;
+    // A step without a proxy map is started from the observations.
+    EXPECT_TRUE(std::regex_search(
+        r.out, std::regex("\nThe VMAP 2  min and max after read is \\S+ \\S+\n")));
+}
+
+} // namespace
+} // namespace hv::e2e

@@ -80,9 +80,8 @@ T3dGrid t3d_get_grid();
 // digits (file names use 4); 0 writes it plainly.
 std::string xcvarformat(int icar, float xc, int ndigits = 0);
 
-inline constexpr int T3D_NHDR = 34;     // header lines built by t3d_header
-inline constexpr int T3D_LINE = 120;    // characters per header line
-inline constexpr int T3D_MAXLINES = 48; // header lines a caller may hold
+inline constexpr int T3D_NHDR = 34;  // header lines built by t3d_header
+inline constexpr int T3D_LINE = 120; // characters per header line
 
 // Builds the file name FILE for PREFIX and the store's time (with the run
 // marker when bit 30 of the mode word is set, and the iteration suffix when

@@ -30,7 +30,6 @@ SnapshotSampler::SnapshotSampler(const Write3dRun& run, const tomography::TimeGr
     for (auto* v : {&out_.dxc, &out_.dlat, &out_.dt, &out_.ddf, &out_.dvf, &out_.ds, &out_.vs,
                     &out_.ed, &out_.ev, &lat_, &r_, &xcf_, &lf_})
         v->resize(n);
-    shift_.resize(3 * n);
     t_.resize(n);
     tf_.resize(n);
 }
@@ -46,21 +45,25 @@ const SampledRow& SnapshotSampler::row(double t, float xcb, float xce, std::span
     std::fill_n(lat_.begin(), n, lat);
     std::fill_n(r_.begin(), n, r);
 
-    tomography::get4dval(3, xcbe, grid_.xctbeg, grid_.xctend, run_.r0, run_.dr, run_.nlng,
-                         run_.nlat, run_.nrad, nt, model_.xcshift, n, t_.data(), xc.data(),
-                         lat_.data(), r_.data(), shift_.data());
-    tomography::get4dval(1, xcbe, grid_.xctbeg, grid_.xctend, run_.r0, run_.dr, run_.nlng,
-                         run_.nlat, run_.nrad, nt, model_.ddfact, n, t_.data(), xc.data(),
-                         lat_.data(), r_.data(), out_.ddf.data());
-    tomography::get4dval(1, xcbe, grid_.xctbeg, grid_.xctend, run_.r0, run_.dr, run_.nlng,
-                         run_.nlat, run_.nrad, nt, model_.dvfact, n, t_.data(), xc.data(),
-                         lat_.data(), r_.data(), out_.dvf.data());
+    // The five model quantities share one position on the grid.
+    const std::ptrdiff_t size =
+        static_cast<std::ptrdiff_t>(run_.nlng) * run_.nlat * run_.nrad * nt;
+    tomography::Get4dArrays a;
+    a.count = 5;
+    const float* arrays[] = {model_.xcshift, model_.xcshift + size, model_.xcshift + 2 * size,
+                             model_.ddfact, model_.dvfact};
+    float* outs[] = {out_.dxc.data(), out_.dlat.data(), out_.dt.data(), out_.ddf.data(),
+                     out_.dvf.data()};
+    for (int i = 0; i < a.count; ++i) {
+        a.arrays[i] = arrays[i];
+        a.out[i] = outs[i];
+    }
+    tomography::get4dvals(a, xcbe, grid_.xctbeg, grid_.xctend, run_.r0, run_.dr, run_.nlng,
+                          run_.nlat, run_.nrad, nt, n, t_.data(), xc.data(), lat_.data(),
+                          r_.data());
 
     for (int p = 0; p < n; ++p) {
-        const float dxc = shift_[3 * p], dlat = shift_[3 * p + 1], dt = shift_[3 * p + 2];
-        out_.dxc[p] = dxc;
-        out_.dlat[p] = dlat;
-        out_.dt[p] = dt;
+        const float dxc = out_.dxc[p], dlat = out_.dlat[p], dt = out_.dt[p];
         xcf_[p] = std::max(xcb, std::min(xce, xc[p] + dxc));
         lf_[p] = lat + dlat;
         tf_[p] = std::max(grid_.xctbeg, std::min(grid_.xctend, t + static_cast<double>(dt)));

@@ -47,7 +47,7 @@ class SnapshotSampler {
     const Write3dModel& model_;
     SampledRow out_;
     std::vector<double> t_, tf_;
-    std::vector<float> lat_, r_, shift_, xcf_, lf_;
+    std::vector<float> lat_, r_, xcf_, lf_;
 };
 
 } // namespace hv::output

@@ -118,17 +118,48 @@ void get3dtval(const float* xcbe, double xctbeg, double xctend, int nlng, int nl
     }
 }
 
+namespace {
+
+// One point of get4dval: the position on the grid and its interpolation
+// stencil are found once and applied to each of the K arrays; the result is
+// that of flint on each array, bit for bit.
+template <class Array, class Out>
+void sample_point(const float* xcbe, double xctbeg, double xctend, float r0, float dr, int nlng,
+                  int nlat, int nrad, int nt, double t, float xc, float lat, float r, int k,
+                  Array array, Out out) {
+    const int nd[4] = {nlng, nlat, nrad, nt};
+    const MapPosition p = map_position(xcbe, xctbeg, xctend, nlng, nlat, nt, t, xc, lat);
+    const float pos[4] = {p.col, p.row, (r - r0) / dr + 1.0f, p.tau};
+    util::FlintStencil st;
+    if (util::flint_stencil(-4, nd, pos, EPS, st)) {
+        for (int a = 0; a < k; ++a)
+            out(a) = util::flint_apply(st, array(a));
+    } else {
+        for (int a = 0; a < k; ++a)
+            out(a) = util::flint(-4, nd, array(a), pos, EPS);
+    }
+}
+
+} // namespace
+
 void get4dval(int k, const float* xcbe, double xctbeg, double xctend, float r0, float dr,
               int nlng, int nlat, int nrad, int nt, const float* arrays, int n, const double* t,
               const float* xc, const float* lat, const float* r, float* out) {
-    const int nd[4] = {nlng, nlat, nrad, nt};
     const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(nlng) * nlat * nrad * nt;
     for (int m = 0; m < n; ++m) {
-        const MapPosition p = map_position(xcbe, xctbeg, xctend, nlng, nlat, nt, t[m], xc[m], lat[m]);
-        const float pos[4] = {p.col, p.row, (r[m] - r0) / dr + 1.0f, p.tau};
-        for (int a = 0; a < k; ++a)
-            out[static_cast<std::ptrdiff_t>(m) * k + a] = util::flint(-4, nd, arrays + a * size, pos, EPS);
+        float* o = out + static_cast<std::ptrdiff_t>(m) * k;
+        sample_point(xcbe, xctbeg, xctend, r0, dr, nlng, nlat, nrad, nt, t[m], xc[m], lat[m], r[m],
+                     k, [&](int a) { return arrays + a * size; }, [&](int a) -> float& { return o[a]; });
     }
+}
+
+void get4dvals(const Get4dArrays& a, const float* xcbe, double xctbeg, double xctend, float r0,
+               float dr, int nlng, int nlat, int nrad, int nt, int n, const double* t,
+               const float* xc, const float* lat, const float* r) {
+    for (int m = 0; m < n; ++m)
+        sample_point(xcbe, xctbeg, xctend, r0, dr, nlng, nlat, nrad, nt, t[m], xc[m], lat[m], r[m],
+                     a.count, [&](int i) { return a.arrays[i]; },
+                     [&](int i) -> float& { return a.out[i][m]; });
 }
 
 } // namespace hv::tomography

@@ -43,4 +43,17 @@ void get4dval(int k, const float* xcbe, double xctbeg, double xctend, float r0, 
               int nlng, int nlat, int nrad, int nt, const float* arrays, int n, const double* t,
               const float* xc, const float* lat, const float* r, float* out);
 
+// Several arrays of that shape sampled at the same N points: ARRAYS[i] into
+// OUT[i][0..N-1], i < COUNT (at most 8). The same values as get4dval on each
+// array; the position on the grid is found once per point.
+struct Get4dArrays {
+    static constexpr int kMax = 8;
+    int count = 0;
+    const float* arrays[kMax] = {};
+    float* out[kMax] = {};
+};
+void get4dvals(const Get4dArrays& a, const float* xcbe, double xctbeg, double xctend, float r0,
+               float dr, int nlng, int nlat, int nrad, int nt, int n, const double* t,
+               const float* xc, const float* lat, const float* r);
+
 } // namespace hv::tomography

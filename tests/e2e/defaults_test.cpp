@@ -1,13 +1,16 @@
 // A run answered entirely with empty lines: every question in order with its
 // default, the reads of the fixtures, the counts, the time grids, the
 // assignment of the observations to the time steps, the starting maps, every
-// iteration pass and the removal report, compared with a golden transcript. The transcript shows
+// iteration pass, the removal report and the output stage, compared with a
+// golden transcript; and the products of the default answers. The transcript shows
 // every prompt on a line of its own and the upper end of the offered rotation range (the present)
 // as <NOW>.
 #include "e2e_support.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace hv::e2e {
 namespace {
@@ -28,8 +31,9 @@ const std::string kGolden = std::string(HELVOX_TEST_DATA) + "/e2e_golden/default
 // One run serves both checks: a default run goes through every pass.
 TEST_F(E2E, DefaultAnswersGiveTheGoldenTranscriptAndOfferTheInitialValues) {
     const auto r = helvox.run({});
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out.ends_with("\n%HLVX2020-S-Stop, program successfully completed\n"));
     const std::string transcript = mask_present(split_prompts(r.out));
     // HELVOX_UPDATE_GOLDEN=1 rewrites the golden file after a deliberate change.
     if (std::getenv("HELVOX_UPDATE_GOLDEN") != nullptr) std::ofstream(kGolden) << transcript;
@@ -67,6 +71,23 @@ TEST_F(E2E, DefaultAnswersGiveTheGoldenTranscriptAndOfferTheInitialValues) {
         EXPECT_EQ(find_prompt(out, c.question).dflt, c.dflt) << c.question;
     // A period in 2000: no STEREO or MESSENGER questions.
     EXPECT_FALSE(asked(out, "Output a STEREO A parameter file? (YES/NO)"));
+
+    // The products of the default answers: error files and high-resolution
+    // files, the Earth series from the maps with holes (from the maps and
+    // from the 3D arrays) and from the completely filled maps; no 3D files
+    // with holes, mostly or completely filled, and no high-resolution base.
+    std::map<std::string, int> kinds;
+    for (const auto& e : std::filesystem::directory_iterator(helvox.scratch())) {
+        const std::string name = e.path().filename().string();
+        ++kinds[name.substr(0, 4)];
+    }
+    for (const char* kind : {"er1_", "er2_", "nv3h"})
+        EXPECT_GT(kinds[kind], 0) << kind;
+    EXPECT_EQ(kinds["er1_"], kinds["er2_"]);
+    for (const char* series : {"Ea_1", "E3_1", "e3_1"})
+        EXPECT_EQ(kinds[series], 1) << series;
+    for (const char* kind : {"nv3d", "nv3f", "nv3o", "nv3b"})
+        EXPECT_EQ(kinds[kind], 0) << kind;
 }
 
 } // namespace

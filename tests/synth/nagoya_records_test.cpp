@@ -112,6 +112,15 @@ TEST(NagoyaRecords, EveryRecordIsReadBackWithItsValues) {
             EXPECT_LE(g.ds.ips[k - 1].jd, r.jd);
         }
     }
+    // The g-levels are relative to the mean density at Earth within a
+    // rotation: here every hour of the period.
+    double mean = 0.0;
+    for (const float n : g.ds.model.n_earth)
+        mean += n;
+    mean /= static_cast<double>(g.ds.model.n_earth.size());
+    ASSERT_EQ(g.ds.model.den1au.size(), g.ds.ips.size());
+    for (const float d : g.ds.model.den1au)
+        EXPECT_NEAR(d, mean, 1e-5 * mean);
     // The program used the same reading for the model values.
     for (std::size_t k = 0; k < g.ds.ips.size(); ++k) {
         EXPECT_EQ(g.ds.obs->xll[k], rb.obs.xll[k]);

@@ -172,8 +172,11 @@ TEST(TruthModel, EarthSeesTheSourceSurfaceDelayedByTheTravelTime) {
     // more than 130.
     EXPECT_LT(sum / nin, 60.0);
     // Density at Earth: n v^2 of the source is 7 (375 km/s)^2 at 1 AU.
-    EXPECT_GT(values.den1au, 3.0);
-    EXPECT_LT(values.den1au, 9.0);
+    double mean = 0.0;
+    for (const float n : values.n_earth)
+        mean += n / nin;
+    EXPECT_GT(mean, 3.0);
+    EXPECT_LT(mean, 9.0);
 }
 
 } // namespace
@@ -226,6 +229,45 @@ TEST(TruthFiles, SourceSurfaceMaps) {
         }
         EXPECT_EQ(cells, 18) << speed[k];
     }
+}
+
+} // namespace
+
+namespace {
+
+// Each g-level is relative to the mean density at Earth over the hours within
+// a rotation of its observation, the in-situ mean that a reconstruction of
+// that time fits its g-levels to.
+TEST(TruthModel, GlevelReferenceIsTheDensityAtEarthWithinARotation) {
+    hv::testing::TempDir tmp;
+    const auto cat = tmp.write("few.txt", "3C120 0430+052 04 33 11.10 +05 21 15.6\n"
+                                          "0528+134 0528+134 05 30 56.42 +13 31 55.1\n"
+                                          "0735+178 0735+178 07 38 07.39 +17 42 19.0\n"
+                                          "3C208 0850+140 08 53 08.83 +13 52 54.8\n");
+    const auto g = hv::testing::generate_into_temp(
+        {"--dates", "2000-06-01", "2000-07-31", "--noise", "0", "--sources", cat});
+    ASSERT_EQ(g->status, 0) << g->error;
+    const auto& ds = g->ds;
+    ASSERT_GT(ds.ips.size(), 40u);
+    ASSERT_EQ(ds.hours.size(), 61u * 24u);
+    std::size_t cut = 0, whole = 0;
+    for (std::size_t k = 0; k < ds.ips.size(); ++k) {
+        double sum = 0.0;
+        int n = 0;
+        for (std::size_t h = 0; h < ds.hours.size(); ++h)
+            if (std::fabs(ds.hours[h].jd - ds.ips[k].jd) <= 27.2753) {
+                sum += ds.model.n_earth[h];
+                ++n;
+            }
+        ASSERT_GT(n, 0);
+        EXPECT_NEAR(ds.model.den1au[k], sum / n, 1e-5 * sum / n) << k;
+        const bool inside =
+            ds.ips[k].jd - 27.2753 >= g->opt.jd1 && ds.ips[k].jd + 27.2753 < g->opt.jd2;
+        (inside ? whole : cut) += 1;
+    }
+    // Windows cut by the period's ends, and windows inside it, both occur.
+    EXPECT_GT(cut, 0u);
+    EXPECT_GT(whole, 0u);
 }
 
 } // namespace

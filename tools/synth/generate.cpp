@@ -154,8 +154,12 @@ std::vector<std::string> scenario_lines(const Options& opt, const Clock& clock, 
                     " over " + fixed(kStreamRise, 1) + " days");
     s.push_back("ips_observations " + std::to_string(ds.ips.size()));
     s.push_back("earth_hours " + std::to_string(ds.hours.size()));
-    s.push_back("den1au " + fixed(ds.model.den1au, 4) +
-                " cm^-3 (mean density at Earth: the reference of the g-levels)");
+    if (!ds.model.den1au.empty()) {
+        const auto [lo, hi] = std::minmax_element(ds.model.den1au.begin(), ds.model.den1au.end());
+        s.push_back("den1au " + fixed(*lo, 4) + " to " + fixed(*hi, 4) +
+                    " cm^-3 (mean density at Earth within a rotation of each IPS observation: the "
+                    "reference of its g-level)");
+    }
     s.push_back("source_surface " + fixed(kRrs, 8) + " AU");
     s.push_back("grid " + std::to_string(m.nlng) + " longitudes over " + fixed(m.xspan, 0) +
                 " rotations, " + std::to_string(tomography::NLAT) + " latitudes, " +

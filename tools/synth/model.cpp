@@ -16,6 +16,7 @@
 #include <cmath>
 #include <memory>
 #include <span>
+#include <stdexcept>
 
 namespace hv::synth {
 
@@ -184,22 +185,46 @@ ModelValues observe(const TruthModel& m, const tomography::ObsSet& obs, int nips
         tomography::get3dtval(m.grid.xcbe.data(), m.grid.xctbeg, m.grid.xctend, m.nlng, NLAT, m.nt,
                               m.dmap.data(), nin, ins->xlon.data(), ins->xlproj.data(),
                               ins->xctpr.data(), out.n_earth.data());
-        double sum = 0.0;
         for (int k = 1; k <= nin; ++k) {
             const float q = kRrs / ins->rpx(k);
             float& n = out.n_earth[std::size_t(k - 1)];
             n = n * (q * q) * ins->dfac(k);
-            sum += n;
         }
-        out.den1au = static_cast<float>(sum / nin);
+    }
+    if (nips == 0) return out;
+    if (nin == 0) throw std::invalid_argument("observe: lines of sight need in-situ points");
+
+    // DEN1AU of each line of sight: the mean density of the hours within a
+    // rotation of it (both series run forward in time).
+    auto jd_of = [&](int n) {
+        const auto o = std::size_t(n - 1);
+        return jd_of_ydoy(obs.iyrs[o], obs.doys8[o]);
+    };
+    double all = 0.0;
+    for (const float n : out.n_earth)
+        all += n;
+    const auto mean_all = static_cast<float>(all / nin);
+    out.den1au.resize(std::size_t(nips));
+    double sum = 0.0;
+    int lo = 1, hi = 0; // the hours lo..hi lie within the window
+    for (int k = 1; k <= nips; ++k) {
+        const double jd = jd_of(k);
+        while (hi < nin && jd_of(nips + hi + 1) <= jd + kDen1auHalfWindow)
+            sum += out.n_earth[std::size_t(hi++)];
+        while (lo <= hi && jd_of(nips + lo) < jd - kDen1auHalfWindow)
+            sum -= out.n_earth[std::size_t(lo++ - 1)];
+        out.den1au[std::size_t(k - 1)] =
+            hi >= lo ? static_cast<float>(sum / (hi - lo + 1)) : mean_all;
     }
 
-    if (nips > 0) {
-        std::vector<float> gmod2(std::size_t(ntot), 0.0f), gmwti(std::size_t(ntot), 0.0f);
-        tomography::mkgmodeltd_in(m.grid, *los, *wg, *ins, kPower, out.den1au, nips, 0, dmap, kRrs,
-                                  gmod2, gmwti);
-        out.glevel.assign(gmod2.begin(), gmod2.begin() + nips);
-    }
+    // GMOD2 for the period's mean density, then for each line of sight's own:
+    // the reference sum grows with DEN1AU to the power 2 PWG.
+    std::vector<float> gmod2(std::size_t(ntot), 0.0f), gmwti(std::size_t(ntot), 0.0f);
+    tomography::mkgmodeltd_in(m.grid, *los, *wg, *ins, kPower, mean_all, nips, 0, dmap, kRrs, gmod2,
+                              gmwti);
+    out.glevel.resize(std::size_t(nips));
+    for (std::size_t k = 0; k < std::size_t(nips); ++k)
+        out.glevel[k] = gmod2[k] * std::pow(mean_all / out.den1au[k], 2.0f * kPower);
     return out;
 }
 

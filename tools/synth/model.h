@@ -64,14 +64,22 @@ TruthModel build_truth_model(const Truth& truth, const Clock& clock, double jd1,
 void add_earth_hours(const Clock& clock, const std::vector<Hour>& hours, int nips,
                      tomography::ObsSet& obs);
 
+// The g-level of a line of sight is GMOD2 relative to the density DEN1AU
+// (1 AU/r)^2, DEN1AU being the mean density at Earth that a reconstruction
+// takes from its in-situ hours. A reconstruction reads two rotations of them,
+// so each observation's DEN1AU is the mean over the hours within a rotation
+// of it.
+inline constexpr double kDen1auHalfWindow = 27.2753; // days, one synodic rotation
+
 // Model values of the NIPS lines of sight (entries 1..NIPS of OBS, as the IPS
-// reader stores them) and the NIN in-situ points at Earth after them.
+// reader stores them) and the NIN in-situ points at Earth after them, both in
+// time order. Lines of sight need in-situ points for their DEN1AU.
 struct ModelValues {
     std::vector<float> speed;   // VMOD of the lines of sight, km/s
-    std::vector<float> glevel;  // GMOD2 of the lines of sight, relative to DEN1AU (1 AU/r)^2
+    std::vector<float> glevel;  // GMOD2 of the lines of sight
+    std::vector<float> den1au;  // the DEN1AU of each line of sight, cm^-3
     std::vector<float> v_earth; // speed at the in-situ points, km/s
     std::vector<float> n_earth; // density at the in-situ points, cm^-3
-    float den1au = 0.0f;        // mean of n_earth: the 1 AU density the program fits to
 };
 ModelValues observe(const TruthModel& model, const tomography::ObsSet& obs, int nips, int nin);
 

@@ -1,0 +1,302 @@
+// The run of the generator: plan, model, noise and files.
+#include "synth/generate.h"
+
+#include "readers/ips.h"
+#include "readers/nagoya.h"
+#include "synth/catalogue.h"
+#include "synth/noise.h"
+#include "synth/truth.h"
+#include "synth/writers.h"
+#include "tomography/grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace hv::synth {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Velocity and g-value of the records that the program reads back to learn
+// their lines of sight; the final records replace them.
+constexpr std::int32_t kPlaceholderSpeed = 400;
+constexpr float kPlaceholderG = 1.0f;
+
+std::string fixed(double x, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
+    return buf;
+}
+
+bool write_file(const fs::path& path, const std::string& text, std::string& error) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;
+    f.close();
+    if (!f) {
+        error = "cannot write " + path.string();
+        return false;
+    }
+    return true;
+}
+
+// The records of each year, in time order, as file texts.
+std::map<int, std::string> nagoya_files(const std::vector<NagoyaRecord>& records) {
+    std::map<int, std::string> files;
+    for (const auto& r : records)
+        files[r.year] += format_nagoya(r) + '\n';
+    return files;
+}
+
+bool read_catalogue(const Options& opt, std::vector<RadioSource>& sources, std::string& error) {
+    std::string text(builtin_catalogue());
+    std::string where = "the built-in source catalogue";
+    if (!opt.sources.empty()) {
+        std::ifstream in(opt.sources, std::ios::binary);
+        if (!in) {
+            error = "cannot read the source catalogue " + opt.sources;
+            return false;
+        }
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        text = ss.str();
+        where = opt.sources;
+    }
+    std::string why;
+    sources = parse_catalogue(text, why);
+    if (sources.empty()) {
+        error = where + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+// The folders of the data set, emptied with --force; an earlier data set is
+// never overwritten in part.
+int prepare_output(const Options& opt, std::string& error) {
+    const fs::path out(opt.out);
+    std::error_code ec;
+    for (const char* sub : {"nagoya", "insitu", "truth"}) {
+        const fs::path p = out / sub;
+        if (!fs::exists(p, ec)) continue;
+        if (!opt.force) {
+            error = p.string() + " already exists: choose another --out directory, or give --force "
+                                 "to replace nagoya/, insitu/ and truth/ there";
+            return 2;
+        }
+        fs::remove_all(p, ec);
+        if (ec) {
+            error = "cannot remove " + p.string() + ": " + ec.message();
+            return 1;
+        }
+    }
+    for (const char* sub : {"nagoya/daily", "insitu", "truth"}) {
+        fs::create_directories(out / sub, ec);
+        if (ec) {
+            error = "cannot create " + (out / sub).string() + ": " + ec.message();
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The program's reading of the records: the lines of sight the
+// reconstruction will make of them. Entry n is record n.
+bool read_back(const Options& opt, const Clock& clock, const std::vector<NagoyaRecord>& records,
+               tomography::ObsSet& obs, std::string& error) {
+    const std::string cwild = (fs::path(opt.out) / "nagoya" / "daily" / "nagoya.????").string();
+    const float xcbeg = xc_of_jd(clock, opt.jd1) - 1.5f;
+    const float xcend = xc_of_jd(clock, opt.jd2) + 1.0f;
+    const readers::IpsLimits all{0.0f, 180.0f, 0, 180.0f};
+    const int n =
+        readers::readvipsn8(readers::kNagoya, cwild, static_cast<int>(clock.jdcar.size()),
+                            clock.jdcar.data(), xcbeg, xcend, clock.icar, 0.0, kRrs, all, obs);
+    bool same = n == static_cast<int>(records.size());
+    std::map<int, int> line;
+    for (int k = 0; same && k < n; ++k) {
+        const auto& r = records[std::size_t(k)];
+        same = obs.src[std::size_t(k)] == r.name && obs.iyrf[std::size_t(k)] == r.year &&
+               obs.irec[std::size_t(k)] == ++line[r.year];
+    }
+    if (!same)
+        error = "the IPS reader returned " + std::to_string(n) + " of the " +
+                std::to_string(records.size()) + " records written";
+    return same;
+}
+
+std::vector<std::string> scenario_lines(const Options& opt, const Clock& clock, const DataSet& ds,
+                                        const Truth& truth, const TruthModel& m) {
+    std::vector<std::string> s;
+    auto carrington = [&](double jd) { return fixed(clock.icar + xc_of_jd(clock, jd), 4); };
+    s.push_back("# helvox-synth data set: what it was made from");
+    s.push_back("scenario " + std::string(scenario_name(opt.scenario)));
+    s.push_back("seed " + std::to_string(opt.seed));
+    s.push_back("period " + opt.period);
+    s.push_back("start " + iso_minute(opt.jd1) + " Carrington " + carrington(opt.jd1));
+    s.push_back("end " + iso_minute(opt.jd2) + " Carrington " + carrington(opt.jd2));
+    s.push_back("noise " + fixed(opt.noise, 3) + " times: IPS speed " + fixed(kIpsSpeedNoise, 2) +
+                ", g-level " + fixed(kGlevelNoise, 2) + ", in-situ speed " +
+                fixed(kInsituSpeedNoise, 2) + ", in-situ density " + fixed(kInsituDensityNoise, 2) +
+                " (relative, log-normal)");
+    s.push_back("slow_wind " + fixed(kSlowSpeed, 1) + " km/s, " + fixed(kSlowDensity, 2) +
+                " cm^-3 at 1 AU, n v^2 constant");
+    s.push_back("fast_wind " + fixed(kFastSpeed, 1) + " km/s");
+    if (opt.scenario == Scenario::Evolving)
+        s.push_back("stream " + fixed(kStreamSpeed, 1) + " km/s at Carrington longitude " +
+                    fixed(kStreamLongitude, 1) + " on the current sheet, radius " +
+                    fixed(kStreamRadius, 1) + " degrees, growing from " + iso_minute(truth.jd_on) +
+                    " over " + fixed(kStreamRise, 1) + " days");
+    s.push_back("ips_observations " + std::to_string(ds.ips.size()));
+    s.push_back("earth_hours " + std::to_string(ds.hours.size()));
+    if (!ds.model.den1au.empty()) {
+        const auto [lo, hi] = std::minmax_element(ds.model.den1au.begin(), ds.model.den1au.end());
+        s.push_back("den1au " + fixed(*lo, 4) + " to " + fixed(*hi, 4) +
+                    " cm^-3 (mean density at Earth within a rotation of each IPS observation: the "
+                    "reference of its g-level)");
+    }
+    s.push_back("source_surface " + fixed(kRrs, 8) + " AU");
+    s.push_back("grid " + std::to_string(m.nlng) + " longitudes over " + fixed(m.xspan, 0) +
+                " rotations, " + std::to_string(tomography::NLAT) + " latitudes, " +
+                std::to_string(tomography::NRAD) + " levels, " + std::to_string(m.nt) +
+                " daily steps from " + iso_minute(m.jd_of_step(1)) + " to " +
+                iso_minute(m.jd_of_step(m.nt)));
+    return s;
+}
+
+} // namespace
+
+int generate(const Options& opt, const Clock& clock, DataSet& ds, std::string& error) {
+    std::vector<RadioSource> sources;
+    if (!read_catalogue(opt, sources, error)) return 2;
+
+    ds = DataSet{};
+    ds.ips = plan_observations(sources, clock, opt.jd1, opt.jd2);
+    ds.hours = hours_between(opt.jd1, opt.jd2);
+    const int nips = static_cast<int>(ds.ips.size());
+    const int nin = static_cast<int>(ds.hours.size());
+    if (nips + nin > tomography::NSMAX) {
+        error = std::to_string(nips) + " IPS observations and " + std::to_string(nin) +
+                " hours do not fit the reconstruction's " + std::to_string(tomography::NSMAX) +
+                " observations: choose a shorter period";
+        return 2;
+    }
+    if (const int rc = prepare_output(opt, error); rc != 0) return rc;
+    const fs::path out(opt.out);
+
+    // The records with placeholder values, for the program to read back.
+    for (auto& r : ds.ips) {
+        r.ivel = kPlaceholderSpeed;
+        r.idvel = 0;
+        r.gval = kPlaceholderG;
+    }
+    const auto nagoya_path = [&](int year) {
+        return out / "nagoya" / "daily" / ("nagoya." + std::to_string(year));
+    };
+    for (const auto& [year, text] : nagoya_files(ds.ips))
+        if (!write_file(nagoya_path(year), text, error)) return 1;
+    ds.obs = std::make_unique<tomography::ObsSet>();
+    if (nips > 0 && !read_back(opt, clock, ds.ips, *ds.obs, error)) return 1;
+    add_earth_hours(clock, ds.hours, nips, *ds.obs);
+
+    const Truth truth = make_truth(opt.scenario, opt.jd1, opt.jd2);
+    const TruthModel model = build_truth_model(truth, clock, opt.jd1, opt.jd2);
+    ds.model = observe(model, *ds.obs, nips, nin);
+
+    // Noise, drawn in a fixed order: each record's speed and g-value, then
+    // each hour's speed and density.
+    Noise noise(opt.seed);
+    for (int k = 0; k < nips; ++k) {
+        auto& r = ds.ips[std::size_t(k)];
+        const double v = ds.model.speed[std::size_t(k)], g = ds.model.glevel[std::size_t(k)];
+        const double sv = kIpsSpeedNoise * opt.noise, sg = kGlevelNoise * opt.noise;
+        r.ivel = std::max(1, static_cast<int>(std::lround(v * std::exp(sv * noise.gauss()))));
+        r.idvel = static_cast<int>(std::lround(sv * v));
+        r.gval = static_cast<float>(g * std::exp(sg * noise.gauss()));
+    }
+    ds.v_insitu.resize(std::size_t(nin));
+    ds.n_insitu.resize(std::size_t(nin));
+    for (int k = 0; k < nin; ++k) {
+        const auto i = std::size_t(k);
+        ds.v_insitu[i] = static_cast<float>(
+            ds.model.v_earth[i] * std::exp(kInsituSpeedNoise * opt.noise * noise.gauss()));
+        ds.n_insitu[i] = static_cast<float>(
+            ds.model.n_earth[i] * std::exp(kInsituDensityNoise * opt.noise * noise.gauss()));
+    }
+
+    // Nagoya files.
+    for (const auto& [year, text] : nagoya_files(ds.ips)) {
+        if (!write_file(nagoya_path(year), text, error)) return 1;
+        ds.files.push_back("nagoya/daily/nagoya." + std::to_string(year));
+    }
+    // ACE files: every year within about a rotation of the period, so that a
+    // reconstruction whose window reaches a little beyond it finds its files.
+    {
+        std::map<int, std::string> texts;
+        int y1 = 0, y2 = 0;
+        double doy = 0;
+        ydoy_of_jd(opt.jd1 - 28.0, y1, doy);
+        ydoy_of_jd(opt.jd2 + 28.0, y2, doy);
+        for (int y = y1; y <= y2; ++y)
+            texts[y];
+        for (int k = 0; k < nin; ++k) {
+            const auto i = std::size_t(k);
+            texts[ds.hours[i].year] +=
+                format_ace(ds.hours[i], ds.n_insitu[i], ds.v_insitu[i]) + '\n';
+        }
+        for (const auto& [year, text] : texts) {
+            const std::string name = "insitu/acesw_" + std::to_string(year) + ".hravg";
+            if (!write_file(out / name, text, error)) return 1;
+            ds.files.push_back(name);
+        }
+    }
+    // The truth.
+    const std::string what = std::string(scenario_name(opt.scenario)) + " scenario, " + opt.period;
+    const std::string surface = "source surface at " + fixed(kRrs, 5) + " AU (15 solar radii)";
+    const std::string layout =
+        "one line per daily step and latitude: time (UT), latitude (degrees, +90 "
+        "first), values at Carrington longitudes 0, 20, ..., 340 degrees";
+    for (const bool speed : {true, false}) {
+        std::ostringstream text;
+        write_truth_maps(
+            text, model, speed,
+            {std::string("helvox-synth truth: ") +
+                 (speed ? "solar-wind speed (km/s)" : "density (cm^-3; times 0.00487 for 1 AU)") +
+                 " at the " + surface,
+             what, layout});
+        const std::string name = speed ? "truth/ss_speed.txt" : "truth/ss_density.txt";
+        if (!write_file(out / name, text.str(), error)) return 1;
+        ds.files.push_back(name);
+    }
+    {
+        std::ostringstream text;
+        text << "# helvox-synth truth: the solar wind at Earth, through the outflow model\n"
+             << "# " << what << '\n'
+             << "# time (UT), Carrington variable, speed (km/s), density (cm^-3)\n";
+        char buf[96];
+        for (int k = 0; k < nin; ++k) {
+            const auto i = std::size_t(k);
+            const double xc = clock.icar + static_cast<double>(ds.obs->xce[std::size_t(nips) + i]);
+            std::snprintf(buf, sizeof buf, " %10.5f %7.2f %8.4f\n", xc, ds.model.v_earth[i],
+                          ds.model.n_earth[i]);
+            text << iso_minute(ds.hours[i].jd) << buf;
+        }
+        if (!write_file(out / "truth/earth.txt", text.str(), error)) return 1;
+        ds.files.push_back("truth/earth.txt");
+    }
+    {
+        std::string text;
+        for (const auto& line : scenario_lines(opt, clock, ds, truth, model))
+            text += line + '\n';
+        if (!write_file(out / "truth/scenario.txt", text, error)) return 1;
+        ds.files.push_back("truth/scenario.txt");
+    }
+    return 0;
+}
+
+} // namespace hv::synth

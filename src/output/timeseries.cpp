@@ -109,7 +109,6 @@ class ContinuingDay {
 class Turns {
   public:
     Turns() = default;
-    explicit Turns(float previous) : has_previous_(true), previous_(previous) {}
     float unwrapped(float x) {
         if (has_previous_ && std::fabs(x - previous_) > 0.5f) ++count_;
         has_previous_ = true;
@@ -285,9 +284,10 @@ void extractd3d(std::span<const bool> bodyon, float r0, float dr, const float* x
         out << PARAMETER_FILE_TITLE << '\n';
 
         ContinuingDay days;
-        // Turns are counted from 0 before the first step, so the series starts
-        // one turn on: in the middle rotation of the maps.
-        Turns turns(0.0f);
+        // Turns are counted from the first step on, as in extractdn: a turn
+        // counted before it would put the whole series one rotation ahead of
+        // the body, into a part of the maps the body never sees.
+        Turns turns;
         for (int i = -NSTEP; i <= NSTEP; ++i) {
             int iyr = 0;
             double doy = 0.0;

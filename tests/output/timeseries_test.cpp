@@ -423,9 +423,8 @@ TEST_F(TimeSeries, Extractd3dSamplesTheRunLongArraysAtTheirOutputTimes) {
     EXPECT_NEAR(jd_of(recs[60]), t0(), 0.2);
     double previous = 0;
     int missing = 0;
-    // The turns of the Carrington variable are counted from 0 before the
-    // first step, so the series starts one turn on, in the maps' middle
-    // rotation.
+    // The turns of the Carrington variable are counted from the first step
+    // on: the series follows the body in the rotation it sees.
     float previous_x = 0.0f;
     int turns = 0;
     for (std::size_t n = 0; n < recs.size(); ++n) {
@@ -435,7 +434,7 @@ TEST_F(TimeSeries, Extractd3dSamplesTheRunLongArraysAtTheirOutputTimes) {
         }
         const auto pos = position_of(3, r);
         const float x = time::xmap_obs_pos(XCSTRT, pos[0]);
-        if (std::fabs(x - previous_x) > 0.5f) ++turns;
+        if (n > 0 && std::fabs(x - previous_x) > 0.5f) ++turns;
         previous_x = x;
         const float xs =
             std::clamp(x + static_cast<float>(turns), grid.xcbe(1, 1), grid.xcbe(2, 1));

@@ -2,8 +2,9 @@
 // overlap or bracket a stretch of Carrington time, one version per map.
 #include "bfield/maptimes.h"
 
-#include "bfield/xcform.h"
+#include "bfield/joined.h"
 #include "console/cmdline.h"
+#include "output/t3d.h"
 #include "util/badvalue.h"
 #include "util/paths.h"
 #include "util/say.h"
@@ -37,7 +38,8 @@ std::vector<std::string> matching_files(std::string_view cwild) {
 int blistall(int mode, std::string_view cwild, BList blist, int icar, float tmin, float tmax,
              int nmax, BCatalogue& cat, float& rss, float& fscale) {
     util::say("BListAll", "I", mode == 0 ? "overlap" : "bracket",
-              joined("[", cxcvarformat(icar, tmin), ",", cxcvarformat(icar, tmax), "]"));
+              joined("[", output::xcvarformat(icar, tmin, 4), ",",
+                     output::xcvarformat(icar, tmax, 4), "]"));
     const int nstore = std::clamp(nmax, 0, NFILEMAX);
     int n = 0;
     // Entries (1-based) holding the latest map at or before TMIN and the

@@ -5,7 +5,7 @@
 #include "bfield/maptimes.h"
 
 #include "bfield/choose.h"
-#include "bfield/xcform.h"
+#include "bfield/joined.h"
 #include "output/t3d.h"
 #include "util/badvalue.h"
 #include "util/say.h"
@@ -92,8 +92,9 @@ bool mapreadtimes(std::string_view cwild, BList blist, BRead bread, int icar, in
         int nlngk = 0, nlatk = 0;
         if (f > 1 && !bread(cat.CFILE[static_cast<std::size_t>(f - 1)], NBINF, map, nlngk, nlatk))
             return false;
-        util::say(kTag, "I", joined("#", cat.CFILE[static_cast<std::size_t>(f - 1)]),
-                  joined("@", cxcvarformat(icar, cat.TFILE[static_cast<std::size_t>(f - 1)])));
+        util::say(
+            kTag, "I", joined("#", cat.CFILE[static_cast<std::size_t>(f - 1)]),
+            joined("@", output::xcvarformat(icar, cat.TFILE[static_cast<std::size_t>(f - 1)], 4)));
     }
 
     // Line the maps up in longitude with the first one: a map starting s
@@ -138,11 +139,11 @@ bool mapreadtimes(std::string_view cwild, BList blist, BRead bread, int icar, in
         const float bad = util::badr4();
         if (std::all_of(s, s + nmap, [bad](float v) { return v == bad; }))
             util::say(kTag, "W", "Time",
-                      joined(cxcvarformat(icar, tt[k - 1]), "contains only bad values"));
+                      joined(output::xcvarformat(icar, tt[k - 1], 4), "contains only bad values"));
     }
     util::say(kTag, "I", "Bracketed",
-              joined("[", kfirst > 0 ? cxcvarformat(icar, tt[kfirst - 1]) : "", ",",
-                     klast > 0 ? cxcvarformat(icar, tt[klast - 1]) : "", "]"));
+              joined("[", kfirst > 0 ? output::xcvarformat(icar, tt[kfirst - 1], 4) : "", ",",
+                     klast > 0 ? output::xcvarformat(icar, tt[klast - 1], 4) : "", "]"));
 
     const float bad = util::badr4();
     for (std::int64_t i = 0; i < nmap * nt; ++i)
@@ -152,13 +153,12 @@ bool mapreadtimes(std::string_view cwild, BList blist, BRead bread, int icar, in
 
 bool t3d_read_b(std::string_view cwild, BList blist, BRead bread, const float* tt,
                 const float* xcbeg, const float* xcend, float* b) {
-    std::int32_t nlng = 0, nlat = 0, ntim = 0, icar = 0;
-    output::t3d_iget(2, 1, &nlng);
-    output::t3d_iget(3, 1, &nlat);
-    output::t3d_iget(5, 1, &ntim);
+    const output::T3dGrid grid = output::t3d_get_grid();
+    int nlng = grid.nlng, nlat = grid.nlat;
+    const int ntim = grid.ntim;
+    const float rref = grid.rref;
+    std::int32_t icar = 0;
     output::t3d_iget(6, 1, &icar);
-    float rref = 0.0f;
-    output::t3d_get(18, 1, &rref);
     if (ntim < 1) {
         util::say("T3D_Read_B", "W", "B-field", "no magnetic field data found");
         return false;
@@ -170,8 +170,8 @@ bool t3d_read_b(std::string_view cwild, BList blist, BRead bread, const float* t
     const auto [bmin, bmax] = std::minmax_element(xcbeg, xcbeg + ntim);
     const auto [emin, emax] = std::minmax_element(xcend, xcend + ntim);
     util::say("T3D_Read_B", "I", "Time-dependent",
-              joined("Number of times in [", cxcvarformat(icar, tt[0]), "-",
-                     cxcvarformat(icar, tt[ntim - 1]), "]: ", util::int2str(ntim)));
+              joined("Number of times in [", output::xcvarformat(icar, tt[0], 4), "-",
+                     output::xcvarformat(icar, tt[ntim - 1], 4), "]: ", util::int2str(ntim)));
 
     float rss = 0.0f;
     bool ok = true;

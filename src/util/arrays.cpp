@@ -212,4 +212,13 @@ void arrr4reverse(int n, const float* a, float* b) {
     }
 }
 
+float arrr4interpolate(int n, const float* a, float x) {
+    // Written so that a NaN X is outside as well.
+    if (n < 1 || !(x >= a[0] && x <= a[n - 1])) return badr4();
+    if (x == a[0]) return 1.0f;
+    int k = 1; // 0-based: the first element not below X, so A(k-1) < X <= A(k)
+    while (a[k] < x) ++k;
+    return static_cast<float>(k) + (x - a[k - 1]) / (a[k] - a[k - 1]);
+}
+
 } // namespace hv::util

@@ -81,4 +81,9 @@ int iarrr4valuepresent(int n, const float* a, float x);
 // (otherwise they must not overlap).
 void arrr4reverse(int n, const float* a, float* b);
 
+// The fractional index of X in the ascending table A(1..N): bad when X lies
+// outside A(1)..A(N) (or N < 1); 1 when X = A(1); otherwise, with k the
+// smallest index >= 2 such that X <= A(k), k - 1 + (X - A(k-1))/(A(k) - A(k-1)).
+float arrr4interpolate(int n, const float* a, float x);
+
 } // namespace hv::util

@@ -1,6 +1,6 @@
-// Shared by the field-map tests: FITS maps written with CFITSIO, gzip copies
-// written with zlib, text maps in "CT" records, and the text of a message as a
-// death-test pattern.
+// Shared by the field-map tests: FITS maps written with CFITSIO (among them
+// the test maps of a known field), gzip copies written with zlib, text maps in
+// "CT" records, and the text of a message as a death-test pattern.
 #pragma once
 
 #include "util/test_support.h"
@@ -8,7 +8,9 @@
 #include <fitsio.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +78,23 @@ inline std::string ct_group(int cr, int l, const std::vector<float>& v) {
         }
     }
     return text + "\n";
+}
+
+// Value of test map K at map column I (longitude, periodic over the 72
+// columns of a rotation) and row J.
+inline double field(int k, int i, int j) {
+    const double phase = 2.0 * std::numbers::pi * (i - 1) / 72.0;
+    return 3.0 * std::cos(phase) + 1.5 * std::sin(phase) + 0.1 * (j - 19) + 2.0 * k;
+}
+
+// A FITS map of 73 x 29 holding test map K, its longitudes starting SHIFT
+// columns later than those of a map starting on a whole rotation.
+inline void write_map(const std::string& file, int k, int shift = 0) {
+    std::vector<float> image;
+    for (int j = 5; j <= 33; ++j)
+        for (int i = 1; i <= 73; ++i)
+            image.push_back(static_cast<float>(field(k, 1 + (i - 1 + 72 - shift) % 72, j)));
+    write_fits(file, 73, 29, image, FitsKeys{});
 }
 
 // TEXT with the characters a regular expression gives meaning to escaped.

@@ -13,36 +13,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 using namespace hv::bfield;
 using hv::testing::Capture;
+using hv::testing::field;
 using hv::testing::FitsKeys;
 using hv::testing::ScopedEnv;
 using hv::testing::TempDir;
+using hv::testing::write_map;
 
 namespace {
 
 constexpr int kIcar = 1757;
 constexpr int kNLng = 55; // three rotations in 20-degree steps
 constexpr int kNLat = 10; // -90 to +90 in 20-degree steps
-
-// Value of test map K at map column I (longitude, periodic over the 72
-// columns of a rotation) and row J.
-double field(int k, int i, int j) {
-    const double phase = 2.0 * std::numbers::pi * (i - 1) / 72.0;
-    return 3.0 * std::cos(phase) + 1.5 * std::sin(phase) + 0.1 * (j - 19) + 2.0 * k;
-}
-
-// A FITS map of 73 x 29 holding test map K, its longitudes starting SHIFT
-// columns later than those of a map starting on a whole rotation.
-void write_map(const std::string& file, int k, int shift = 0) {
-    std::vector<float> image;
-    for (int j = 5; j <= 33; ++j)
-        for (int i = 1; i <= 73; ++i)
-            image.push_back(static_cast<float>(field(k, 1 + (i - 1 + 72 - shift) % 72, j)));
-    hv::testing::write_fits(file, 73, 29, image, FitsKeys{});
-}
 
 void set_grid(int ntim, float rref) {
     const std::int32_t grid[5] = {kNLng, kNLat, 31, ntim, kIcar};

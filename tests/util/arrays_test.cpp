@@ -220,3 +220,32 @@ TEST(Arrays, ReverseInPlaceAndCopy) {
     arrr4reverse(3, a.data(), b.data());
     EXPECT_EQ(b, (V{4, 3, 2}));
 }
+
+TEST(Arrays, InterpolatePositionInAscendingTable) {
+    struct Case {
+        int n;
+        float x;
+        float position;
+    };
+    const V a = {1.0f, 2.0f, 4.0f, 8.0f, 8.5f};
+    for (const Case& c : {
+             Case{4, 0.5f, B},    // below A(1)
+             Case{4, 1.0f, 1.0f}, // at A(1)
+             Case{4, 1.5f, 1.5f}, // inside, first interval
+             Case{4, 2.0f, 2.0f}, // on an inner element: the interval it closes
+             Case{4, 3.0f, 2.5f}, // inside, a wider interval
+             Case{4, 7.0f, 3.75f},
+             Case{4, 8.0f, 4.0f}, // at A(N)
+             Case{4, 8.25f, B},   // above A(N), although A(5) lies beyond
+             Case{1, 1.0f, 1.0f}, // a table of one element holds only itself
+             Case{1, 1.5f, B},
+             Case{0, 1.0f, B}, // no table
+             Case{4, NAN, B},
+         })
+        EXPECT_EQ(arrr4interpolate(c.n, a.data(), c.x), c.position) << c.n << " " << c.x;
+
+    // Repeated elements: X equal to them lies at the first of them.
+    const V steps = {1.0f, 2.0f, 2.0f, 3.0f};
+    EXPECT_EQ(arrr4interpolate(4, steps.data(), 2.0f), 2.0f);
+    EXPECT_EQ(arrr4interpolate(4, steps.data(), 2.5f), 3.5f);
+}

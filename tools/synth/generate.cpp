@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 
 namespace hv::synth {
@@ -174,6 +173,63 @@ std::vector<std::string> scenario_lines(const Options& opt, const Clock& clock, 
     return s;
 }
 
+// ACE files: every year within about a rotation of the period, so that a
+// reconstruction whose window reaches a little beyond it finds its files.
+int write_ace_files(const Options& opt, DataSet& ds, std::string& error) {
+    std::map<int, std::string> texts;
+    int y1 = 0, y2 = 0;
+    double doy = 0;
+    ydoy_of_jd(opt.jd1 - 28.0, y1, doy);
+    ydoy_of_jd(opt.jd2 + 28.0, y2, doy);
+    for (int y = y1; y <= y2; ++y)
+        texts[y];
+    for (std::size_t i = 0; i < ds.hours.size(); ++i)
+        texts[ds.hours[i].year] += format_ace(ds.hours[i], ds.n_insitu[i], ds.v_insitu[i]) + '\n';
+    for (const auto& [year, text] : texts) {
+        const std::string name = "insitu/acesw_" + std::to_string(year) + ".hravg";
+        if (!write_file(fs::path(opt.out) / name, text, error)) return 1;
+        ds.files.push_back(name);
+    }
+    return 0;
+}
+
+// The truth: the source-surface maps of the model's grid and the wind at
+// Earth, each hour.
+int write_truth_files(const Options& opt, const Clock& clock, const TruthModel& model, int nips,
+                      DataSet& ds, std::string& error) {
+    const fs::path out(opt.out);
+    const std::string what = std::string(scenario_name(opt.scenario)) + " scenario, " + opt.period;
+    const std::string surface = "source surface at " + fixed(kRrs, 5) + " AU (15 solar radii)";
+    const std::string layout =
+        "one line per daily step and latitude: time (UT), latitude (degrees, +90 "
+        "first), values at Carrington longitudes 0, 20, ..., 340 degrees";
+    for (const bool speed : {true, false}) {
+        std::ostringstream text;
+        const std::string quantity =
+            speed ? "solar-wind speed (km/s)"
+                  : "density (cm^-3; times " + fixed(kRrs * kRrs, 5) + " for 1 AU)";
+        write_truth_maps(text, model, speed,
+                         {"helvox-synth truth: " + quantity + " at the " + surface, what, layout});
+        const std::string name = speed ? "truth/ss_speed.txt" : "truth/ss_density.txt";
+        if (!write_file(out / name, text.str(), error)) return 1;
+        ds.files.push_back(name);
+    }
+    std::ostringstream text;
+    text << "# helvox-synth truth: the solar wind at Earth, through the outflow model\n"
+         << "# " << what << '\n'
+         << "# time (UT), Carrington variable, speed (km/s), density (cm^-3)\n";
+    char buf[96];
+    for (std::size_t i = 0; i < ds.hours.size(); ++i) {
+        const double xc = clock.icar + static_cast<double>(ds.obs->xce[std::size_t(nips) + i]);
+        std::snprintf(buf, sizeof buf, " %10.5f %7.2f %8.4f\n", xc, ds.model.v_earth[i],
+                      ds.model.n_earth[i]);
+        text << iso_minute(ds.hours[i].jd) << buf;
+    }
+    if (!write_file(out / "truth/earth.txt", text.str(), error)) return 1;
+    ds.files.push_back("truth/earth.txt");
+    return 0;
+}
+
 // The field maps of the collections "wso" and "nso_noaa" from a rotation
 // before the period to a rotation after it, so that the maps bracket every
 // time of a reconstruction within the period.
@@ -272,61 +328,8 @@ int generate(const Options& opt, const Clock& clock, DataSet& ds, std::string& e
         if (!write_file(nagoya_path(year), text, error)) return 1;
         ds.files.push_back("nagoya/daily/nagoya." + std::to_string(year));
     }
-    // ACE files: every year within about a rotation of the period, so that a
-    // reconstruction whose window reaches a little beyond it finds its files.
-    {
-        std::map<int, std::string> texts;
-        int y1 = 0, y2 = 0;
-        double doy = 0;
-        ydoy_of_jd(opt.jd1 - 28.0, y1, doy);
-        ydoy_of_jd(opt.jd2 + 28.0, y2, doy);
-        for (int y = y1; y <= y2; ++y)
-            texts[y];
-        for (int k = 0; k < nin; ++k) {
-            const auto i = std::size_t(k);
-            texts[ds.hours[i].year] +=
-                format_ace(ds.hours[i], ds.n_insitu[i], ds.v_insitu[i]) + '\n';
-        }
-        for (const auto& [year, text] : texts) {
-            const std::string name = "insitu/acesw_" + std::to_string(year) + ".hravg";
-            if (!write_file(out / name, text, error)) return 1;
-            ds.files.push_back(name);
-        }
-    }
-    // The truth.
-    const std::string what = std::string(scenario_name(opt.scenario)) + " scenario, " + opt.period;
-    const std::string surface = "source surface at " + fixed(kRrs, 5) + " AU (15 solar radii)";
-    const std::string layout =
-        "one line per daily step and latitude: time (UT), latitude (degrees, +90 "
-        "first), values at Carrington longitudes 0, 20, ..., 340 degrees";
-    for (const bool speed : {true, false}) {
-        std::ostringstream text;
-        write_truth_maps(
-            text, model, speed,
-            {std::string("helvox-synth truth: ") +
-                 (speed ? "solar-wind speed (km/s)" : "density (cm^-3; times 0.00487 for 1 AU)") +
-                 " at the " + surface,
-             what, layout});
-        const std::string name = speed ? "truth/ss_speed.txt" : "truth/ss_density.txt";
-        if (!write_file(out / name, text.str(), error)) return 1;
-        ds.files.push_back(name);
-    }
-    {
-        std::ostringstream text;
-        text << "# helvox-synth truth: the solar wind at Earth, through the outflow model\n"
-             << "# " << what << '\n'
-             << "# time (UT), Carrington variable, speed (km/s), density (cm^-3)\n";
-        char buf[96];
-        for (int k = 0; k < nin; ++k) {
-            const auto i = std::size_t(k);
-            const double xc = clock.icar + static_cast<double>(ds.obs->xce[std::size_t(nips) + i]);
-            std::snprintf(buf, sizeof buf, " %10.5f %7.2f %8.4f\n", xc, ds.model.v_earth[i],
-                          ds.model.n_earth[i]);
-            text << iso_minute(ds.hours[i].jd) << buf;
-        }
-        if (!write_file(out / "truth/earth.txt", text.str(), error)) return 1;
-        ds.files.push_back("truth/earth.txt");
-    }
+    if (const int rc = write_ace_files(opt, ds, error); rc != 0) return rc;
+    if (const int rc = write_truth_files(opt, clock, model, nips, ds, error); rc != 0) return rc;
     if (const int rc = write_field_maps(opt, clock, ds, error); rc != 0) return rc;
     {
         std::string text;

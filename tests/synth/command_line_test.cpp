@@ -162,7 +162,8 @@ TEST(CommandLine, SameArgumentsSameBytes) {
         ASSERT_FALSE(fa.empty()) << f;
         EXPECT_EQ(fa, hv::testing::read_file(tmp / ("b/" + f))) << f;
         const std::string fc = hv::testing::read_file(tmp / ("c/" + f));
-        if (f.rfind("truth/", 0) == 0 && f != "truth/scenario.txt") {
+        if ((f.rfind("truth/", 0) == 0 && f != "truth/scenario.txt") ||
+            f.rfind("bfield/", 0) == 0) {
             EXPECT_EQ(fa, fc) << f;
         } else {
             EXPECT_NE(fa, fc) << f;
@@ -179,7 +180,7 @@ TEST(CommandLine, SameArgumentsSameBytes) {
     EXPECT_EQ(again.status, 2);
     EXPECT_EQ(again.err, "helvox-synth: " + (tmp / "a/nagoya") +
                              " already exists: choose another --out directory, or give --force to "
-                             "replace nagoya/, insitu/ and truth/ there\n");
+                             "replace nagoya/, insitu/, truth/ and bfield/ there\n");
     // With --force the folders are made anew: nothing of the earlier run stays.
     tmp.write("a/nagoya/daily/nagoya.1999", "left over\n");
     auto forced = with_out(period, tmp / "a");

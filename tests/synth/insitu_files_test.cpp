@@ -36,7 +36,10 @@ TEST(InsituFiles, WholeLinesInTheAceLevel0Layout) {
         EXPECT_EQ(g.ds.n_insitu[k], g.ds.model.n_earth[k]);
     }
     // A file for each year within a rotation of the period; here only 2000.
-    EXPECT_EQ(g.ds.files,
+    std::vector<std::string> data_files;
+    for (const auto& f : g.ds.files)
+        if (f.rfind("bfield/", 0) != 0) data_files.push_back(f);
+    EXPECT_EQ(data_files,
               (std::vector<std::string>{"nagoya/daily/nagoya.2000", "insitu/acesw_2000.hravg",
                                         "truth/ss_speed.txt", "truth/ss_density.txt",
                                         "truth/earth.txt", "truth/scenario.txt"}));

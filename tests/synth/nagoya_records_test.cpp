@@ -3,6 +3,7 @@
 // line of sight recomputed from the catalogue position of its source.
 #include "synth_support.h"
 
+#include "readers/insitu.h"
 #include "readers/ips.h"
 #include "readers/nagoya.h"
 #include "synth/catalogue.h"
@@ -239,6 +240,66 @@ TEST(NagoyaRecords, EverySuitableSourceIsObservedEachDay) {
         }
     }
     EXPECT_GT(checked, 400);
+}
+
+} // namespace
+
+namespace {
+
+// A period across New Year: each year's records go into that year's file, in
+// which they are numbered from 1, and the reader takes them from both; the
+// hours at Earth go into two ACE files.
+TEST(NagoyaRecords, NewYearStartsNewFiles) {
+    const auto g =
+        hv::testing::generate_into_temp({"--dates", "2000-12-31", "2001-01-01", "--noise", "0"});
+    ASSERT_EQ(g->status, 0) << g->error;
+    const auto& clock = synth_clock();
+    std::map<int, int> per_year;
+    for (const auto& r : g->ds.ips)
+        ++per_year[r.year];
+    ASSERT_EQ(per_year.size(), 2u);
+    EXPECT_EQ(hv::testing::lines_of(g->file("nagoya/daily/nagoya.2000")).size(),
+              std::size_t(per_year[2000]));
+    EXPECT_EQ(hv::testing::lines_of(g->file("nagoya/daily/nagoya.2001")).size(),
+              std::size_t(per_year[2001]));
+    EXPECT_EQ(hv::testing::lines_of(g->file("insitu/acesw_2000.hravg")).size(), 24u);
+    EXPECT_EQ(hv::testing::lines_of(g->file("insitu/acesw_2001.hravg")).size(), 24u);
+
+    hv::tomography::ObsSet obs;
+    int n = 0;
+    {
+        hv::testing::Capture quiet;
+        n = hv::readers::readvipsn8(hv::readers::kNagoya, g->dir / "nagoya/daily/nagoya.????",
+                                    static_cast<int>(clock.jdcar.size()), clock.jdcar.data(),
+                                    hv::synth::xc_of_jd(clock, g->opt.jd1) - 1.0f,
+                                    hv::synth::xc_of_jd(clock, g->opt.jd2) + 1.0f, clock.icar, 0.0,
+                                    hv::synth::kRrs,
+                                    hv::readers::IpsLimits{0.0f, 180.0f, 0, 180.0f}, obs);
+    }
+    ASSERT_EQ(n, per_year[2000] + per_year[2001]);
+    const auto first = std::size_t(per_year[2000]);
+    EXPECT_EQ(obs.iyrs[first - 1], 2000);
+    EXPECT_EQ(obs.irec[first - 1], per_year[2000]);
+    EXPECT_EQ(obs.iyrs[first], 2001);
+    EXPECT_EQ(obs.irec[first], 1);
+    EXPECT_EQ(obs.srcrec[first].substr(9, 6), " 1 1 1");
+    for (std::size_t k = 0; k < std::size_t(n); ++k)
+        EXPECT_EQ(obs.vobs[k], static_cast<float>(g->ds.ips[k].ivel));
+
+    // The in-situ reader takes the hours from both years' files.
+    hv::tomography::ObsSet hours;
+    int nin = 0;
+    {
+        hv::testing::Capture quiet;
+        hv::readers::readace8_v(g->dir / "insitu/acesw_????.hravg",
+                                static_cast<int>(clock.jdcar.size()), clock.jdcar.data(),
+                                hv::synth::xc_of_jd(clock, g->opt.jd1),
+                                hv::synth::xc_of_jd(clock, g->opt.jd2), 1500.0f, 100.0f, clock.icar,
+                                hv::synth::kRrs, hv::tomography::NSMAX, 0, nin, hours);
+    }
+    ASSERT_EQ(nin, 48);
+    EXPECT_EQ(hours.src[23], "A 0123123");
+    EXPECT_EQ(hours.src[24], "A 1 1 1 0");
 }
 
 } // namespace

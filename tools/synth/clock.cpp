@@ -38,6 +38,15 @@ float xc_of_jd(const Clock& clock, double jd) {
                               clock.jdcar.data());
 }
 
+bool jd_of_earth_rotation(const Clock& clock, double rot, double& jd) {
+    if (!jd_of_rotation(clock, rot, jd)) return false;
+    // The clock runs unevenly within a rotation: correct at its mean rate.
+    constexpr double kDaysPerRotation = 27.2753;
+    for (int k = 0; k < 3; ++k)
+        jd += (rot - clock.icar - static_cast<double>(xc_of_jd(clock, jd))) * kDaysPerRotation;
+    return true;
+}
+
 void ydoy_of_jd(double jd, int& iyr, double& doy) {
     double xjd = jd, yr = 0.0;
     time::julian8(1, iyr, doy, xjd, yr);

@@ -23,6 +23,11 @@ bool jd_of_rotation(const Clock& clock, double rot, double& jd);
 // Table-relative Carrington variable of the Earth at the Julian date JD.
 float xc_of_jd(const Clock& clock, double jd);
 
+// Julian date at which the Earth's true Carrington variable is ROT (to the
+// precision of the clock's 4-byte variable, a few minutes); false outside
+// the table.
+bool jd_of_earth_rotation(const Clock& clock, double rot, double& jd);
+
 // Year and day of year (1.0 = January 1, 0 UT) of the Julian date JD, and back.
 void ydoy_of_jd(double jd, int& iyr, double& doy);
 double jd_of_ydoy(int iyr, double doy);

@@ -4,6 +4,7 @@
 #include "readers/ips.h"
 #include "readers/nagoya.h"
 #include "synth/catalogue.h"
+#include "synth/fieldmaps.h"
 #include "synth/noise.h"
 #include "synth/truth.h"
 #include "synth/writers.h"
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 
 namespace hv::synth {
@@ -82,12 +82,12 @@ bool read_catalogue(const Options& opt, std::vector<RadioSource>& sources, std::
 int prepare_output(const Options& opt, std::string& error) {
     const fs::path out(opt.out);
     std::error_code ec;
-    for (const char* sub : {"nagoya", "insitu", "truth"}) {
+    for (const char* sub : {"nagoya", "insitu", "truth", "bfield"}) {
         const fs::path p = out / sub;
         if (!fs::exists(p, ec)) continue;
         if (!opt.force) {
             error = p.string() + " already exists: choose another --out directory, or give --force "
-                                 "to replace nagoya/, insitu/ and truth/ there";
+                                 "to replace nagoya/, insitu/, truth/ and bfield/ there";
             return 2;
         }
         fs::remove_all(p, ec);
@@ -96,7 +96,7 @@ int prepare_output(const Options& opt, std::string& error) {
             return 1;
         }
     }
-    for (const char* sub : {"nagoya/daily", "insitu", "truth"}) {
+    for (const char* sub : {"nagoya/daily", "insitu", "truth", "bfield/wso", "bfield/nso_noaa"}) {
         fs::create_directories(out / sub, ec);
         if (ec) {
             error = "cannot create " + (out / sub).string() + ": " + ec.message();
@@ -161,12 +161,106 @@ std::vector<std::string> scenario_lines(const Options& opt, const Clock& clock, 
                     "reference of its g-level)");
     }
     s.push_back("source_surface " + fixed(kRrs, 8) + " AU");
+    s.push_back("field dipole of " + fixed(kFieldStrength, 2) +
+                " microtesla at the source surface, tilted " + fixed(kTilt, 1) +
+                " degrees towards Carrington longitude " + fixed(kTiltLongitude + 270.0, 1) +
+                ", fixed on the Sun (its neutral line the current sheet without the warp)");
     s.push_back("grid " + std::to_string(m.nlng) + " longitudes over " + fixed(m.xspan, 0) +
                 " rotations, " + std::to_string(tomography::NLAT) + " latitudes, " +
                 std::to_string(tomography::NRAD) + " levels, " + std::to_string(m.nt) +
                 " daily steps from " + iso_minute(m.jd_of_step(1)) + " to " +
                 iso_minute(m.jd_of_step(m.nt)));
     return s;
+}
+
+// ACE files: every year within about a rotation of the period, so that a
+// reconstruction whose window reaches a little beyond it finds its files.
+int write_ace_files(const Options& opt, DataSet& ds, std::string& error) {
+    std::map<int, std::string> texts;
+    int y1 = 0, y2 = 0;
+    double doy = 0;
+    ydoy_of_jd(opt.jd1 - 28.0, y1, doy);
+    ydoy_of_jd(opt.jd2 + 28.0, y2, doy);
+    for (int y = y1; y <= y2; ++y)
+        texts[y];
+    for (std::size_t i = 0; i < ds.hours.size(); ++i)
+        texts[ds.hours[i].year] += format_ace(ds.hours[i], ds.n_insitu[i], ds.v_insitu[i]) + '\n';
+    for (const auto& [year, text] : texts) {
+        const std::string name = "insitu/acesw_" + std::to_string(year) + ".hravg";
+        if (!write_file(fs::path(opt.out) / name, text, error)) return 1;
+        ds.files.push_back(name);
+    }
+    return 0;
+}
+
+// The truth: the source-surface maps of the model's grid and the wind at
+// Earth, each hour.
+int write_truth_files(const Options& opt, const Clock& clock, const TruthModel& model, int nips,
+                      DataSet& ds, std::string& error) {
+    const fs::path out(opt.out);
+    const std::string what = std::string(scenario_name(opt.scenario)) + " scenario, " + opt.period;
+    const std::string surface = "source surface at " + fixed(kRrs, 5) + " AU (15 solar radii)";
+    const std::string layout =
+        "one line per daily step and latitude: time (UT), latitude (degrees, +90 "
+        "first), values at Carrington longitudes 0, 20, ..., 340 degrees";
+    for (const bool speed : {true, false}) {
+        std::ostringstream text;
+        const std::string quantity =
+            speed ? "solar-wind speed (km/s)"
+                  : "density (cm^-3; times " + fixed(kRrs * kRrs, 5) + " for 1 AU)";
+        write_truth_maps(text, model, speed,
+                         {"helvox-synth truth: " + quantity + " at the " + surface, what, layout});
+        const std::string name = speed ? "truth/ss_speed.txt" : "truth/ss_density.txt";
+        if (!write_file(out / name, text.str(), error)) return 1;
+        ds.files.push_back(name);
+    }
+    std::ostringstream text;
+    text << "# helvox-synth truth: the solar wind at Earth, through the outflow model\n"
+         << "# " << what << '\n'
+         << "# time (UT), Carrington variable, speed (km/s), density (cm^-3)\n";
+    char buf[96];
+    for (std::size_t i = 0; i < ds.hours.size(); ++i) {
+        const double xc = clock.icar + static_cast<double>(ds.obs->xce[std::size_t(nips) + i]);
+        std::snprintf(buf, sizeof buf, " %10.5f %7.2f %8.4f\n", xc, ds.model.v_earth[i],
+                      ds.model.n_earth[i]);
+        text << iso_minute(ds.hours[i].jd) << buf;
+    }
+    if (!write_file(out / "truth/earth.txt", text.str(), error)) return 1;
+    ds.files.push_back("truth/earth.txt");
+    return 0;
+}
+
+// The field maps of the collections "wso" and "nso_noaa" from a rotation
+// before the period to a rotation after it, so that the maps bracket every
+// time of a reconstruction within the period.
+int write_field_maps(const Options& opt, const Clock& clock, DataSet& ds, std::string& error) {
+    const fs::path out(opt.out);
+    const double x1 = clock.icar + static_cast<double>(xc_of_jd(clock, opt.jd1)) - 1.0;
+    const double x2 = clock.icar + static_cast<double>(xc_of_jd(clock, opt.jd2)) + 1.0;
+    for (auto r = static_cast<int>(std::floor(x1)); r <= static_cast<int>(std::floor(x2)); ++r) {
+        const std::string name = "bfield/wso/CR" + std::to_string(r) + ".txt";
+        if (!write_file(out / name, format_wso_map(r), error)) return 1;
+        ds.files.push_back(name);
+    }
+    // A map that ends at the Carrington variable X is made when the Earth is
+    // at X - 0.152, the time a map is taken to have when its file gives none.
+    const auto k1 = static_cast<long>(std::floor((x1 + 0.152) * kNsoMapsPerRotation));
+    const auto k2 = static_cast<long>(std::ceil((x2 + 0.152) * kNsoMapsPerRotation));
+    for (long k = k1; k <= k2; ++k) {
+        // X = R + 1 - L/360 with L in 1..360.
+        const long twelfths = k % kNsoMapsPerRotation;
+        const auto rotation = static_cast<int>(k / kNsoMapsPerRotation);
+        const int lon_end = twelfths == 0 ? 360 : 360 - static_cast<int>(twelfths) * 30;
+        double jd = 0.0;
+        if (!jd_of_earth_rotation(clock, static_cast<double>(k) / kNsoMapsPerRotation - 0.152, jd))
+            continue;
+        char name[64];
+        std::snprintf(name, sizeof name, "bfield/nso_noaa/nso%04d_%03d_1.fts", rotation, lon_end);
+        if (!write_nso_map((out / name).string(), rotation, lon_end, kovi_time(jd), error))
+            return 1;
+        ds.files.push_back(name);
+    }
+    return 0;
 }
 
 } // namespace
@@ -234,61 +328,9 @@ int generate(const Options& opt, const Clock& clock, DataSet& ds, std::string& e
         if (!write_file(nagoya_path(year), text, error)) return 1;
         ds.files.push_back("nagoya/daily/nagoya." + std::to_string(year));
     }
-    // ACE files: every year within about a rotation of the period, so that a
-    // reconstruction whose window reaches a little beyond it finds its files.
-    {
-        std::map<int, std::string> texts;
-        int y1 = 0, y2 = 0;
-        double doy = 0;
-        ydoy_of_jd(opt.jd1 - 28.0, y1, doy);
-        ydoy_of_jd(opt.jd2 + 28.0, y2, doy);
-        for (int y = y1; y <= y2; ++y)
-            texts[y];
-        for (int k = 0; k < nin; ++k) {
-            const auto i = std::size_t(k);
-            texts[ds.hours[i].year] +=
-                format_ace(ds.hours[i], ds.n_insitu[i], ds.v_insitu[i]) + '\n';
-        }
-        for (const auto& [year, text] : texts) {
-            const std::string name = "insitu/acesw_" + std::to_string(year) + ".hravg";
-            if (!write_file(out / name, text, error)) return 1;
-            ds.files.push_back(name);
-        }
-    }
-    // The truth.
-    const std::string what = std::string(scenario_name(opt.scenario)) + " scenario, " + opt.period;
-    const std::string surface = "source surface at " + fixed(kRrs, 5) + " AU (15 solar radii)";
-    const std::string layout =
-        "one line per daily step and latitude: time (UT), latitude (degrees, +90 "
-        "first), values at Carrington longitudes 0, 20, ..., 340 degrees";
-    for (const bool speed : {true, false}) {
-        std::ostringstream text;
-        write_truth_maps(
-            text, model, speed,
-            {std::string("helvox-synth truth: ") +
-                 (speed ? "solar-wind speed (km/s)" : "density (cm^-3; times 0.00487 for 1 AU)") +
-                 " at the " + surface,
-             what, layout});
-        const std::string name = speed ? "truth/ss_speed.txt" : "truth/ss_density.txt";
-        if (!write_file(out / name, text.str(), error)) return 1;
-        ds.files.push_back(name);
-    }
-    {
-        std::ostringstream text;
-        text << "# helvox-synth truth: the solar wind at Earth, through the outflow model\n"
-             << "# " << what << '\n'
-             << "# time (UT), Carrington variable, speed (km/s), density (cm^-3)\n";
-        char buf[96];
-        for (int k = 0; k < nin; ++k) {
-            const auto i = std::size_t(k);
-            const double xc = clock.icar + static_cast<double>(ds.obs->xce[std::size_t(nips) + i]);
-            std::snprintf(buf, sizeof buf, " %10.5f %7.2f %8.4f\n", xc, ds.model.v_earth[i],
-                          ds.model.n_earth[i]);
-            text << iso_minute(ds.hours[i].jd) << buf;
-        }
-        if (!write_file(out / "truth/earth.txt", text.str(), error)) return 1;
-        ds.files.push_back("truth/earth.txt");
-    }
+    if (const int rc = write_ace_files(opt, ds, error); rc != 0) return rc;
+    if (const int rc = write_truth_files(opt, clock, model, nips, ds, error); rc != 0) return rc;
+    if (const int rc = write_field_maps(opt, clock, ds, error); rc != 0) return rc;
     {
         std::string text;
         for (const auto& line : scenario_lines(opt, clock, ds, truth, model))

@@ -1,8 +1,8 @@
 // helvox-synth: a synthetic data set for helvox from a known truth. Nagoya IPS
 // velocities and g-values and ACE level 0 hourly averages, made with the
 // program's own geometry, outflow model and line-of-sight weighting, and the
-// truth they were made from. Usage and errors on standard error with exit
-// status 2; a failure to write exits with 1.
+// truth they were made from, with source-surface field maps. Usage and errors
+// on standard error with exit status 2; a failure to write exits with 1.
 #include "synth/clock.h"
 #include "synth/generate.h"
 #include "synth/options.h"
@@ -36,8 +36,8 @@ outflow model and line-of-sight weighting, and that truth.
                       the same files, byte for byte
   --noise F           noise factor (default 1: IPS speed and g-level 5%,
                       in-situ speed 2%, density 5%); 0 for none
-  --force             replace DIR/nagoya, DIR/insitu and DIR/truth of an
-                      earlier run
+  --force             replace DIR/nagoya, DIR/insitu, DIR/truth and
+                      DIR/bfield of an earlier run
   --sources FILE      radio-source catalogue (default: the built-in list,
                       data/ips_sources.txt)
   --help              this text
@@ -48,7 +48,11 @@ The period lasts 1 to 150 days within 1986-2049. Files written under DIR:
   truth/ss_speed.txt, truth/ss_density.txt   source-surface maps per day
   truth/earth.txt            the truth at Earth, one line per hour
   truth/scenario.txt         what the data set was made from
-helvox reads it with DAT=DIR and 'ace=DIR/insitu/acesw_????.hravg'.
+  bfield/wso/CRnnnn.txt      source-surface field of a tilted dipole turning
+  bfield/nso_noaa/nso*.fts   with the Sun: WSO text and NSO/NOAA FITS maps
+helvox reads it with DAT=DIR and 'ace=DIR/insitu/acesw_????.hravg', and the
+field maps with 'wso=DIR/bfield/wso/CR*.txt' or
+'nso_noaa=DIR/bfield/nso_noaa/nso*.fts'.
 )";
 
 // Messages of the program's routines are kept back, and shown only when one

@@ -12,12 +12,6 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-// The current sheet: a dipole tilted by 25 degrees, its northern tip at
-// longitude 150, warped by a second harmonic of 8 degrees.
-constexpr double kTilt = 25.0;
-constexpr double kTiltLongitude = 60.0;
-constexpr double kWarp = 8.0;
-constexpr double kWarpLongitude = 150.0;
 // The slow band: the speed rises from slow to fast around 22 degrees from the
 // sheet, over a few degrees either side.
 constexpr double kBandHalfWidth = 22.0;

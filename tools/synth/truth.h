@@ -24,6 +24,13 @@ std::string_view scenario_name(Scenario s);
 // The names, for messages: "steady, evolving".
 std::string_view scenario_names();
 
+// The current sheet: a dipole tilted by kTilt degrees, its northern tip at
+// Carrington longitude kTiltLongitude + 90, warped by a second harmonic.
+inline constexpr double kTilt = 25.0;
+inline constexpr double kTiltLongitude = 60.0;
+inline constexpr double kWarp = 8.0;
+inline constexpr double kWarpLongitude = 150.0;
+
 inline constexpr double kSlowSpeed = 375.0;       // km/s, at the current sheet
 inline constexpr double kFastSpeed = 725.0;       // km/s, far from the sheet
 inline constexpr double kSlowDensity = 7.0;       // cm^-3 at 1 AU where the speed is kSlowSpeed

@@ -8,7 +8,9 @@
 #include "maps/fillmap.h"
 #include "maps/gridfill.h"
 #include "maps/smoothing.h"
+#include "bfield/field3d.h"
 #include "maps/timesmooth.h"
+#include "output/t3d.h"
 #include "output/timeseries.h"
 #include "output/write3d.h"
 #include "tomography/resample.h"
@@ -247,6 +249,50 @@ int capped_levels(int nhrmax) {
     return 4 * nhrmax + 1 > 125 ? tomography::NRAD : nhrmax;
 }
 
+// The run-wide slots of the 3D-file header that no writer sets: the counts and
+// the sampling of the lines of sight of the reconstruction.
+void set_los_slots(const RunState& run) {
+    const float los[] = {float(run.NLV), float(run.NLG), 0.05f,        0.05f,
+                         40.0f,          40.0f,          run.p.ANLIMITV, run.p.ANLIMITG};
+    output::t3d_set(40, 8, los);
+}
+
+// The 3D magnetic field carried along the last maps of the run: the run-wide
+// header slots, the run-long arrays of the last maps (no file) and the field
+// of each named collection at every output time.
+void magnetic_field(RunState& run, output::RunLong3d& longrun) {
+    const auto& p = run.p;
+    auto& w = run.w;
+    const auto& g = run.dgrid;
+    const float r = (g.xcint(p.NTG) - g.xcint(1)) / float(p.NTG - 1);
+    std::string line;
+    for (int k = 1; k <= tomography::NTMAX; ++k) {
+        line += free_item(g.xcint(k));
+        line += ' ';
+    }
+    line += free_item(r);
+    putline(line);
+    freeline(g.xcint(1) + 0.5f * r);
+
+    const std::int32_t grid[] = {NLNG, NLAT, tomography::NRAD};
+    output::t3d_iset(2, 3, grid);
+    output::t3d_iset(6, 1, &run.ICAR);
+    output::t3d_iset(8, 1, &p.NITERT);
+    const float radial[] = {p.RRS, tomography::DR};
+    output::t3d_set(18, 2, radial);
+    const float params[] = {p.PWV,   p.PWG,   p.PWRV,   p.PWRG,   p.DEN1AU, p.CONRV,
+                            p.CONRD, p.CONSTV, p.CONSTG, p.CONVT, p.CONDT,  90.0f};
+    output::t3d_set(22, 12, params);
+    set_los_slots(run);
+
+    output::write3d_infotd3dmm(run.d.IR1FILLED, writer_run(run, "null", 3), product_grid(run),
+                               writer_model(run, run.VMAPD.data(), run.DMAP.data()), snapshot(w),
+                               longrun);
+    bfield::write3d_bbt(std::span<const float>(g.xcbe.data(), 2 * std::size_t(p.NTG)),
+                        longrun.itfirst, 4 * p.NTG, longrun.tt3d, longrun.xc3dt, longrun.v3dt,
+                        w.BR2DT, w.BR3D, w.BT3D);
+}
+
 } // namespace
 
 void maps_with_holes(RunState& run) {
@@ -323,11 +369,7 @@ void output_stage(RunState& run) {
         build_outflow(run, dgrid(run), run.VMAPD, run.DMAP, w.VTMP);
     }
 
-    // The run-wide slots of the 3D-file header that no writer sets: the
-    // counts and the sampling of the lines of sight of the reconstruction.
-    const float los[] = {float(run.NLV), float(run.NLG), 0.05f, 0.05f, 40.0f, 40.0f, p.ANLIMITV,
-                         p.ANLIMITG};
-    output::t3d_set(40, 8, los);
+    set_los_slots(run);
 
     maps_with_holes(run);
     series_from_maps(run, " Before the first Extractdn", p.BEXTRACT, p.CPREFIX);
@@ -404,6 +446,8 @@ void output_stage(RunState& run) {
         if (!d.BFORECAST)
             series_from_maps(run, " Before 2nd Extractdn", p.BEXTRACTF, p.CPREFIXF);
     }
+
+    if (p.BMAGNETIC) magnetic_field(run, longrun);
 
     util::say("HLVX2020", "S", "Stop", "program successfully completed");
 }

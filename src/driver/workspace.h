@@ -79,6 +79,12 @@ struct Workspace {
     std::vector<float> V3DT = std::vector<float>(std::size_t(NLNG) * NLAT * NRAD * NOUT);
     std::vector<float> D3DT = std::vector<float>(std::size_t(NLNG) * NLAT * NRAD * NOUT);
 
+    // The magnetic field: the source-surface field maps of one collection at
+    // the output times, and the field of one output time.
+    std::vector<float> BR2DT = std::vector<float>(std::size_t(NLNG) * NLAT * NOUT);
+    std::vector<float> BR3D = std::vector<float>(std::size_t(NLNG) * NLAT * NRAD);
+    std::vector<float> BT3D = std::vector<float>(std::size_t(NLNG) * NLAT * NRAD);
+
     // Neighbour scan of the grid-point hole fill.
     std::vector<std::int8_t> NSIDE = std::vector<std::int8_t>(std::size_t(NLNG) * NLAT * maps::gridfill_layers);
 };

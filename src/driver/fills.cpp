@@ -17,13 +17,6 @@ namespace {
 
 using tomography::NLAT;
 using tomography::NLNG;
-constexpr int CELLS = NLNG * NLAT;
-// Columns per rotation: the width of every fill along the Carrington variable.
-constexpr float COLUMNS_PER_ROTATION = 18.0f;
-
-float* map_at(RunState::Map& map, int k) {
-    return map.data() + std::size_t(k - 1) * CELLS;
-}
 
 void fill_along(int mode, const tomography::TimeGrid& g, RunState::Map& map, int k) {
     maps::fillmapl(mode, g.xcbe(1, k), g.xcbe(2, k), NLNG, NLAT, COLUMNS_PER_ROTATION,

@@ -30,17 +30,12 @@ using tomography::NLNG;
 using tomography::NLOS;
 using tomography::NRAD;
 using tomography::NSMAX;
-constexpr int CELLS = NLNG * NLAT;
 constexpr int NLOSW = tomography::NLOSW;
 // Steps along a line of sight in units of the observer's distance.
 constexpr float DS = 0.05f;
 
 std::size_t at(int n) {
     return static_cast<std::size_t>(n - 1);
-}
-
-float* map_at(RunState::Map& map, int k) {
-    return map.data() + std::size_t(k - 1) * CELLS;
 }
 
 template <class T> std::span<T> all(util::Array<T, 1>& a) {

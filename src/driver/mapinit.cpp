@@ -23,7 +23,6 @@ namespace {
 
 using tomography::NLAT;
 using tomography::NLNG;
-constexpr int CELLS = NLNG * NLAT;
 // Points of a line of sight that carry weight, and their spacing in units of
 // the observer's distance from the Sun.
 constexpr int NLOSW = tomography::NLOSW;
@@ -31,10 +30,6 @@ constexpr float DS = 0.05f;
 
 std::size_t at(int n) {
     return static_cast<std::size_t>(n - 1);
-}
-
-float* map_at(RunState::Map& map, int k) {
-    return map.data() + std::size_t(k - 1) * CELLS;
 }
 
 bool has_valid(const float* map, float& mn, float& mx) {

@@ -32,13 +32,7 @@ namespace {
 
 using tomography::NLAT;
 using tomography::NLNG;
-constexpr int CELLS = NLNG * NLAT;
-constexpr float COLUMNS_PER_ROTATION = 18.0f;
 constexpr float R1AU = 1.0f;
-
-float* map_at(RunState::Map& map, int k) {
-    return map.data() + std::size_t(k - 1) * CELLS;
-}
 
 // A map takes part in the fills when its largest element is a value.
 bool has_value(const float* map) {

@@ -9,6 +9,7 @@
 #include "tomography/resample.h"
 #include "util/array.h"
 #include "util/badvalue.h"
+#include "util/freeline.h"
 #include "util/records.h"
 #include "util/say.h"
 #include "util/text.h"
@@ -30,35 +31,7 @@ constexpr float MISSING = -9999.999f;
 // into a time difference.
 constexpr double SYNODIC_DAYS = 27.2753;
 
-// Free-format console lines: the items in order, separated by blanks.
-std::string free_item(std::string_view s) {
-    return std::string(s);
-}
-std::string free_item(const char* s) {
-    return s;
-}
-std::string free_item(int i) {
-    return std::to_string(i);
-}
-std::string free_item(float x) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(x));
-    return buf;
-}
-std::string free_item(double x) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.10g", x);
-    return buf;
-}
-template <class... T> void freeline(const T&... items) {
-    std::string line;
-    auto add = [&line](const std::string& item) {
-        if (!line.empty()) line += ' ';
-        line += item;
-    };
-    (add(free_item(items)), ...);
-    util::console_out() << line << '\n';
-}
+using util::freeline;
 
 // Julian date of the table-relative Carrington variable XC, interpolated
 // linearly in the JDCar table.

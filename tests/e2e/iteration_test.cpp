@@ -70,7 +70,7 @@ TEST_F(Iterations, ThreePassesReportConvergenceAndWriteTheLastPassFiles) {
     EXPECT_TRUE(contains(
         out, " There were       6 bad V sources removed.\n"
              " There are      259 good in-situ velocities. 1'st DOY = 177.0 Final DOY = 187.8\n"));
-    EXPECT_TRUE(contains(out, "Final DOY = 187.8\n Before the first Extractdn"));
+    EXPECT_TRUE(contains(out, kProductsStart));
 }
 
 TEST_F(Iterations, ResultFilesAreNeverOverwritten) {

@@ -1,9 +1,9 @@
-// Plain and free-format progress lines of the main program.
-#include "driver/report.h"
+// Plain and free-format progress lines on the console.
+#include "util/freeline.h"
 
 #include <cstdio>
 
-namespace hv::driver {
+namespace hv::util {
 
 std::string free_item(std::string_view s) { return std::string(s); }
 
@@ -25,4 +25,4 @@ std::string free_item(double x) {
 
 void putline(std::string_view text) { util::console_out() << text << '\n'; }
 
-} // namespace hv::driver
+} // namespace hv::util

@@ -14,6 +14,7 @@ every repetition, so the program never meets its own earlier products.
 
 import argparse
 import os
+import pty
 import resource
 import shutil
 import subprocess
@@ -44,20 +45,37 @@ def timed_run(helvox, data, rundir, answers):
     env["DAT"] = data
     stdin_text = "".join(a + "\n" for a in answers) + "\n" * 1000
     seen = {}
+    # The program's standard output is a terminal, so that each line arrives
+    # when it is written (through a pipe the C library would hold the lines
+    # back in blocks and the stage times would follow the blocks).
+    master, slave = pty.openpty()
     t0 = time.monotonic()
     with open(os.path.join(rundir, "helvox.log"), "w") as log:
         proc = subprocess.Popen(
             [helvox, "ace=" + os.path.join(data, "insitu", "acesw_????.hravg")],
-            cwd=rundir, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-            stderr=subprocess.STDOUT, text=True, errors="replace")
-        proc.stdin.write(stdin_text)
+            cwd=rundir, env=env, stdin=subprocess.PIPE, stdout=slave, stderr=slave)
+        os.close(slave)
+        proc.stdin.write(stdin_text.encode())
         proc.stdin.close()
-        for line in proc.stdout:
-            log.write(line)
+        pending = b""
+        while True:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:  # the terminal closes with the program
+                chunk = b""
+            if not chunk:
+                break
             now = time.monotonic() - t0
-            for m in MARKERS:
-                if m not in seen and line.startswith(m):
-                    seen[m] = now
+            pending += chunk
+            *lines, pending = pending.split(b"\n")
+            for raw in lines:
+                line = raw.decode("ascii", "replace").rstrip("\r")
+                log.write(line + "\n")
+                for m in MARKERS:
+                    if m not in seen and line.startswith(m):
+                        seen[m] = now
+        log.write(pending.decode("ascii", "replace"))
+        os.close(master)
         status = proc.wait()
     seconds = time.monotonic() - t0
     # Peak resident memory of the children waited for so far (KiB on Linux):

@@ -371,12 +371,13 @@ TEST_P(ParameterFileNames, CodeOfTheBodyAndTheRotation) {
         names.insert(e.path().filename().string());
     EXPECT_EQ(names, std::set<std::string>(c.files.begin(), c.files.end()));
     static const std::regex created("; [A-Za-z0-9]{2}_1970\\.900 created on "
-                                    "[0-3][0-9]-(JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC)"
-                                    "-20[0-9]{2} [0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.00");
+                                    "[0-3][0-9]-[A-Z]{3}-20[0-9]{2} [0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.00");
+    const std::string months = "JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC";
     for (const auto& f : c.files) {
         const auto lines = lines_of(ht::read_file(dir / f));
         ASSERT_GE(lines.size(), 2u);
         EXPECT_TRUE(std::regex_match(lines[0], created)) << lines[0];
+        EXPECT_NE(months.find(lines[0].substr(28, 3)), std::string::npos) << lines[0];
         EXPECT_EQ(lines[0].substr(2, 11), f);
         if (std::string(c.routine) == "extractd3d") {
             EXPECT_EQ(lines[1], ";Year DOY   Hour Height    Lat     Long   Density  Velocity");

@@ -7,6 +7,8 @@
 #include "util/say.h"
 
 #include <cstddef>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace hv::output {
@@ -34,13 +36,14 @@ std::vector<float> refined(const std::vector<float>& coarse, int nsub) {
 }
 
 // A value the file format cannot hold is made bad; when the source-surface
-// value was valid, the line names the point and the factors.
-float in_range(float value, float factor, float source, const char* what, int i, int j, int l) {
+// value was valid, a line naming the point and the factors goes to LINES.
+float in_range(float value, float factor, float source, const char* what, int i, int j, int l,
+               std::ostringstream& lines) {
     const float bad = util::badr4();
     if (value >= -9999.0f && value <= 99999.0f) return value;
     if (source != bad)
-        util::console_out() << "Bad write3d " << what << ' ' << i << ' ' << j << ' ' << l << ' '
-                            << value << ' ' << factor << ' ' << source << '\n';
+        lines << "Bad write3d " << what << ' ' << i << ' ' << j << ' ' << l << ' ' << value << ' '
+              << factor << ' ' << source << '\n';
     return bad;
 }
 
@@ -84,8 +87,10 @@ void write3d_infotd3dm_hr(int mode, const Write3dRun& run, const tomography::Tim
     if ((dlimit && !hr.anmapd) || (vlimit && !hr.anmapv))
         util::say(kTag, "E", "NoMaps", "error limits asked for without their crossing maps");
 
-    SnapshotSampler sampler(run, grid, model, nl);
     std::vector<float> xcol(static_cast<std::size_t>(run.nlng));
+    // The diagnostic lines of each level, written in level order after the
+    // levels have been computed (in parallel).
+    std::vector<std::ostringstream> diagnostics(static_cast<std::size_t>(nr));
 
     for (int k = 1; k <= nt; ++k) {
         const float xcb = grid.xcbe(1, k), xce = grid.xcbe(2, k);
@@ -110,8 +115,16 @@ void write3d_infotd3dm_hr(int mode, const Write3dRun& run, const tomography::Tim
             util::console_out() << "Calculating 3D file" << ' ' << k << ' ' << " at XCtim =" << ' '
                                 << t << ' ' << " or TT =" << ' ' << run.icar + xe << '\n';
 
+            // The levels are independent: each thread samples its own levels
+            // with its own scratch, and every point's value is what the
+            // sequential loop gives.
+#pragma omp parallel
+            {
+                SnapshotSampler sampler(run, grid, model, nl);
+#pragma omp for schedule(static)
             for (int l = 1; l <= nr; ++l) {
                 const float r = r_hr[l - 1];
+                auto& lines = diagnostics[static_cast<std::size_t>(l - 1)];
                 for (int jr = 1; jr <= nb; ++jr) {
                     const SampledRow& p =
                         sampler.row(t, xcb, xce, xc_hr, lat_hr[jr - 1], r,
@@ -121,8 +134,8 @@ void write3d_infotd3dm_hr(int mode, const Write3dRun& run, const tomography::Tim
                         float v = (p.vs[q] == bad || p.dvf[q] == bad) ? bad : p.vs[q] * p.dvf[q];
                         float n = (p.ds[q] == bad || p.ddf[q] == bad) ? bad : p.ddf[q] * p.ds[q];
                         if (extra_falloff && r > 1.0f && n != bad) n = n * (1.0f / r);
-                        n = in_range(n, p.ddf[q], p.ds[q], "Density", i, jr, l);
-                        v = in_range(v, p.dvf[q], p.vs[q], "Velocity", i, jr, l);
+                        n = in_range(n, p.ddf[q], p.ds[q], "Density", i, jr, l, lines);
+                        v = in_range(v, p.dvf[q], p.vs[q], "Velocity", i, jr, l, lines);
                         if (dlimit && (p.ed[q] == bad || p.ed[q] < hr.erdlos)) {
                             if (hr.bddener) n = bad;
                             if (hr.bvdener) v = bad;
@@ -139,6 +152,11 @@ void write3d_infotd3dm_hr(int mode, const Write3dRun& run, const tomography::Tim
                         }
                     }
                 }
+            }
+            }
+            for (auto& lines : diagnostics) {
+                util::console_out() << lines.str();
+                lines.str(std::string());
             }
 
             if (mode >= 0) {

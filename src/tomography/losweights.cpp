@@ -14,9 +14,10 @@ namespace {
 
 constexpr float deg = std::numbers::pi_v<float> / 180.0f;
 
-// Scales of the last aips_wtf call, read by its integrand.
-float fqips = 0.0f; // wavelength times distance, km^2
-float fqs = 0.0f;   // source size (radians) times distance, km
+// Scales of the last aips_wtf call of this thread, read by its integrand
+// (the lines of sight are weighted in parallel).
+thread_local float fqips = 0.0f; // wavelength times distance, km^2
+thread_local float fqs = 0.0f;   // source size (radians) times distance, km
 
 } // namespace
 
@@ -74,6 +75,9 @@ float thom_wtf(float d, float s, float elo, int mode) {
 
 void mklosweightsm(int nlosw, float ds, int nw, int n, const float* xe, const float* dist,
                    util::View<float, 2> w, float pwr) {
+    // Every line of sight is weighted by itself: the lines are shared out
+    // among the threads, and the weights do not depend on their number.
+#pragma omp parallel for schedule(static)
     for (int k = 1; k <= n; ++k) {
         const float dk = dist[k - 1];
         const float ek = xe[k - 1];

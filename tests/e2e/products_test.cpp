@@ -70,6 +70,12 @@ TEST_F(Products, YesToThe3DFileQuestionsWritesEveryKind) {
     EXPECT_EQ(l[22], "; Dimensions (nLng,nLat,nRad,nTim): 55 10 31 44");
     // The products carry the iteration after the last of the run.
     EXPECT_EQ(l[23], "; Iteration: 2 / 1");
+    // The lines of sight of the run and how they were sampled.
+    EXPECT_EQ(l[25], "; # Velocity lines of sight: 6");
+    EXPECT_EQ(l[26], "; # G-level lines of sight: 6");
+    EXPECT_EQ(l[27], "; # Line-of-sight segments for velocity: 40");
+    EXPECT_EQ(l[29], "; Line-of-sight resolution for velocity: 0.05");
+    EXPECT_EQ(l[31], "; # segments/bin for velocity: 1.2");
     EXPECT_EQ(l[36], "; Velocity (km s^-1)/normalized density (cm^-3)");
     EXPECT_EQ(l[37].size(), 550u);
     EXPECT_EQ(l[657], "; Velocity (km s^-1)/normalized density (cm^-3) at source surface");

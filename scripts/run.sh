@@ -41,9 +41,11 @@ fi
 
 rm -rf "$out"
 mkdir -p "$out"
-cmd=("$root/build/helvox" "ace=$data/insitu/acesw_????.hravg")
+# In a command-line entry a "-" is written "--".
+entry_data=${data//-/--}
+cmd=("$root/build/helvox" "ace=$entry_data/insitu/acesw_????.hravg")
 if [ "$magnetic" = yes ]; then
-    cmd+=("wso=$data/bfield/wso/CR????.txt" "nso_noaa=$data/bfield/nso_noaa/nso*.fts")
+    cmd+=("wso=$entry_data/bfield/wso/CR????.txt" "nso_noaa=$entry_data/bfield/nso_noaa/nso*.fts")
 fi
 cmd+=("$@")
 

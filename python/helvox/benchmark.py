@@ -21,6 +21,8 @@ import subprocess
 import sys
 import time
 
+from . import dialogue
+
 # Stage boundaries: each stage ends where its marker line shows. A stage whose
 # marker does not show in a run (a product not asked for, forecast mode) is
 # counted with the stage after it.
@@ -52,7 +54,7 @@ def timed_run(helvox, data, rundir, answers):
     t0 = time.monotonic()
     with open(os.path.join(rundir, "helvox.log"), "w") as log:
         proc = subprocess.Popen(
-            [helvox, "ace=" + os.path.join(data, "insitu", "acesw_????.hravg")],
+            [helvox, dialogue.entry("ace", os.path.join(data, "insitu", "acesw_????.hravg"))],
             cwd=rundir, env=env, stdin=subprocess.PIPE, stdout=slave, stderr=slave)
         os.close(slave)
         proc.stdin.write(stdin_text.encode())

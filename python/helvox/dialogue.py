@@ -15,6 +15,12 @@ import subprocess
 AFTER_DIALOGUE = " After MkTimes IYRBV"
 
 
+def entry(key, template):
+    """The command-line entry KEY=TEMPLATE as helvox reads it: a "-" of the
+    template is written "--" (a single "-" separates entries)."""
+    return key + "=" + template.replace("-", "--")
+
+
 def prompts(text):
     """The questions in TEXT, in order, each as (question, default)."""
     found = []

@@ -81,7 +81,7 @@ def reconstruct(helvox, synth, work, scenario, seed):
         raise RuntimeError("helvox-synth failed (status %d), see %s/synth.log" % (status, base))
     env = {k: v for k, v in os.environ.items() if k not in ("DAT", "CAM")}
     env["DAT"] = data
-    cmd = [helvox, "ace=" + os.path.join(data, "insitu", "acesw_????.hravg")]
+    cmd = [helvox, dialogue.entry("ace", os.path.join(data, "insitu", "acesw_????.hravg"))]
     answers = os.path.join(base, "answers.txt")
     with open(answers, "w") as f:
         f.write("".join(a + "\n" for a in dialogue.answers_for(cmd, out, env, ANSWERS)))

@@ -23,6 +23,10 @@ class DialogueTest(unittest.TestCase):
             [("Forecast mode? (YES/NO)", "NO"), ("Number of iterations?", "18"),
              ("Carrington rotation (0 = STOP)", "1964.6")])
 
+    def test_a_dash_in_an_entry_is_written_twice(self):
+        self.assertEqual(dialogue.entry("ace", "/tmp/ci-clone/acesw_????.hravg"),
+                         "ace=/tmp/ci--clone/acesw_????.hravg")
+
 
 class FiguresTest(unittest.TestCase):
     """Recovery figures of a series against an hourly truth."""

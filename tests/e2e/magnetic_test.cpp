@@ -28,7 +28,10 @@ TEST_F(E2E, MagneticMapWritesTheFieldOfEachNamedCollection) {
     // around it, which cover the fixture period.
     const auto g = hv::testing::generate_into_temp({"--dates", "2000-07-20", "2000-07-20"});
     ASSERT_EQ(g->status, 0) << g->error;
-    const std::string maps = g->dir.path() + "/bfield";
+    // In a command-line entry a "-" is written "--".
+    std::string maps;
+    for (const char c : g->dir.path() + "/bfield")
+        maps += c == '-' ? std::string("--") : std::string(1, c);
     helvox.args({"ace=<DATA>/insitu/acesw_????.hravg", "wso=" + maps + "/wso/CR????.txt",
                  "nso_noaa=" + maps + "/nso_noaa/nso*.fts"});
     const auto r = helvox.run_keyed({{"Number of iterations?", "0"},

@@ -2,13 +2,13 @@
 // from each.
 #include "driver/output_stage.h"
 
+#include "bfield/field3d.h"
 #include "driver/fills.h"
 #include "driver/report.h"
 #include "maps/antiearth.h"
 #include "maps/fillmap.h"
 #include "maps/gridfill.h"
 #include "maps/smoothing.h"
-#include "bfield/field3d.h"
 #include "maps/timesmooth.h"
 #include "output/t3d.h"
 #include "output/timeseries.h"
@@ -19,8 +19,8 @@
 #include "util/say.h"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <span>
 #include <string>
 #include <string_view>
@@ -175,7 +175,7 @@ output::Write3dRun writer_run(const RunState& run, std::string_view prefix, int 
     w.dr = tomography::DR;
     w.ncar = tomography::NCAR;
     w.jdcar = run.JDCAR.data();
-    w.params = {p.PWV,    p.PWG,    p.PWRV,  p.PWRG,  p.DEN1AU, p.CONRV,      p.CONRD,
+    w.params = {p.PWV,    p.PWG,    p.PWRV,  p.PWRG,  p.DEN1AU, p.CONRV,     p.CONRD,
                 p.CONSTV, p.CONSTG, p.CONVT, p.CONDT, 90.0f,    {0.0f, 0.0f}};
     return w;
 }
@@ -246,7 +246,7 @@ int capped_levels(int nhrmax) {
 // The run-wide slots of the 3D-file header that no writer sets: the counts and
 // the sampling of the lines of sight of the reconstruction.
 void set_los_slots(const RunState& run) {
-    const float los[] = {float(run.NLV), float(run.NLG), 0.05f,        0.05f,
+    const float los[] = {float(run.NLV), float(run.NLG), 0.05f,          0.05f,
                          40.0f,          40.0f,          run.p.ANLIMITV, run.p.ANLIMITG};
     output::t3d_set(40, 8, los);
 }
@@ -274,7 +274,7 @@ void magnetic_field(RunState& run, output::RunLong3d& longrun) {
     output::t3d_iset(8, 1, &p.NITERT);
     const float radial[] = {p.RRS, tomography::DR};
     output::t3d_set(18, 2, radial);
-    const float params[] = {p.PWV,   p.PWG,   p.PWRV,   p.PWRG,   p.DEN1AU, p.CONRV,
+    const float params[] = {p.PWV,   p.PWG,    p.PWRV,   p.PWRG,  p.DEN1AU, p.CONRV,
                             p.CONRD, p.CONSTV, p.CONSTG, p.CONVT, p.CONDT,  90.0f};
     output::t3d_set(22, 12, params);
     set_los_slots(run);
@@ -416,8 +416,7 @@ void output_stage(RunState& run) {
     }
     scale_valid(run.DMAP, p.NTG, unscale);
 
-    if (d.BFORECAST)
-        series_from_maps(run, " Before 2nd Extractdn", p.BEXTRACTF, p.CPREFIXF);
+    if (d.BFORECAST) series_from_maps(run, " Before 2nd Extractdn", p.BEXTRACTF, p.CPREFIXF);
 
     if (p.BWRITE3DO || p.BWRITE3D_HRB || !d.BFORECAST) {
         completely_filled_maps(run);
@@ -437,8 +436,7 @@ void output_stage(RunState& run) {
                             {p.BDDENERB, p.BVDENERB, p.BVVERERB, p.BDVERERB, p.ERDLOSB, p.ERVLOSB});
             scale_valid(run.DMAP, p.NTG, unscale);
         }
-        if (!d.BFORECAST)
-            series_from_maps(run, " Before 2nd Extractdn", p.BEXTRACTF, p.CPREFIXF);
+        if (!d.BFORECAST) series_from_maps(run, " Before 2nd Extractdn", p.BEXTRACTF, p.CPREFIXF);
     }
 
     if (p.BMAGNETIC) magnetic_field(run, longrun);

@@ -86,7 +86,8 @@ struct Workspace {
     std::vector<float> BT3D = std::vector<float>(std::size_t(NLNG) * NLAT * NRAD);
 
     // Neighbour scan of the grid-point hole fill.
-    std::vector<std::int8_t> NSIDE = std::vector<std::int8_t>(std::size_t(NLNG) * NLAT * maps::gridfill_layers);
+    std::vector<std::int8_t> NSIDE =
+        std::vector<std::int8_t>(std::size_t(NLNG) * NLAT * maps::gridfill_layers);
 };
 
 } // namespace hv::driver

@@ -46,8 +46,7 @@ const SampledRow& SnapshotSampler::row(double t, float xcb, float xce, std::span
     std::fill_n(r_.begin(), n, r);
 
     // The five model quantities share one position on the grid.
-    const std::ptrdiff_t size =
-        static_cast<std::ptrdiff_t>(run_.nlng) * run_.nlat * run_.nrad * nt;
+    const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(run_.nlng) * run_.nlat * run_.nrad * nt;
     tomography::Get4dArrays a;
     a.count = 5;
     const float* arrays[] = {model_.xcshift, model_.xcshift + size, model_.xcshift + 2 * size,

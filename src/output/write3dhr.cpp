@@ -122,37 +122,39 @@ void write3d_infotd3dm_hr(int mode, const Write3dRun& run, const tomography::Tim
             {
                 SnapshotSampler sampler(run, grid, model, nl);
 #pragma omp for schedule(static)
-            for (int l = 1; l <= nr; ++l) {
-                const float r = r_hr[l - 1];
-                auto& lines = diagnostics[static_cast<std::size_t>(l - 1)];
-                for (int jr = 1; jr <= nb; ++jr) {
-                    const SampledRow& p =
-                        sampler.row(t, xcb, xce, xc_hr, lat_hr[jr - 1], r,
-                                    dlimit ? hr.anmapd : nullptr, vlimit ? hr.anmapv : nullptr);
-                    for (int i = 1; i <= nl; ++i) {
-                        const std::size_t q = std::size_t(i - 1);
-                        float v = (p.vs[q] == bad || p.dvf[q] == bad) ? bad : p.vs[q] * p.dvf[q];
-                        float n = (p.ds[q] == bad || p.ddf[q] == bad) ? bad : p.ddf[q] * p.ds[q];
-                        if (extra_falloff && r > 1.0f && n != bad) n = n * (1.0f / r);
-                        n = in_range(n, p.ddf[q], p.ds[q], "Density", i, jr, l, lines);
-                        v = in_range(v, p.dvf[q], p.vs[q], "Velocity", i, jr, l, lines);
-                        if (dlimit && (p.ed[q] == bad || p.ed[q] < hr.erdlos)) {
-                            if (hr.bddener) n = bad;
-                            if (hr.bvdener) v = bad;
-                        }
-                        if (vlimit && (p.ev[q] == bad || p.ev[q] < hr.ervlos)) {
-                            if (hr.bvverer) v = bad;
-                            if (hr.bdverer) n = bad;
-                        }
-                        v3d(i, jr, l) = v;
-                        d3d(i, jr, l) = n;
-                        if (l == 1) {
-                            vm(i, jr) = v;
-                            dm(i, jr) = n;
+                for (int l = 1; l <= nr; ++l) {
+                    const float r = r_hr[l - 1];
+                    auto& lines = diagnostics[static_cast<std::size_t>(l - 1)];
+                    for (int jr = 1; jr <= nb; ++jr) {
+                        const SampledRow& p =
+                            sampler.row(t, xcb, xce, xc_hr, lat_hr[jr - 1], r,
+                                        dlimit ? hr.anmapd : nullptr, vlimit ? hr.anmapv : nullptr);
+                        for (int i = 1; i <= nl; ++i) {
+                            const std::size_t q = std::size_t(i - 1);
+                            float v =
+                                (p.vs[q] == bad || p.dvf[q] == bad) ? bad : p.vs[q] * p.dvf[q];
+                            float n =
+                                (p.ds[q] == bad || p.ddf[q] == bad) ? bad : p.ddf[q] * p.ds[q];
+                            if (extra_falloff && r > 1.0f && n != bad) n = n * (1.0f / r);
+                            n = in_range(n, p.ddf[q], p.ds[q], "Density", i, jr, l, lines);
+                            v = in_range(v, p.dvf[q], p.vs[q], "Velocity", i, jr, l, lines);
+                            if (dlimit && (p.ed[q] == bad || p.ed[q] < hr.erdlos)) {
+                                if (hr.bddener) n = bad;
+                                if (hr.bvdener) v = bad;
+                            }
+                            if (vlimit && (p.ev[q] == bad || p.ev[q] < hr.ervlos)) {
+                                if (hr.bvverer) v = bad;
+                                if (hr.bdverer) n = bad;
+                            }
+                            v3d(i, jr, l) = v;
+                            d3d(i, jr, l) = n;
+                            if (l == 1) {
+                                vm(i, jr) = v;
+                                dm(i, jr) = n;
+                            }
                         }
                     }
                 }
-            }
             }
             for (auto& lines : diagnostics) {
                 util::console_out() << lines.str();

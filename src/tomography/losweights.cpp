@@ -21,15 +21,20 @@ thread_local float fqs = 0.0f;   // source size (radians) times distance, km
 
 } // namespace
 
-float ips_fresnel_scale() { return fqips; }
-float ips_source_scale() { return fqs; }
+float ips_fresnel_scale() {
+    return fqips;
+}
+float ips_source_scale() {
+    return fqs;
+}
 
 float ipsfuncq(float q) {
     if (q == 0.0f) return 0.0f;
     // sin^2 has period pi; taking whole multiples of 2000 pi off keeps the
     // argument small enough for single precision.
     float x = fqips * q * q / 12.566371f;
-    while (x >= 0.7f) x -= 6283.1855f;
+    while (x >= 0.7f)
+        x -= 6283.1855f;
     const float e2 = (fqs * q) * (fqs * q) / 2.0f;
     const float e = e2 < 10.0f ? std::exp(-e2) : 0.0f;
     const float sx = std::sin(x);
@@ -68,7 +73,8 @@ float thom_wtf(float d, float s, float elo, int mode) {
 
     const double a = (4.0 / 3.0 - c - c * c2 / 3.0) * (1.0 - u) +
                      ((5.0 + sn2 - c2 * (5.0 - sn2) * g / sn) / 8.0) * u;
-    const double b = (1.0 - u) * c * sn2 - ((1.0 - 3.0 * sn2 - (1.0 + 3.0 * sn2) * c2 * g / sn) / 8.0) * u;
+    const double b =
+        (1.0 - u) * c * sn2 - ((1.0 - 3.0 * sn2 - (1.0 + 3.0 * sn2) * c2 * g / sn) / 8.0) * u;
     const double sinchi = std::sin(elo * rad) * dd / r;
     return static_cast<float>((2.0 * a - b * sinchi * sinchi) * lf * 835.9088 / (1.0 - u / 3.0));
 }

@@ -16,8 +16,8 @@ namespace {
 constexpr float EPS = 2.0e-5f;
 
 void resample_series(int mode, double xctbegt, double xctendt, double xctbegs, double xctends,
-                     int nlng, int nlat, int nts, int ntt, float cnst, const float* src,
-                     float* dst, float* scratch2d, float* series) {
+                     int nlng, int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
+                     float* scratch2d, float* series) {
     const float bad = util::badr4();
     const util::View<const float, 3> s(src, nlng, nlat, nts);
     const util::View<float, 3> d(dst, nlng, nlat, ntt);
@@ -31,9 +31,11 @@ void resample_series(int mode, double xctbegt, double xctendt, double xctbegs, d
 
     for (int j = 1; j <= nlat; ++j)
         for (int i = 1; i <= nlng; ++i) {
-            for (int k = 1; k <= nts; ++k) series[k - 1] = s(i, j, k);
+            for (int k = 1; k <= nts; ++k)
+                series[k - 1] = s(i, j, k);
             for (int t = 1; t <= ntt; ++t) {
-                const float q = static_cast<float>(target_day(t) - xctbegs) / static_cast<float>(spans);
+                const float q =
+                    static_cast<float>(target_day(t) - xctbegs) / static_cast<float>(spans);
                 const float x = static_cast<float>(nts - 1) * q + 1.0f;
                 d(i, j, t) = util::flint(-1, &nts, series, &x, EPS);
             }
@@ -93,18 +95,18 @@ MapPosition map_position(const float* xcbe, double xctbeg, double xctend, int nl
 
 } // namespace
 
-void copyvtovdn(int mode, double xctbegt, double xctendt, double xctbegs, double xctends,
-                int nlng, int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
+void copyvtovdn(int mode, double xctbegt, double xctendt, double xctbegs, double xctends, int nlng,
+                int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
                 float* scratch2d, float* series) {
-    resample_series(mode, xctbegt, xctendt, xctbegs, xctends, nlng, nlat, nts, ntt, cnst, src,
-                    dst, scratch2d, series);
+    resample_series(mode, xctbegt, xctendt, xctbegs, xctends, nlng, nlat, nts, ntt, cnst, src, dst,
+                    scratch2d, series);
 }
 
-void copydtodvn(int mode, double xctbegt, double xctendt, double xctbegs, double xctends,
-                int nlng, int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
+void copydtodvn(int mode, double xctbegt, double xctendt, double xctbegs, double xctends, int nlng,
+                int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
                 float* scratch2d, float* series) {
-    resample_series(mode, xctbegt, xctendt, xctbegs, xctends, nlng, nlat, nts, ntt, cnst, src,
-                    dst, scratch2d, series);
+    resample_series(mode, xctbegt, xctendt, xctbegs, xctends, nlng, nlat, nts, ntt, cnst, src, dst,
+                    scratch2d, series);
 }
 
 void get3dtval(const float* xcbe, double xctbeg, double xctend, int nlng, int nlat, int nt,
@@ -112,7 +114,8 @@ void get3dtval(const float* xcbe, double xctbeg, double xctend, int nlng, int nl
                float* out) {
     const int nd[3] = {nlng, nlat, nt};
     for (int m = 0; m < n; ++m) {
-        const MapPosition p = map_position(xcbe, xctbeg, xctend, nlng, nlat, nt, t[m], xc[m], lat[m]);
+        const MapPosition p =
+            map_position(xcbe, xctbeg, xctend, nlng, nlat, nt, t[m], xc[m], lat[m]);
         const float r[3] = {p.col, p.row, p.tau};
         out[m] = util::flint(-3, nd, maps, r, EPS);
     }
@@ -142,14 +145,15 @@ void sample_point(const float* xcbe, double xctbeg, double xctend, float r0, flo
 
 } // namespace
 
-void get4dval(int k, const float* xcbe, double xctbeg, double xctend, float r0, float dr,
-              int nlng, int nlat, int nrad, int nt, const float* arrays, int n, const double* t,
+void get4dval(int k, const float* xcbe, double xctbeg, double xctend, float r0, float dr, int nlng,
+              int nlat, int nrad, int nt, const float* arrays, int n, const double* t,
               const float* xc, const float* lat, const float* r, float* out) {
     const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(nlng) * nlat * nrad * nt;
     for (int m = 0; m < n; ++m) {
         float* o = out + static_cast<std::ptrdiff_t>(m) * k;
-        sample_point(xcbe, xctbeg, xctend, r0, dr, nlng, nlat, nrad, nt, t[m], xc[m], lat[m], r[m],
-                     k, [&](int a) { return arrays + a * size; }, [&](int a) -> float& { return o[a]; });
+        sample_point(
+            xcbe, xctbeg, xctend, r0, dr, nlng, nlat, nrad, nt, t[m], xc[m], lat[m], r[m], k,
+            [&](int a) { return arrays + a * size; }, [&](int a) -> float& { return o[a]; });
     }
 }
 
@@ -157,9 +161,9 @@ void get4dvals(const Get4dArrays& a, const float* xcbe, double xctbeg, double xc
                float dr, int nlng, int nlat, int nrad, int nt, int n, const double* t,
                const float* xc, const float* lat, const float* r) {
     for (int m = 0; m < n; ++m)
-        sample_point(xcbe, xctbeg, xctend, r0, dr, nlng, nlat, nrad, nt, t[m], xc[m], lat[m], r[m],
-                     a.count, [&](int i) { return a.arrays[i]; },
-                     [&](int i) -> float& { return a.out[i][m]; });
+        sample_point(
+            xcbe, xctbeg, xctend, r0, dr, nlng, nlat, nrad, nt, t[m], xc[m], lat[m], r[m], a.count,
+            [&](int i) { return a.arrays[i]; }, [&](int i) -> float& { return a.out[i][m]; });
 }
 
 } // namespace hv::tomography

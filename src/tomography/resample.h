@@ -21,11 +21,11 @@ namespace hv::tomography {
 // copyvtovdn and copydtodvn are the same operation; the names tell the caller's
 // direction (velocity maps onto the density grid, density maps onto the
 // velocity grid or within one grid).
-void copyvtovdn(int mode, double xctbegt, double xctendt, double xctbegs, double xctends,
-                int nlng, int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
+void copyvtovdn(int mode, double xctbegt, double xctendt, double xctbegs, double xctends, int nlng,
+                int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
                 float* scratch2d, float* series);
-void copydtodvn(int mode, double xctbegt, double xctendt, double xctbegs, double xctends,
-                int nlng, int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
+void copydtodvn(int mode, double xctbegt, double xctendt, double xctbegs, double xctends, int nlng,
+                int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
                 float* scratch2d, float* series);
 
 // Samples the maps (NLNG x NLAT x NT; column range XCBE(1..2, t), centres
@@ -39,8 +39,8 @@ void get3dtval(const float* xcbe, double xctbeg, double xctend, int nlng, int nl
 // Samples K arrays stored one after the other (each NLNG x NLAT x NRAD x NT;
 // level 1 at R0, levels DR apart) at N points of day T, Carrington variable XC,
 // latitude LAT and distance R into OUT(K, N) (K fastest).
-void get4dval(int k, const float* xcbe, double xctbeg, double xctend, float r0, float dr,
-              int nlng, int nlat, int nrad, int nt, const float* arrays, int n, const double* t,
+void get4dval(int k, const float* xcbe, double xctbeg, double xctend, float r0, float dr, int nlng,
+              int nlat, int nrad, int nt, const float* arrays, int n, const double* t,
               const float* xc, const float* lat, const float* r, float* out);
 
 // Several arrays of that shape sampled at the same N points: ARRAYS[i] into

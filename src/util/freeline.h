@@ -12,8 +12,12 @@
 namespace hv::util {
 
 std::string free_item(std::string_view s);
-inline std::string free_item(const char* s) { return free_item(std::string_view(s)); }
-inline std::string free_item(const std::string& s) { return free_item(std::string_view(s)); }
+inline std::string free_item(const char* s) {
+    return free_item(std::string_view(s));
+}
+inline std::string free_item(const std::string& s) {
+    return free_item(std::string_view(s));
+}
 std::string free_item(bool b);
 std::string free_item(std::int32_t i);
 std::string free_item(float x);
@@ -23,8 +27,7 @@ std::string free_item(double x);
 void putline(std::string_view text);
 
 // A free-format line of ITEMS.
-template <class... T>
-void freeline(const T&... items) {
+template <class... T> void freeline(const T&... items) {
     std::string line;
     auto add = [&line](const std::string& item) {
         if (!line.empty()) line += ' ';

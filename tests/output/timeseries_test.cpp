@@ -370,8 +370,9 @@ TEST_P(ParameterFileNames, CodeOfTheBodyAndTheRotation) {
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         names.insert(e.path().filename().string());
     EXPECT_EQ(names, std::set<std::string>(c.files.begin(), c.files.end()));
-    static const std::regex created("; [A-Za-z0-9]{2}_1970\\.900 created on "
-                                    "[0-3][0-9]-[A-Z]{3}-20[0-9]{2} [0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.00");
+    static const std::regex created(
+        "; [A-Za-z0-9]{2}_1970\\.900 created on "
+        "[0-3][0-9]-[A-Z]{3}-20[0-9]{2} [0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.00");
     const std::string months = "JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC";
     for (const auto& f : c.files) {
         const auto lines = lines_of(ht::read_file(dir / f));

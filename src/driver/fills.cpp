@@ -44,28 +44,30 @@ bool grids_coincide(const RunState& run) {
     return run.p.NTV == run.p.NTG && run.dgrid.xcbe(1, 1) == run.vgrid.xcbe(1, 1);
 }
 
-void onto_dgrid(RunState& run, const RunState::Map& src, RunState::Map& dst) {
-    const auto& v = run.vgrid;
-    const auto& d = run.dgrid;
+namespace {
+
+// Series SRC of grid FROM onto grid TO: copied unchanged when the grids
+// coincide, else resampled in time by RESAMPLE (mode 1, holes filled with
+// CNST).
+using Resample = decltype(&tomography::copyvtovdn);
+void onto_grid(RunState& run, Resample resample, GridRef from, GridRef to, float cnst,
+               const RunState::Map& src, RunState::Map& dst) {
     if (grids_coincide(run)) {
-        std::copy_n(src.data(), std::size_t(run.p.NTV) * CELLS, dst.data());
+        std::copy_n(src.data(), std::size_t(from.nt) * CELLS, dst.data());
         return;
     }
-    tomography::copyvtovdn(1, d.xctbeg, d.xctend, v.xctbeg, v.xctend, NLNG, NLAT, run.p.NTV,
-                           run.p.NTG, run.p.CONSTV, src.data(), dst.data(), run.w.SCRATCH2D.data(),
-                           run.w.SERIES.data());
+    resample(1, to.g.xctbeg, to.g.xctend, from.g.xctbeg, from.g.xctend, NLNG, NLAT, from.nt, to.nt,
+             cnst, src.data(), dst.data(), run.w.SCRATCH2D.data(), run.w.SERIES.data());
+}
+
+} // namespace
+
+void onto_dgrid(RunState& run, const RunState::Map& src, RunState::Map& dst) {
+    onto_grid(run, tomography::copyvtovdn, vgrid(run), dgrid(run), run.p.CONSTV, src, dst);
 }
 
 void onto_vgrid(RunState& run, const RunState::Map& src, RunState::Map& dst) {
-    const auto& v = run.vgrid;
-    const auto& d = run.dgrid;
-    if (grids_coincide(run)) {
-        std::copy_n(src.data(), std::size_t(run.p.NTG) * CELLS, dst.data());
-        return;
-    }
-    tomography::copydtodvn(1, v.xctbeg, v.xctend, d.xctbeg, d.xctend, NLNG, NLAT, run.p.NTG,
-                           run.p.NTV, run.p.CONSTG, src.data(), dst.data(), run.w.SCRATCH2D.data(),
-                           run.w.SERIES.data());
+    onto_grid(run, tomography::copydtodvn, dgrid(run), vgrid(run), run.p.CONSTG, src, dst);
 }
 
 void smooth_map(RunState::Map& map, int k, float width) {

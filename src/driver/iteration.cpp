@@ -122,12 +122,7 @@ void velocity_half(RunState& run, int iter, int nv) {
         for (int t = 1; t <= p.NTV; ++t)
             tomography::mk_v2dn(CELLS, map_at(run.VMAP, t), map_at(run.DMAPV, t), speedeq, p.DEN1AU,
                                 p.FALLOFF, run.d.RRV);
-        if (grids_coincide(run)) {
-            std::copy_n(run.DMAPV.data(), std::size_t(p.NTV) * CELLS, run.DMAP.data());
-        } else {
-            onto_dgrid(run, run.DMAPV, run.VMAPD);
-            std::copy_n(run.VMAPD.data(), std::size_t(p.NTG) * CELLS, run.DMAP.data());
-        }
+        onto_dgrid(run, run.DMAPV, run.DMAP);
         if (last) std::copy_n(run.DMAP.data(), std::size_t(p.NTG) * CELLS, run.DMAPHOLE.data());
     }
 
@@ -241,12 +236,7 @@ void density_half(RunState& run, int iter, int nd) {
         for (int t = 1; t <= p.NTG; ++t)
             tomography::mk_d2vn(CELLS, map_at(run.DMAP, t), map_at(run.VMAPD, t), deneq, p.SPEED,
                                 p.FALLOFF, run.d.RRG);
-        if (grids_coincide(run)) {
-            std::copy_n(run.VMAPD.data(), std::size_t(p.NTG) * CELLS, run.VMAP.data());
-        } else {
-            onto_vgrid(run, run.VMAPD, run.DMAPV);
-            std::copy_n(run.DMAPV.data(), std::size_t(p.NTV) * CELLS, run.VMAP.data());
-        }
+        onto_vgrid(run, run.VMAPD, run.VMAP);
         if (last) std::copy_n(run.VMAP.data(), std::size_t(p.NTV) * CELLS, run.VMAPHOLE.data());
     }
 

@@ -157,12 +157,6 @@ const float* on_dgrid(RunState& run, const RunState::Map& vmaps, RunState::Map& 
     return scratch.data();
 }
 
-// Time grid of the products: the density grid with its step count.
-const tomography::TimeGrid& product_grid(RunState& run) {
-    run.dgrid.nt = run.p.NTG;
-    return run.dgrid;
-}
-
 output::Write3dRun writer_run(const RunState& run, std::string_view prefix, int nint) {
     const auto& p = run.p;
     output::Write3dRun w;
@@ -232,7 +226,7 @@ void high_resolution(RunState& run, std::string_view prefix, int ir1, int nhrmax
     hr.ervlos = e.ervlos;
     hr.anmapd = w.ANMAPD.data();
     hr.anmapv = on_dgrid(run, w.ANMAPV, w.VZTMP);
-    output::write3d_infotd3dm_hr(0, writer_run(run, prefix, 3), product_grid(run),
+    output::write3d_infotd3dm_hr(0, writer_run(run, prefix, 3), run.dgrid,
                                  writer_model(run, run.VMAPD.data(), run.DMAP.data()), hr,
                                  snapshot_hr(w));
 }
@@ -277,9 +271,9 @@ void magnetic_field(RunState& run, output::RunLong3d& longrun) {
     const float params[] = {p.PWV,   p.PWG,    p.PWRV,   p.PWRG,  p.DEN1AU, p.CONRV,
                             p.CONRD, p.CONSTV, p.CONSTG, p.CONVT, p.CONDT,  90.0f};
     output::t3d_set(22, 12, params);
-    set_los_slots(run);
+    // Slots 40 to 47 were set at the start of the stage.
 
-    output::write3d_infotd3dmm(run.d.IR1FILLED, writer_run(run, "null", 3), product_grid(run),
+    output::write3d_infotd3dmm(run.d.IR1FILLED, writer_run(run, "null", 3), run.dgrid,
                                writer_model(run, run.VMAPD.data(), run.DMAP.data()), snapshot(w),
                                longrun);
     bfield::write3d_bbt(std::span<const float>(g.xcbe.data(), 2 * std::size_t(p.NTG)),
@@ -371,7 +365,7 @@ void output_stage(RunState& run) {
     // Every product carries the iteration NITERT + 1 of NITERT: the headers
     // show it and the file names carry no iteration number.
     output::RunLong3d longrun{w.TT3D, w.XC3DT, w.V3DT, w.D3DT, 0, 0};
-    output::write3d_infotd3d(d.IR1HOLES, writer_run(run, "nv3d", d.NINTHOLES), product_grid(run),
+    output::write3d_infotd3d(d.IR1HOLES, writer_run(run, "nv3d", d.NINTHOLES), run.dgrid,
                              writer_model(run, run.VMAPD.data(), run.DMAP.data()), snapshot(w),
                              longrun);
     std::vector<float> xcbe(2 * std::size_t(Workspace::NOUT));
@@ -385,11 +379,11 @@ void output_stage(RunState& run) {
     if (p.BWRERR) {
         putline("Before the error1 (L.O.S. crossings) write");
         output::write3d_infotd3dm(
-            2, writer_run(run, "er1_", 0), product_grid(run),
+            2, writer_run(run, "er1_", 0), run.dgrid,
             writer_model(run, on_dgrid(run, w.ANMAPV, w.VZTMP), w.ANMAPD.data()), snapshot(w));
         putline("Before the error2 (projected weights) write");
         output::write3d_infotd3dm(
-            2, writer_run(run, "er2_", 0), product_grid(run),
+            2, writer_run(run, "er2_", 0), run.dgrid,
             writer_model(run, on_dgrid(run, w.AWTMAPV, w.VZTMP), w.AWTMAPD.data()), snapshot(w));
     }
 
@@ -402,7 +396,7 @@ void output_stage(RunState& run) {
     }
 
     mostly_filled_maps(run);
-    output::write3d_infotd3d(d.IR1FILLED, writer_run(run, "nv3f", d.NINTFILLED), product_grid(run),
+    output::write3d_infotd3d(d.IR1FILLED, writer_run(run, "nv3f", d.NINTFILLED), run.dgrid,
                              writer_model(run, run.VMAPD.data(), run.DMAP.data()), snapshot(w),
                              longrun);
 
@@ -423,7 +417,7 @@ void output_stage(RunState& run) {
         putline("Before third write3D_infotd");
         if (p.BWRITE3DO) {
             scale_valid(run.DMAP, p.NTG, frr);
-            output::write3d_infotd3dm(0, writer_run(run, "nv3o", 3), product_grid(run),
+            output::write3d_infotd3dm(0, writer_run(run, "nv3o", 3), run.dgrid,
                                       writer_model(run, run.VMAPD.data(), run.DMAP.data()),
                                       snapshot(w));
             scale_valid(run.DMAP, p.NTG, unscale);

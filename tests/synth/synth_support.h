@@ -11,11 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace hv::testing {
@@ -66,40 +63,9 @@ inline const Generated& noiseless_june() {
     return *g;
 }
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs helvox-synth with ARGS; its standard output and error go to temporary files.
+// Runs helvox-synth with ARGS.
 inline ToolRun run_synth(const std::vector<std::string>& args) {
-    TempDir tmp;
-    const std::string out_name = tmp / "out", err_name = tmp / "err";
-    const int out_fd = open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err_fd = open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ToolRun run;
-    if (out_fd < 0 || err_fd < 0) return run;
-    std::string prog = SYNTH_BINARY;
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv{prog.data()};
-    for (auto& a : copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out_fd, 1);
-        dup2(err_fd, 2);
-        execv(prog.c_str(), argv.data());
-        _exit(127);
-    }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    close(out_fd);
-    close(err_fd);
-    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    run.out = read_file(out_name);
-    run.err = read_file(err_name);
-    return run;
+    return run_tool(SYNTH_BINARY, args);
 }
 
 // The lines of TEXT.

@@ -2,65 +2,25 @@
 // usage on standard error, exit status 2 on bad input.
 #include "orbits/earth.h"
 #include "orbits/spacecraft.h"
+#include "util/test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
+using hv::testing::ToolRun;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Runs the tool with ARGS; its standard output and error go to temporary files.
+// Runs the tool with ARGS.
 ToolRun carrington(const std::vector<std::string>& args) {
-    char out_name[] = "/tmp/carrington_out_XXXXXX";
-    char err_name[] = "/tmp/carrington_err_XXXXXX";
-    const int out_fd = mkstemp(out_name);
-    const int err_fd = mkstemp(err_name);
-    ToolRun run;
-    if (out_fd < 0 || err_fd < 0) return run;
-    std::vector<char*> argv;
-    std::string prog = CARRINGTON_BINARY;
-    argv.push_back(prog.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out_fd, 1);
-        dup2(err_fd, 2);
-        execv(prog.c_str(), argv.data());
-        _exit(127);
-    }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    close(out_fd);
-    close(err_fd);
-    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    run.out = slurp(out_name);
-    run.err = slurp(err_name);
-    std::remove(out_name);
-    std::remove(err_name);
-    return run;
+    return hv::testing::run_tool(CARRINGTON_BINARY, args);
 }
 
 std::vector<std::string> split(const std::string& s, char sep) {

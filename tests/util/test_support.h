@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "util/say.h"
@@ -75,6 +78,44 @@ private:
 inline std::string read_file(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A command-line tool run as a child process: exit status (-1 when it did not
+// exit normally), standard output and standard error.
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs PROG with ARGS; its standard output and error go to temporary files.
+inline ToolRun run_tool(const std::string& prog, const std::vector<std::string>& args) {
+    TempDir tmp;
+    const std::string out_name = tmp / "out", err_name = tmp / "err";
+    const int out_fd = open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err_fd = open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ToolRun run;
+    if (out_fd < 0 || err_fd < 0) return run;
+    std::string path = prog;
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv{path.data()};
+    for (auto& a : copy)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out_fd, 1);
+        dup2(err_fd, 2);
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    close(out_fd);
+    close(err_fd);
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    run.out = read_file(out_name);
+    run.err = read_file(err_name);
+    return run;
 }
 
 // Sets (or with nullptr unsets) environment variables and restores them.

@@ -85,6 +85,23 @@ TEST_F(Products, YesToThe3DFileQuestionsWritesEveryKind) {
     EXPECT_TRUE(std::regex_match(hr[22], std::regex("; Dimensions \\(nLng,nLat,nRad,nTim\\): "
                                                     "217 37 \\d+ 44")))
         << hr[22];
+    // Error files: cells that no line of sight crossed, and that no fill in
+    // time or from neighbours reached, carry the flag; crossed cells carry a
+    // positive error figure.
+    const auto er1 = lines(files("er1_").front());
+    ASSERT_GT(er1.size(), 37u + 310u);
+    bool flagged = false, crossed = false;
+    for (std::size_t n = 37; n < 37 + 310; ++n)
+        for (std::size_t c = 0; c + 10 <= er1[n].size(); c += 10) {
+            const std::string field = er1[n].substr(c, 10);
+            if (field == "-9999.9990")
+                flagged = true;
+            else if (std::stod(field) > 0.0)
+                crossed = true;
+        }
+    EXPECT_TRUE(flagged);
+    EXPECT_TRUE(crossed);
+
     // Every product of the one run has the same run marker.
     for (const char* prefix : {"nv3f", "nv3o", "nv3b", "er1_"})
         EXPECT_TRUE(files(prefix).front().ends_with("_00001")) << prefix;

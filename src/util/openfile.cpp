@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <random>
+#include <string>
 #include <system_error>
 
 #include <fcntl.h>
@@ -27,6 +29,32 @@ int create_exclusive(const std::string& name) {
     if (fd < 0) return errno;
     ::close(fd);
     return 0;
+}
+
+// Creates, next to NAME, a new file with an unpredictable name that nobody
+// else can have made ("." + NAME's file name + ".part" + 8 random
+// characters); TEMP receives its name. Returns 0 or the errno.
+int create_temporary_beside(const std::string& name, std::string& temp) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof(kLetters) - 2);
+    const std::filesystem::path path(name);
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+        std::string leaf(1, '.');
+        leaf += path.filename().string();
+        leaf += ".part";
+        for (int k = 0; k < 8; ++k) leaf += kLetters[pick(random)];
+        temp = (path.parent_path() / leaf).string();
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return 0;
+        }
+        err = errno;
+    }
+    temp.clear();
+    return err;
 }
 
 // Opens the existing file NAME on STREAM, for reading and writing when that
@@ -59,8 +87,21 @@ int iopenfile(int iaction, std::string_view name, int irecl) {
     if (iaction & opn::kAppend) extra |= std::ios::app;
 
     const bool create = (iaction & (opn::kNew | opn::kScratch)) != 0;
+    // A new file that is not scratch is a product: it is written under a
+    // temporary name and takes its own name only when it is complete (see
+    // ifreelun), so that a run that fails never leaves a partial product.
+    const bool staged = (iaction & opn::kNew) != 0 && (iaction & opn::kScratch) == 0;
+    std::string temp;
     int status = 0;
-    if (create) {
+    if (staged) {
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) == 0)
+            status = EEXIST;
+        else if (errno != ENOENT)
+            status = errno;
+        else
+            status = create_temporary_beside(file, temp);
+    } else if (create) {
         status = create_exclusive(file);
     } else if (iaction & opn::kUnknown) {
         std::error_code ec;
@@ -69,14 +110,16 @@ int iopenfile(int iaction, std::string_view name, int irecl) {
             if (status == EEXIST) status = 0; // made meanwhile: open what is there
         }
     }
-    if (status == 0) status = open_existing(lun_stream(iu), file, extra);
+    if (status == 0) status = open_existing(lun_stream(iu), staged ? temp : file, extra);
 
     if (status != 0) {
+        if (!temp.empty()) std::remove(temp.c_str());
         ifreelun(iu);
         say("iOpenFile", "W", "#" + file, "error status " + int2str(status));
         return 0;
     }
-    detail::lun_set_file(iu, file, recl);
+    const bool writing = create || (iaction & (opn::kAppend | opn::kUnknown)) != 0;
+    detail::lun_set_file(iu, file, recl, writing, temp);
     if (iaction & opn::kScratch) iscratchlun(iu);
     return iu;
 }

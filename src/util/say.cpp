@@ -88,7 +88,9 @@ void say(std::string_view tag, std::string_view severity, std::string_view code,
 void osexit(int status) {
     console_out().flush();
     std::cout.flush();
-    ifreealllun();
+    // Only a successful run keeps what its units were still writing; after a
+    // stop on an error a half-written product must not look complete.
+    ifreealllun(status == 1);
     std::exit(status);
 }
 

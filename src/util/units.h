@@ -19,11 +19,18 @@ bool bgetlun(int& iu, std::string_view name);
 // Closes the file of unit |IU| and frees the slot; the file is deleted when IU
 // is negative or the slot is scratch. Any other value is ignored. Returns 0, so
 // callers write iu = ifreelun(iu).
+// A file opened to be written is checked: when a write or the close failed
+// (a full disk, an I/O error), nothing of it is kept (a new file is never
+// moved to its name, a file of this run being appended to is removed) and the
+// run stops ("iFreeLun", E, "WriteError", naming the file and the error). A
+// new file is written under a temporary name beside its own and moved to its
+// name here, only when it is whole, and never onto an existing file.
 int ifreelun(int iu);
 // Marks an in-use slot so that closing it deletes its file. Returns IU.
 int iscratchlun(int iu);
-// Closes (deleting scratch files) and frees all slots.
-void ifreealllun();
+// Closes (deleting scratch files) and frees all slots. KEEP false, for a run
+// ending on an error: what was being written is dropped as incomplete.
+void ifreealllun(bool keep = true);
 // True when IU is a unit number in use.
 bool lun_in_use(int iu);
 // The name given when the slot was taken, and the file opened on it.
@@ -51,7 +58,8 @@ inline constexpr int kNoPrompt = 1 << 8;  // bopenfile: never ask for a name
 // "error status " and the system's error number) and frees the
 // unit; when no unit is free, 0 comes back without a message.
 // Status: kOld needs an existing file; kNew creates the file and fails when it
-// exists already (EEXIST), so no open ever overwrites a file; kUnknown opens
+// exists already (EEXIST), so no open ever overwrites a file (the new file is
+// written under a temporary name until ifreelun, see there); kUnknown opens
 // an existing file or creates a missing one; kScratch creates a new file as
 // kNew does and marks the unit so that freeing it deletes the file.
 // Access: sequential by default; kDirect with IRECL > 0 gives direct access
@@ -73,9 +81,11 @@ int lun_record_length(int iu);
 int iosgunzip(std::string_view file, std::string& unzipped);
 
 namespace detail {
-// Records the file opened on unit IU and its direct-access record length in
-// bytes (0 for sequential access).
-void lun_set_file(int iu, const std::string& file, int recl);
+// Records the file opened on unit IU, its direct-access record length in
+// bytes (0 for sequential access), whether it is written, and the temporary
+// name a new file is written under (empty: none).
+void lun_set_file(int iu, const std::string& file, int recl, bool writing = false,
+                  const std::string& temp = {});
 } // namespace detail
 
 } // namespace hv::util

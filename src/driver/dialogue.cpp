@@ -20,9 +20,25 @@ using console::aski4;
 using console::askwhat;
 using console::askyn;
 
+namespace {
+// Inner boundary and map reference distances: up to 100 solar radii when
+// given in radii, up to 0.5 AU in AU, so that the 3 AU grid above it still
+// holds the inner planets and the observations' closest points.
+constexpr float RRS_LOW = -100.0f, RRS_HIGH = 0.5f;
+// Solar-wind speeds (km/s) and in-situ densities (cm^-3) beyond any observed.
+constexpr float SPEED_MAX = 3000.0f, DENSITY_MAX = 1000.0f;
+// Narrowest spatial filter, degrees.
+constexpr float CONR_LOW = 5.0f;
+} // namespace
+
 float distance_au(float answer) {
     float r = answer < 0.0f ? -answer * RSUN_AU : answer;
     return std::max(r, RSUN_AU);
+}
+
+std::string ranged(std::string_view question, float low, float high) {
+    const std::string lo = util::flt2str(low, 3);
+    return std::string(question) + '$' + lo + '$' + util::flt2str(high, 3) + '$' + lo;
 }
 
 int hr_level(float h, float rrs) {
@@ -36,13 +52,15 @@ void ask_run_kind(RunState& run) {
     auto& d = run.d;
     askyn("Forecast mode?$no", d.BFORECAST);
     if (d.BFORECAST) {
-        aski4("Offset between local computer time and UT (hours)?", p.IOFFUT);
+        // Time zones lie within a day of UT.
+        aski4(ranged("Offset between local computer time and UT (hours)?", -24, 24), p.IOFFUT);
         // A forecast sees only the part of the window before the present.
         p.NLVMIN /= 2;
         p.NLGMIN /= 2;
     }
-    aski4("Number of iterations?", p.NITERT);
-    askr4("Deconvolution distance (AU; 0=solar surface)?", p.RRS);
+    // NITERT + 1 passes; a thousand passes is hours of work, far beyond convergence.
+    aski4(ranged("Number of iterations?", 0, 999), p.NITERT);
+    askr4(ranged("Deconvolution distance (AU; 0=solar surface)?", RRS_LOW, RRS_HIGH), p.RRS);
     p.RRS = distance_au(p.RRS);
     // The map reference distances default to the source surface.
     d.RRV = p.RRS;
@@ -72,16 +90,23 @@ void ask_velocity_sources(RunState& run) {
         putline("Sorry: The VASK Velocity reconstructions are not yet supported. Try another.");
         util::osexit(0);
     }
+    if (d.IVSOURCE == vsource::EISCAT) {
+        // The line-of-sight weighting knows the observing configurations of
+        // Nagoya/Ooty and Cambridge only; without one for EISCAT every weight
+        // would be zero and every velocity source would be dropped.
+        util::say("HLVX2020", "E", "NoWeights",
+                  "EISCAT velocities have no line-of-sight weighting#choose Ooty or Nagoya");
+    }
     p.BVMV2 = false;
-    p.NLOSWV = d.IVSOURCE == vsource::EISCAT ? 4 : 1;
+    p.NLOSWV = 1;
     d.BVINSITU = true;
     askyn("Use in-situ velocity in the 3D reconstructions?$yes", d.BVINSITU);
     if (d.BVINSITU) {
         int choice = insitu::ACE;
         askwhat("Use in-situ velocity from: ACE_L0, ACE_L2, Wind, CELIAS$1$1", choice);
         set_insitu(choice, d.BVACE, d.BVACE2, d.BVWIND, d.BVCELIAS);
-        askr4("Minimum velocity for in-situ velocity values?", p.VVMIN);
-        askr4("Maximum velocity for in-situ velocity values?", p.VVMAX);
+        askr4(ranged("Minimum velocity for in-situ velocity values?", 0, SPEED_MAX), p.VVMIN);
+        askr4(ranged("Maximum velocity for in-situ velocity values?", p.VVMIN, SPEED_MAX), p.VVMAX);
     }
 }
 
@@ -122,8 +147,11 @@ void ask_density_sources(RunState& run) {
     if (d.BDWIND) askyn("Fit in-situ density data to Wind?$yes", fit);
     if (d.BDCELIAS) askyn("Fit in-situ density data to CELIAS?$yes", fit);
     d.BDINSITU = fit;
-    if (d.BDINSITU) askr4("Minimum density for fit in-situ density values", p.DMIN);
-    if (d.BDINSITU) askr4("Maximum density for fit in-situ density values", p.DMAX);
+    if (d.BDINSITU)
+        askr4(ranged("Minimum density for fit in-situ density values", 0, DENSITY_MAX), p.DMIN);
+    if (d.BDINSITU)
+        askr4(ranged("Maximum density for fit in-situ density values", p.DMIN, DENSITY_MAX),
+              p.DMAX);
 }
 
 void ask_fit_and_cambridge(RunState& run) {
@@ -166,15 +194,17 @@ void choose_templates(RunState& run) {
 }
 
 namespace {
-// The time-value questions: the axis holds at most 53 values, so a larger
-// answer is replaced by 53 and the question asked again.
+// The time-value questions (days of the reconstruction). The axis holds at
+// most 53 values; a larger answer is asked again with 53 as the default. The
+// grid starts a rotation before the period's centre, so fewer than 28 days
+// would end it before the centre and leave the period without maps.
 void ask_time_count(const char* question, int& nt) {
-    aski4(question, nt);
-    while (nt >= 54) {
-        nt = 53;
-        aski4(question, nt);
-    }
+    aski4(ranged(question, 28, 53), nt);
 }
+
+// Days combined in one step: from 0.6 days a rotation still fits on the
+// 54-step axis, up to 5 days a rotation still has several steps.
+constexpr float ANDAY_LOW = 0.6f, ANDAY_HIGH = 5.0f;
 } // namespace
 
 void ask_time_values(RunState& run) {
@@ -184,11 +214,12 @@ void ask_time_values(RunState& run) {
         d.BVDAY = true;
         askyn("Deconvolve V from one day to the next?$yes", d.BVDAY);
         if (d.BVDAY) {
-            askr4("Number of days to combine for velocity?", p.ANDAYV);
+            askr4(ranged("Number of days to combine for velocity?", ANDAY_LOW, ANDAY_HIGH),
+                  p.ANDAYV);
             if (d.IVSOURCE == vsource::EISCAT) p.NMIDHRV = -1;
             if (d.IVSOURCE == vsource::NAGOYA) p.NMIDHRV = -9;
             if (d.IVSOURCE == vsource::OOTY) p.NMIDHRV = -6;
-            aski4("Number of hours from V UT midnight?", p.NMIDHRV);
+            aski4(ranged("Number of hours from V UT midnight?", -24, 24), p.NMIDHRV);
         }
         ask_time_count("Number of velocity time values?", p.NTV);
     }
@@ -196,10 +227,11 @@ void ask_time_values(RunState& run) {
         d.BGDAY = true;
         askyn("Deconvolve G from one day to the next$yes", d.BGDAY);
         if (d.BGDAY) {
-            askr4("Number of days to combine for g-level?", p.ANDAYG);
+            askr4(ranged("Number of days to combine for g-level?", ANDAY_LOW, ANDAY_HIGH),
+                  p.ANDAYG);
             if (d.IGSOURCE == gsource::NAGOYA) p.NMIDHRG = -9;
             if (d.IGSOURCE == gsource::OOTY) p.NMIDHRG = -6;
-            aski4("Number of hours from g UT midnight?", p.NMIDHRG);
+            aski4(ranged("Number of hours from g UT midnight?", -24, 24), p.NMIDHRG);
         }
         ask_time_count("Number of g-level time values?", p.NTG);
     }
@@ -223,9 +255,11 @@ std::string range_from(float low, const char* rest) {
 void ask_velocity_limits(RunState& run) {
     auto& p = run.p;
     auto& d = run.d;
-    askr4("# of V-points per bin that constitute a deconvolution?", p.ANLIMITV);
+    askr4(ranged("# of V-points per bin that constitute a deconvolution?", 0, 100), p.ANLIMITV);
     if (p.NITERT >= 9) p.LIMITOV = p.NITERT / 2;
-    aski4("Iteration at which to limit V-source deviations, -1=none", p.LIMITOV);
+    aski4(ranged("Iteration at which to limit V-source deviations, -1=none", -1,
+                 static_cast<float>(p.NITERT)),
+          p.LIMITOV);
     ask_side("All velocity data, East data, West data ?$0", p.IEORWV);
     askr4("Minimum elongation for V-data$0$180$", p.XELOWV);
     askr4("Maximum elongation for V-data" + range_from(p.XELOWV, "$180$"), p.XEHIGHV);
@@ -233,22 +267,24 @@ void ask_velocity_limits(RunState& run) {
     askr4("Anti-Earth minimum velocity at 1 AU" + range_from(0, "$400.0$"), p.AEMINV);
     askr4("Angular distance from Earth to begin V limit" + range_from(90, "$180.0$"), p.AEANGV);
     askr4("Maximum RA relative to Sun for V-data$0$180$", p.XRLIMV);
-    askr4("V-map reference distance in AU (0=solar surface)?", d.RRV);
+    askr4(ranged("V-map reference distance in AU (0=solar surface)?", RRS_LOW, RRS_HIGH), d.RRV);
     d.RRV = distance_au(d.RRV);
     askyn("Do you want to use a proxy map for velocity?", p.BVPROXY);
-    askr4("Maximum upper limit for tomography velocity?", p.VLIM);
-    askr4("Maximum lower limit for tomography velocity?", p.VLIL);
-    askr4("Maximum upper limit for source velocity?", p.VLIMM);
+    askr4(ranged("Maximum upper limit for tomography velocity?", 0, SPEED_MAX), p.VLIM);
+    askr4(ranged("Maximum lower limit for tomography velocity?", 0, SPEED_MAX), p.VLIL);
+    askr4(ranged("Maximum upper limit for source velocity?", 0, SPEED_MAX), p.VLIMM);
     if (d.IVSOURCE == vsource::NAGOYA) p.VLIML = p.VLIL;
-    askr4("Maximum lower limit for source velocity?", p.VLIML);
+    askr4(ranged("Maximum lower limit for source velocity?", 0, SPEED_MAX), p.VLIML);
 }
 
 void ask_glevel_limits(RunState& run) {
     auto& p = run.p;
     auto& d = run.d;
-    askr4("# of G-points per bin that constitute a deconvolution?", p.ANLIMITG);
+    askr4(ranged("# of G-points per bin that constitute a deconvolution?", 0, 100), p.ANLIMITG);
     if (p.NITERT >= 9) p.LIMITOG = p.NITERT / 2;
-    aski4("Iteration at which to limit G-source deviations, -1=none", p.LIMITOG);
+    aski4(ranged("Iteration at which to limit G-source deviations, -1=none", -1,
+                 static_cast<float>(p.NITERT)),
+          p.LIMITOG);
     ask_side("All G-level data, East data, West data ?$0", p.IEORWG);
     const bool station = d.IGSOURCE == gsource::NAGOYA || d.IGSOURCE == gsource::OOTY;
     if (station) p.XELOWG = 11.5f;
@@ -261,37 +297,44 @@ void ask_glevel_limits(RunState& run) {
     askr4("Anti-Earth minimum density at 1 AU" + range_from(0, "$4.0$"), p.AEMIND);
     askr4("Angular distance from Earth to begin D limit" + range_from(90, "$180.0$"), p.AEANGD);
     askr4("Maximum RA relative to Sun for G-data$0$180$", p.XRLIMG);
-    askr4("G-map reference distance in AU (0=solar surface)?", d.RRG);
+    askr4(ranged("G-map reference distance in AU (0=solar surface)?", RRS_LOW, RRS_HIGH), d.RRG);
     d.RRG = distance_au(d.RRG);
     askyn("Do you want to use a proxy map for density?", p.BDPROXY);
-    askr4("Maximum limit for G deconvolution?", p.GLIMP);
-    askr4("Minimum limit for G deconvolution?", p.GLIMM);
-    askr4("Factor by which to modify G-level?", p.GLIMF);
+    // The limits bound the g-levels (normalised, near 1); the factor scales
+    // every g-level and must keep them positive.
+    askr4(ranged("Maximum limit for G deconvolution?", 0, 100), p.GLIMP);
+    askr4(ranged("Minimum limit for G deconvolution?", 0, 100), p.GLIMM);
+    askr4(ranged("Factor by which to modify G-level?", 0.01f, 100), p.GLIMF);
 }
 
 void ask_filters(RunState& run) {
     auto& p = run.p;
     const auto& d = run.d;
-    askr4("G-level time hole filter?", p.CONSTG);
-    askr4("Velocity time hole filter?", p.CONSTV);
-    // Each velocity-side value defaults to the g-level answer just given.
-    askr4(" G-level spatial filter?", p.CONRD);
+    askr4(ranged("G-level time hole filter?", 0, 10), p.CONSTG);
+    askr4(ranged("Velocity time hole filter?", 0, 10), p.CONSTV);
+    // Each velocity-side value defaults to the g-level answer just given. The
+    // spatial filters are angular widths in degrees: below the grid's 20
+    // degrees a hole between observations can no longer be filled.
+    askr4(ranged(" G-level spatial filter?", CONR_LOW, 180), p.CONRD);
     p.CONRV = p.CONRD;
-    askr4("Velocity spatial filter?", p.CONRV);
-    askr4(" G-level temporal filter?", p.CONDT);
+    askr4(ranged("Velocity spatial filter?", CONR_LOW, 180), p.CONRV);
+    // Temporal widths in days, up to a rotation.
+    askr4(ranged(" G-level temporal filter?", 0, 27), p.CONDT);
     p.CONVT = p.CONDT;
-    askr4("Velocity temporal filter?", p.CONVT);
+    askr4(ranged("Velocity temporal filter?", 0, 27), p.CONVT);
     if (d.IGSOURCE == gsource::NAGOYA || d.IGSOURCE == gsource::OOTY) p.PWG = 0.35f;
     if (d.IGSOURCE == gsource::CAMBRIDGE) p.PWG = 0.15f;
-    askr4(" G-level power to fit density?", p.PWG);
-    if (d.BGCON) askr4("1 AU average density to fit base?", p.DEN1AU);
+    // A power of 0 would make every g-level the same density.
+    askr4(ranged(" G-level power to fit density?", 0.05f, 5), p.PWG);
+    if (d.BGCON) askr4(ranged("1 AU average density to fit base?", 0.1f, 100), p.DEN1AU);
     p.PWV = p.PWG;
-    askr4("G-level power to fit velocity?", p.PWV);
-    askr4("Radial G-level falloff to fit G density?", p.PWRG);
+    askr4(ranged("G-level power to fit velocity?", 0.05f, 5), p.PWV);
+    askr4(ranged("Radial G-level falloff to fit G density?", 0, 4), p.PWRG);
     p.PWRV = p.PWRG;
-    askr4("Radial G-level falloff to fit V density?", p.PWRV);
-    askr4("Solar wind speed for G-level traceback?", p.SPEED);
-    askr4("Map Extraction distance (AU; 0=solar surface)?", p.RRX);
+    askr4(ranged("Radial G-level falloff to fit V density?", 0, 4), p.PWRV);
+    askr4(ranged("Solar wind speed for G-level traceback?", 100, SPEED_MAX), p.SPEED);
+    // Anywhere on the grid: from the Sun to 3 AU (645 solar radii).
+    askr4(ranged("Map Extraction distance (AU; 0=solar surface)?", -645, 3), p.RRX);
     p.RRX = distance_au(p.RRX);
 }
 

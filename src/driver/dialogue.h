@@ -5,6 +5,9 @@
 
 #include "driver/run.h"
 
+#include <string>
+#include <string_view>
+
 namespace hv::driver {
 
 // The whole dialogue, after startup().
@@ -26,6 +29,12 @@ void ask_products(RunState& run);           // output switches, bodies, magnetic
 // A distance answer in AU: negative answers are solar radii; the result is at
 // least one solar radius, so 0 means the solar surface.
 float distance_au(float answer);
+
+// QUESTION with the range [LOW, HIGH] within which the run's arrays and
+// numerics hold ("$LOW$HIGH$LOW"): the prompt shows the range and asks again
+// for an answer outside it. The stop value is the lower bound, so that no
+// value outside the range gets through as a stop.
+std::string ranged(std::string_view question, float low, float high);
 
 // High-resolution level (0.1 AU apart from RRS) of height H: 1 at or below
 // RRS, else nint((H - RRS)/0.1) + 1, at most 31.

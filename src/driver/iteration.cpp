@@ -2,6 +2,7 @@
 #include "driver/iteration.h"
 
 #include "driver/fills.h"
+#include "driver/finite.h"
 #include "driver/report.h"
 #include "tomography/goodsource.h"
 #include "tomography/los.h"
@@ -352,6 +353,7 @@ void iterate(RunState& run) {
             fill_series(run, run.DMAPV, vgrid(run), chain, iter);
         }
         build_outflow(run, vgrid(run), run.VMAP, run.DMAPV, run.w.VTMPV);
+        stop_if_not_finite(run, "iteration " + std::to_string(iter));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "console/cmdline.h"
 #include "driver/assembly.h"
 #include "driver/dialogue.h"
+#include "driver/finite.h"
 #include "driver/iteration.h"
 #include "driver/mapinit.h"
 #include "driver/output_stage.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     hv::driver::assemble_observations(*run);
     hv::driver::build_time_grids(*run);
     hv::driver::initialise_maps(*run);
+    hv::driver::stop_if_not_finite(*run, "map initialisation");
     hv::driver::iterate(*run);
     hv::driver::write_good_sources(*run);
     hv::driver::removal_report(*run);

@@ -4,6 +4,7 @@
 
 #include "bfield/field3d.h"
 #include "driver/fills.h"
+#include "driver/finite.h"
 #include "driver/report.h"
 #include "maps/antiearth.h"
 #include "maps/fillmap.h"
@@ -121,6 +122,24 @@ void scale_valid(RunState::Map& maps, int nt, float c) {
     }
 }
 
+// The density maps of the series scaled by C while the object lives, then
+// given back exactly as they were: scaling back by 1/C would change about half
+// of the values in their last bit for the products that follow.
+class ScaledDensity {
+  public:
+    ScaledDensity(RunState& run, int nt, float c)
+        : maps_(run.DMAP), saved_(maps_.data(), maps_.data() + std::size_t(nt) * CELLS) {
+        scale_valid(maps_, nt, c);
+    }
+    ~ScaledDensity() { std::copy(saved_.begin(), saved_.end(), maps_.data()); }
+    ScaledDensity(const ScaledDensity&) = delete;
+    ScaledDensity& operator=(const ScaledDensity&) = delete;
+
+  private:
+    RunState::Map& maps_;
+    std::vector<float> saved_;
+};
+
 // Error maps of one kind: crossings AN and weights AWT of the last pass.
 void error_maps_of(RunState& run, GridRef grid, float cnst, float factor, RunState::Map& an,
                    RunState::Map& awt) {
@@ -194,7 +213,7 @@ void series_from_maps(RunState& run, const char* line, const std::array<bool, bo
     freeline(line, g.xcbe(1, 1), g.xctbeg, run.period.XCROT);
     const auto& w = run.w;
     output::extractdn(run.d.BFORECAST, std::span<const bool>(on).subspan(1), codes, body::COUNT,
-                      p.RRS, tomography::DR, g.xcbe.data(), g.xctbeg, g.xctend, NLNG, NLAT,
+                      p.RRS, tomography::DR, g.xcbe.data(), g.xctbeg, g.xctend, g.iyrb, NLNG, NLAT,
                       tomography::NRAD, p.NTG, 3, p.FALLOFF, run.VMAPD.data(), run.DMAP.data(),
                       w.XCSHIFT.data(), w.DVFACT.data(), w.DDFACT.data(), run.ICAR,
                       run.period.XCROT, tomography::NCAR, run.JDCAR.data());
@@ -347,7 +366,6 @@ void output_stage(RunState& run) {
     auto& w = run.w;
     const auto& g = run.dgrid;
     const float frr = std::pow(p.RRS / R1AU, p.FALLOFF);
-    const float unscale = std::pow(R1AU / p.RRS, p.FALLOFF);
 
     // The products are evaluated on the density grid; a model of the last
     // pass built on a different velocity grid would be read with the wrong
@@ -360,6 +378,7 @@ void output_stage(RunState& run) {
     set_los_slots(run);
 
     maps_with_holes(run);
+    stop_if_not_finite(run, "maps with holes");
     series_from_maps(run, " Before the first Extractdn", p.BEXTRACT, p.CPREFIX);
 
     // Every product carries the iteration NITERT + 1 of NITERT: the headers
@@ -390,8 +409,8 @@ void output_stage(RunState& run) {
     if (!d.BFORECAST) {
         freeline(" Before Extractd3D", g.xcbe(1, 1), g.xctbeg, run.period.XCROT);
         output::extractd3d(std::span<const bool>(p.BEXTRACT).subspan(1), p.RRS, tomography::DR,
-                           xcbe.data(), g.xctbeg, g.xctend, NLNG, NLAT, tomography::NRAD, p.NTG,
-                           d.NINTHOLES + 1, w.V3DT.data(), w.D3DT.data(), run.ICAR,
+                           xcbe.data(), g.xctbeg, g.xctend, g.iyrb, NLNG, NLAT, tomography::NRAD,
+                           p.NTG, d.NINTHOLES + 1, w.V3DT.data(), w.D3DT.data(), run.ICAR,
                            run.period.XCROT, tomography::NCAR, run.JDCAR.data());
     }
 
@@ -400,15 +419,14 @@ void output_stage(RunState& run) {
                              writer_model(run, run.VMAPD.data(), run.DMAP.data()), snapshot(w),
                              longrun);
 
-    scale_valid(run.DMAP, p.NTG, frr);
     if (p.BWRITE3D_HR) {
+        const ScaledDensity scaled(run, p.NTG, frr);
         putline("Before second write3D_infotd at High Resolution");
         d.NHRMAX = capped_levels(d.NHRMAX);
         d.NHRMIN = std::min(d.NHRMIN, d.NHRMAX);
         high_resolution(run, "nv3h", d.NHRMIN, d.NHRMAX,
                         {p.BDDENER, p.BVDENER, p.BVVERER, p.BDVERER, p.ERDLOS, p.ERVLOS});
     }
-    scale_valid(run.DMAP, p.NTG, unscale);
 
     if (d.BFORECAST) series_from_maps(run, " Before 2nd Extractdn", p.BEXTRACTF, p.CPREFIXF);
 
@@ -416,19 +434,17 @@ void output_stage(RunState& run) {
         completely_filled_maps(run);
         putline("Before third write3D_infotd");
         if (p.BWRITE3DO) {
-            scale_valid(run.DMAP, p.NTG, frr);
+            const ScaledDensity scaled(run, p.NTG, frr);
             output::write3d_infotd3dm(0, writer_run(run, "nv3o", 3), run.dgrid,
                                       writer_model(run, run.VMAPD.data(), run.DMAP.data()),
                                       snapshot(w));
-            scale_valid(run.DMAP, p.NTG, unscale);
         }
         if (p.BWRITE3D_HRB) {
-            scale_valid(run.DMAP, p.NTG, frr);
+            const ScaledDensity scaled(run, p.NTG, frr);
             putline("Before third write3D_infotd of High Resolution base");
             d.NHRMAX = capped_levels(d.NHRMAX);
             high_resolution(run, "nv3b", d.NHRBASE, d.NHRMAX,
                             {p.BDDENERB, p.BVDENERB, p.BVVERERB, p.BDVERERB, p.ERDLOSB, p.ERVLOSB});
-            scale_valid(run.DMAP, p.NTG, unscale);
         }
         if (!d.BFORECAST) series_from_maps(run, " Before 2nd Extractdn", p.BEXTRACTF, p.CPREFIXF);
     }

@@ -66,8 +66,10 @@ void ask_rotation(RunState& run) {
                    t.XCROT);
     if (t.XCROT <= 0.0f) stop_play();
 
-    console::aski4("# Intermediate rotations interpolated", d.NINTERP);
-    console::aski4("# Rotations averaged", p.NC);
+    console::aski4(ranged("# Intermediate rotations interpolated", 0, 10), d.NINTERP);
+    // The maps span three rotations around the period: at most two rotations
+    // of window fit on them.
+    console::aski4(ranged("# Rotations averaged", 1, 2), p.NC);
 
     // No more rotations than the data can reach.
     const int ncmax = static_cast<int>(t.XCRANGE2 - t.XCROT) + 1;
@@ -136,7 +138,9 @@ void ask_forecast_mjd(RunState& run) {
     t.DOY = static_cast<float>(doy8);
     t.XCROT = time::xmap_sc_pos8(orbits::earth8, t.IYR, doy8, ncar, run.JDCAR.data()) - 0.5f;
     time::adjustjdcar(orbits::earth, t.XCROT, ncar, run.JDCAR.data(), run.ICAR);
-    const float rotation = static_cast<float>(run.ICAR) + t.XCROT + 0.5f;
+    // Table-relative, as every Carrington slot of the 3D header: the header
+    // writes it in the Carrington form, beside the offset of slot 6.
+    const float rotation = t.XCROT + 0.5f;
     output::t3d_set(11, 0, &rotation);
     t.MJDCNTR = t.XMJD;
     t.XCWBEG = t.XCROT - 0.5f;

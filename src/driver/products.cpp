@@ -14,6 +14,10 @@ using console::askyn;
 
 namespace {
 
+// Heights of the high-resolution levels, AU: the grid's 31 levels end 3 AU
+// above the source surface.
+constexpr float HR_TOP = 3.1f;
+
 // The error limits of the high-resolution files (and of the high-resolution
 // base with the same questions): a velocity limit switches the density
 // limit on the velocities off, and the other way round.
@@ -29,13 +33,13 @@ struct ErrorLimits {
 void ask_error_limits(ErrorLimits e, const char* velocity_crossing) {
     askyn("Do you want the density error to limit HR densities?$no", e.ddener);
     if (e.ddener) {
-        askr4("What density L.O.S. crossing limit?", e.erdlos);
+        askr4(ranged("What density L.O.S. crossing limit?", 0, 1000), e.erdlos);
         askyn("Do you want the density error to limit HR velocities?$no", e.vdener);
     }
     askyn("Do you want the velocity error to limit HR velocities?$no", e.vverer);
     if (e.vverer) {
         e.vdener = false;
-        askr4(velocity_crossing, e.ervlos);
+        askr4(ranged(velocity_crossing, 0, 1000), e.ervlos);
         askyn("Do you want the velocity error to limit HR densities?$no", e.dverer);
         if (e.dverer) e.ddener = false;
     }
@@ -75,13 +79,15 @@ void ask_products(RunState& run) {
 
     askyn("Output 3D files with holes?$no", p.BWRITE3D1);
     if (p.BWRITE3D1) {
-        aski4("Number of intermediate rotation densities with holes?", d.NINTHOLES);
+        // Every step and its intermediate times go into the run-long arrays:
+        // with up to 54 steps, 3 intermediate times fill their 220 places.
+        aski4(ranged("Number of intermediate rotation densities with holes?", 0, 3), d.NINTHOLES);
         askyn("Remove a further 1/r beyond 1 AU?$no", p.BONEOR1);
         d.IR1HOLES = p.BONEOR1 ? 1 : 0;
     }
     askyn("Output 3D mostly filled files?$no", p.BWRITE3D2);
     if (p.BWRITE3D2) {
-        aski4("Number of intermediate filled rotation densities?", d.NINTFILLED);
+        aski4(ranged("Number of intermediate filled rotation densities?", 0, 9), d.NINTFILLED);
         askyn("Remove a further 1/r beyond 1 AU?$no", p.BONEOR2);
         d.IR1FILLED = p.BONEOR2 ? 1 : 0;
     }
@@ -89,9 +95,9 @@ void ask_products(RunState& run) {
     askyn("Output 3D high resolution files?$yes", p.BWRITE3D_HR);
     if (p.BWRITE3D_HR) {
         d.HRMIN = p.RRS;
-        askr4("Minimum high-resolution height in AU?", d.HRMIN);
+        askr4(ranged("Minimum high-resolution height in AU?", 0, HR_TOP), d.HRMIN);
         d.NHRMIN = hr_level(d.HRMIN, p.RRS);
-        askr4("Maximum high-resolution height in AU?", d.HRMAX);
+        askr4(ranged("Maximum high-resolution height in AU?", 0, HR_TOP), d.HRMAX);
         d.NHRMAX = std::max(hr_level(d.HRMAX, p.RRS), d.NHRMIN);
         ask_error_limits({p.BDDENER, p.ERDLOS, p.BVDENER, p.BVVERER, p.ERVLOS, p.BDVERER},
                          "What velocity L.O.S. crossing limit?");
@@ -100,10 +106,13 @@ void ask_products(RunState& run) {
 
     askyn("Output a 3D high resolution base?$no", p.BWRITE3D_HRB);
     if (p.BWRITE3D_HRB) {
-        askr4("High-resolution base height in AU?", d.HRBASE);
+        askr4(ranged("High-resolution base height in AU?", 0, HR_TOP), d.HRBASE);
         d.NHRBASE = hr_level(d.HRBASE, p.RRS);
         ask_error_limits({p.BDDENERB, p.ERDLOSB, p.BVDENERB, p.BVVERERB, p.ERVLOSB, p.BDVERERB},
                          "What velocity L.O.S2/7/2011. crossing limit?");
+        // The base files reach up to the same top level as the
+        // high-resolution files; without those, from the stored maximum height.
+        if (!p.BWRITE3D_HR) d.NHRMAX = std::max(hr_level(d.HRMAX, p.RRS), d.NHRBASE);
     }
 
     ask_bodies(p.BEXTRACT, run.period.IYR, "file");

@@ -58,22 +58,26 @@ double seen_time(int k, double t0, float xcstrt) {
     return t0 + static_cast<double>(xcstrt + 0.5f - xb) * SYNODIC_DAYS;
 }
 
-// The reconstruction's continuing day count of successive steps of one
-// series: the day of year plus the length of the year left behind, so that
-// days keep growing past December 31.
+// The reconstruction's continuing day count: the day of year plus the days
+// from January 1 of the grid's first year to January 1 of the step's year, so
+// that days keep growing past December 31. The offset comes from the grid's
+// year, not from the series' own first step: a series that lies wholly in the
+// year after the grid's start (periods centred in late January) would
+// otherwise count its days from the wrong January 1 and miss the grid.
 class ContinuingDay {
   public:
-    double of(int iyr, double doy) {
-        if (started_ && iyr > year_) doypy_ = 365 + (time::leap_year(year_) ? 1 : 0);
-        started_ = true;
-        year_ = iyr;
-        return doypy_ + doy;
+    explicit ContinuingDay(int first_year) : first_year_(first_year) {}
+    double of(int iyr, double doy) const {
+        int offset = 0;
+        for (int y = first_year_; y < iyr; ++y)
+            offset += time::days_in_year(y);
+        for (int y = iyr; y < first_year_; ++y)
+            offset -= time::days_in_year(y);
+        return offset + doy;
     }
 
   private:
-    bool started_ = false;
-    int year_ = 0;
-    int doypy_ = 0;
+    int first_year_;
 };
 
 // The Carrington variable a body sees wraps back by one rotation when its
@@ -146,8 +150,8 @@ std::string parameter_file_stamp(util::TimeFields t) {
 }
 
 void extractdn(bool bextend, std::span<const bool> bodyon, std::string_view codes, int nbody,
-               float r0, float dr, const float* xcbe, double xctbeg, double xctend, int nlng,
-               int nlat, int nrad, int ntim, int nint, float falloff, const float* vmap,
+               float r0, float dr, const float* xcbe, double xctbeg, double xctend, int iyrb,
+               int nlng, int nlat, int nrad, int ntim, int nint, float falloff, const float* vmap,
                const float* dmap, const float* xcshift, const float* dvfact, const float* ddfact,
                int icar, float xcstrt, int ncar, const double* jdcar) {
     static const util::RecordFormat trace("(A,3F12.4)");
@@ -170,7 +174,7 @@ void extractdn(bool bextend, std::span<const bool> bodyon, std::string_view code
         const int iu = open_parameter_file(file_name(codes, k, icar, xcstrt));
         std::fstream& out = util::lun_stream(iu);
 
-        ContinuingDay days;
+        ContinuingDay days(iyrb);
         Turns turns;
         for (long i = -nstep; i <= nstep; ++i) {
             int iyr = 0;
@@ -227,8 +231,9 @@ void extractdn(bool bextend, std::span<const bool> bodyon, std::string_view code
 }
 
 void extractd3d(std::span<const bool> bodyon, float r0, float dr, const float* xcbe, double xctbeg,
-                double xctend, int nlng, int nlat, int nrad, int ntim, int nsub, const float* v3,
-                const float* d3, int icar, float xcstrt, int ncar, const double* jdcar) {
+                double xctend, int iyrb, int nlng, int nlat, int nrad, int ntim, int nsub,
+                const float* v3, const float* d3, int icar, float xcstrt, int ncar,
+                const double* jdcar) {
     constexpr double DT = 0.25; // days
     constexpr int NSTEP = 60;   // steps each side of the centre: 15 days
     const float bad = util::badr4();
@@ -256,7 +261,7 @@ void extractd3d(std::span<const bool> bodyon, float r0, float dr, const float* x
         std::fstream& out = util::lun_stream(iu);
         out << PARAMETER_FILE_TITLE << '\n';
 
-        ContinuingDay days;
+        ContinuingDay days(iyrb);
         // Turns are counted from the first step on, as in extractdn: a turn
         // counted before it would put the whole series one rotation ahead of
         // the body, into a part of the maps the body never sees.

@@ -47,6 +47,8 @@ std::string parameter_file_stamp(util::TimeFields t);
 //   R0, DR     source-surface distance and radial step, AU
 //   XCBE       (2, NTIM) Carrington window of each map
 //   XCTBEG, XCTEND  continuing day count of the first and the last step
+//   IYRB       year of the grid's first step: the continuing day count counts
+//              from its January 1
 //   NLNG, NLAT, NRAD, NTIM  the grid of the maps and the model arrays
 //   FALLOFF    density fall-off exponent with distance
 //   VMAP, DMAP (NLNG, NLAT, NTIM) source-surface velocity and density maps
@@ -56,8 +58,8 @@ std::string parameter_file_stamp(util::TimeFields t);
 //              (table-relative); NCAR, JDCAR the JDCar table
 // Progress and diagnostic lines go to the console.
 void extractdn(bool bextend, std::span<const bool> bodyon, std::string_view codes, int nbody,
-               float r0, float dr, const float* xcbe, double xctbeg, double xctend, int nlng,
-               int nlat, int nrad, int ntim, int nint, float falloff, const float* vmap,
+               float r0, float dr, const float* xcbe, double xctbeg, double xctend, int iyrb,
+               int nlng, int nlat, int nrad, int ntim, int nint, float falloff, const float* vmap,
                const float* dmap, const float* xcshift, const float* dvfact, const float* ddfact,
                int icar, float xcstrt, int ncar, const double* jdcar);
 
@@ -74,7 +76,8 @@ void extractdn(bool bextend, std::span<const bool> bodyon, std::string_view code
 // arrays are sampled at the nearer end; from the second such step on
 // (consecutive equal sampling times) the values are missing.
 void extractd3d(std::span<const bool> bodyon, float r0, float dr, const float* xcbe, double xctbeg,
-                double xctend, int nlng, int nlat, int nrad, int ntim, int nsub, const float* v3,
-                const float* d3, int icar, float xcstrt, int ncar, const double* jdcar);
+                double xctend, int iyrb, int nlng, int nlat, int nrad, int ntim, int nsub,
+                const float* v3, const float* d3, int icar, float xcstrt, int ncar,
+                const double* jdcar);
 
 } // namespace hv::output

@@ -99,7 +99,7 @@ void write3d_infotd3dm(int mode, const Write3dRun& run, const tomography::TimeGr
 // output window and the error limits.
 struct HighRes3d {
     int nsubl = 3, nsubb = 3, nsubr = 3; // extra points between columns, rows, levels
-    int ir1 = 1, ir2 = tomography::NRAD; // level range asked for (IR1 > 1: see below)
+    int ir1 = 1, ir2 = tomography::NRAD; // levels written, IR1 <= IR2
     bool stop = false;                   // forecast: return once XE > XWLO + 0.7 + XWOFF
     float xwlo = 0.0f, xwoff = 0.5f;     // window start (XCWBEG) and its offset
     int nwin = 1;                        // rotations in the window (NC); 0: up to XCE;
@@ -116,11 +116,12 @@ struct HighRes3d {
 // The high-resolution writer: the snapshot on a grid refined by NSUBL, NSUBB,
 // NSUBR extra points between neighbouring columns, rows and levels, i.e.
 // (nLng-1)*(NSUBL+1)+1 columns, (nLat-1)*(NSUBB+1)+1 rows and
-// (IR2-1)*(NSUBR+1)+1 levels, the refined point m of column i at index
-// (i-1)*(NSUBL+1)+m (likewise rows and levels). Every level from the source
-// surface to IR2 is computed, whatever IR1, so that each row of the file holds
-// values of its own distance; the header gives the source surface as the
-// radial reference and DR/(NSUBR+1) as the resolution. D3D holds N = DDF*DS
+// (IR2-IR1)*(NSUBR+1)+1 levels, the refined point m of column i at index
+// (i-1)*(NSUBL+1)+m (likewise rows and levels). The levels run from IR1 to
+// IR2; the header gives the distance of level IR1 as the radial reference and
+// DR/(NSUBR+1) as the resolution, and the "source surface" maps VM, DM are
+// those of level IR1, the base of the file. A range outside 1..NRAD stops the
+// run ("Levels"). D3D holds N = DDF*DS
 // (with MODE +-1 and r > 1 AU, N/r). Values outside -9999..99999 become bad
 // (a "Bad write3d Density" or "Bad write3d Velocity" line when the source
 // value was valid); then the error limits apply: where the crossing map

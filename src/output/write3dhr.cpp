@@ -55,12 +55,17 @@ void write3d_infotd3dm_hr(int mode, const Write3dRun& run, const tomography::Tim
     const int nt = grid.nt;
     const int s = run.nint + 1;
 
-    // Coarse axes; the levels run from the source surface to IR2 whatever IR1.
+    // Coarse axes; the levels run from IR1 to IR2, and the file's radial
+    // reference is the distance of level IR1, so that each row of the file
+    // holds the values of its own distance.
+    if (hr.ir1 < 1 || hr.ir2 < hr.ir1 || hr.ir2 > tomography::NRAD)
+        util::say(kTag, "E", "Levels", "level range outside the grid");
     std::vector<float> lats, radii;
     for (int j = 1; j <= run.nlat; ++j)
         lats.push_back(latitude_of(j, run.nlat));
-    for (int l = 1; l <= hr.ir2; ++l)
+    for (int l = hr.ir1; l <= hr.ir2; ++l)
         radii.push_back(run.r0 + static_cast<float>(l - 1) * run.dr);
+    const float rref = radii.front();
     const std::vector<float> lat_hr = refined(lats, hr.nsubb);
     const std::vector<float> r_hr = refined(radii, hr.nsubr);
     const int nl = (run.nlng - 1) * (hr.nsubl + 1) + 1;
@@ -76,7 +81,7 @@ void write3d_infotd3dm_hr(int mode, const Write3dRun& run, const tomography::Tim
 
     if (mode >= 0) {
         t3d_fill_global(run.iter, run.niter, run.icar, static_cast<float>(grid.xctbeg),
-                        static_cast<float>((grid.xctend - grid.xctbeg) / nt), run.r0,
+                        static_cast<float>((grid.xctend - grid.xctbeg) / nt), rref,
                         run.dr / static_cast<float>(hr.nsubr + 1), nl, nb, nr, nt, run.params);
         const float powers[2] = {0.0f, 2.0f};
         t3d_set(38, 2, powers);

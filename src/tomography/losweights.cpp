@@ -3,10 +3,12 @@
 #include "tomography/losweights.h"
 
 #include "util/quadrature.h"
+#include "util/say.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <string>
 
 namespace hv::tomography {
 
@@ -18,6 +20,14 @@ constexpr float deg = std::numbers::pi_v<float> / 180.0f;
 // (the lines of sight are weighted in parallel).
 thread_local float fqips = 0.0f; // wavelength times distance, km^2
 thread_local float fqs = 0.0f;   // source size (radians) times distance, km
+
+// The observing configurations have tables for modes 1..3 only: any other
+// mode would read past them and weight every point by nonsense.
+void check_configuration(const char* tag, int mode) {
+    if (mode < 1 || mode > 3)
+        util::say(tag, "E", "BadMode",
+                  "no line-of-sight weighting for configuration " + std::to_string(mode));
+}
 
 } // namespace
 
@@ -44,6 +54,7 @@ float ipsfuncq(float q) {
 float aips_wtf(int mode, float z) {
     static constexpr float frequency[3] = {327.0f, 81.5f, 73.8f}; // MHz
     static constexpr float size[3] = {0.1f, 0.3f, 0.3f};          // arcseconds
+    check_configuration("Aips_wtf", mode);
     const int i = mode - 1;
     const double zk = static_cast<double>(z) * 1.4959787061 * 100000000.0;
     fqips = static_cast<float>(0.2997924624672557 / frequency[i] * zk);
@@ -56,6 +67,7 @@ float aips_wtf(int mode, float z) {
 float thom_wtf(float d, float s, float elo, int mode) {
     static constexpr float limb[3] = {0.8f, 0.77f, 0.62f};
     static constexpr float lum[3] = {2.4210291f, 2.7289779f, 4.9203949f};
+    check_configuration("Thom_wtf", mode);
     const double u = limb[mode - 1];
     const double lf = lum[mode - 1];
 
@@ -81,6 +93,9 @@ float thom_wtf(float d, float s, float elo, int mode) {
 
 void mklosweightsm(int nlosw, float ds, int nw, int n, const float* xe, const float* dist,
                    util::View<float, 2> w, float pwr) {
+    // IPS configurations 1..3, Thomson scattering 5..7; checked here, before
+    // the parallel loop, so that a stop never comes from inside it.
+    check_configuration("MkLOSWeightsm", nlosw > 4 ? nlosw - 4 : nlosw);
     // Every line of sight is weighted by itself: the lines are shared out
     // among the threads, and the weights do not depend on their number.
 #pragma omp parallel for schedule(static)

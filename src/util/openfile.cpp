@@ -35,7 +35,8 @@ int create_exclusive(const std::string& name) {
 // else can have made ("." + NAME's file name + ".part" + 8 random
 // characters); TEMP receives its name. Returns 0 or the errno.
 int create_temporary_beside(const std::string& name, std::string& temp) {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device random;
     std::uniform_int_distribution<std::size_t> pick(0, sizeof(kLetters) - 2);
     const std::filesystem::path path(name);
@@ -44,7 +45,8 @@ int create_temporary_beside(const std::string& name, std::string& temp) {
         std::string leaf(1, '.');
         leaf += path.filename().string();
         leaf += ".part";
-        for (int k = 0; k < 8; ++k) leaf += kLetters[pick(random)];
+        for (int k = 0; k < 8; ++k)
+            leaf += kLetters[pick(random)];
         temp = (path.parent_path() / leaf).string();
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
         if (fd >= 0) {

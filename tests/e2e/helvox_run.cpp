@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,6 +156,12 @@ Result Helvox::run(const std::vector<std::string>& answers, const std::string& s
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (file_size_limit_ > 0) {
+            // EFBIG from the write instead of the signal, as a full disk gives ENOSPC.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{rlim_t(file_size_limit_), rlim_t(file_size_limit_)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

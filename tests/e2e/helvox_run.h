@@ -55,6 +55,9 @@ class Helvox {
     void setenv(const std::string& name, const std::string& value);
     // Command-line arguments; "<DATA>" in them stands for the data directory.
     void args(std::vector<std::string> a) { args_ = std::move(a); }
+    // Files of the child cannot grow beyond BYTES (0: no limit): its writes
+    // then fail as on a full disk.
+    void limit_file_size(long bytes) { file_size_limit_ = bytes; }
 
     // Runs with ANSWERS, one line each, followed by empty lines. With
     // STOP_AFTER the child is stopped once its output holds that text (the
@@ -85,6 +88,7 @@ class Helvox {
     std::string scratch_; // TEMP and HOME
     std::vector<std::pair<std::string, std::string>> env_;
     std::vector<std::string> args_;
+    long file_size_limit_ = 0;
 };
 
 // The questions in OUT in the order asked.

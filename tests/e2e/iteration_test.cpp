@@ -82,11 +82,15 @@ TEST_F(Iterations, ResultFilesAreNeverOverwritten) {
     EXPECT_FALSE(contains(r.out, kProductsStart));
 }
 
-TEST_F(Iterations, NoPassesWithNegativeIterations) {
+// A negative number of iterations would make no pass at all and write the
+// starting maps as a reconstruction: it is asked again, with 0 (one pass) as
+// the default.
+TEST_F(Iterations, NegativeIterationsAreAskedAgainAndOnePassIsMade) {
     const auto r = helvox.run_keyed({{"Number of iterations?", "-1"}}, kProductsStart);
     EXPECT_TRUE(r.stopped);
-    EXPECT_FALSE(contains(r.out, "Iteration 0"));
-    EXPECT_TRUE(contains(r.out, " There were       6 bad G sources removed.\n"));
+    EXPECT_TRUE(contains(r.out, "Please, select from range [0,999]"));
+    EXPECT_EQ(count(r.out, "%HLVX2020-I-Info, Iteration "), 1);
+    EXPECT_TRUE(contains(r.out, "%HLVX2020-I-Info, Iteration 0\n"));
 }
 
 TEST_F(Iterations, VelocityAloneKeepsConstantDensityMaps) {

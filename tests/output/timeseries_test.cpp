@@ -127,8 +127,8 @@ class TimeSeries : public ::testing::Test {
 
     // Julian date at which the Earth sees the middle of the rotation.
     double t0() const {
-        const int i = static_cast<int>(XCSTRT + 0.5f);
-        return jdcar[i - 1] + (jdcar[i] - jdcar[i - 1]) * (XCSTRT + 0.5f - static_cast<float>(i));
+        const int i = static_cast<int>(xcstrt + 0.5f);
+        return jdcar[i - 1] + (jdcar[i] - jdcar[i - 1]) * (xcstrt + 0.5f - static_cast<float>(i));
     }
     // The continuing day count of the grid (days of 2001 follow day 366 of 2000).
     double day_of(const Record& r) const {
@@ -141,9 +141,10 @@ class TimeSeries : public ::testing::Test {
     }
     void extractdn_range(const Bodies& on, std::string_view codes, double xctbeg, double xctend,
                          bool bextend = false, float falloff = 2.0f) {
-        output::extractdn(bextend, on, codes, 15, R0, DR, grid.xcbe.data(), xctbeg, xctend, NLNG,
-                          NLAT, NRAD, nt, 3, falloff, vmap.data(), dmap.data(), xcshift.data(),
-                          dvfact.data(), ddfact.data(), ICAR, XCSTRT, ht::kTableSize, jdcar.data());
+        output::extractdn(bextend, on, codes, 15, R0, DR, grid.xcbe.data(), xctbeg, xctend,
+                          grid.iyrb, NLNG, NLAT, NRAD, nt, 3, falloff, vmap.data(), dmap.data(),
+                          xcshift.data(), dvfact.data(), ddfact.data(), ICAR, xcstrt,
+                          ht::kTableSize, jdcar.data());
     }
 
     const std::vector<double>& jdcar = ht::jdcar_1985();
@@ -151,6 +152,7 @@ class TimeSeries : public ::testing::Test {
     ht::ScopedCwd cwd{dir.path()};
     ht::Capture console;
     tomography::TimeGrid grid;
+    float xcstrt = XCSTRT; // the reconstructed rotation, table-relative
     int nt = 0;
     std::vector<float> vmap, dmap, dvfact, ddfact, xcshift;
 };
@@ -184,6 +186,40 @@ TEST_P(UniformMaps, EarthSeesSourceSpeedAndDensityFallenOffWithDistance) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Falloff, UniformMaps, ::testing::Values(2.0f, 2.5f));
+
+// Rotation 1971.7 is centred on 2001 January 23: its grid starts in December
+// 2000 while both series lie wholly in 2001. Their days must be counted from
+// the grid's January 1, or they miss the grid by a year's length.
+TEST_F(TimeSeries, SeriesWhollyInTheYearAfterTheGridsStartSampleTheGrid) {
+    xcstrt = 214.7f;
+    build(false);
+    ASSERT_EQ(grid.iyrb, 2000);
+    std::fill(vmap.begin(), vmap.end(), 400.0f);
+    std::fill(dmap.begin(), dmap.end(), 1.0e5f);
+    extractdn(only({3}), CPREFIX);
+    const auto recs = records_of("Ea_1971.700", 1);
+    ASSERT_GT(recs.size(), 100u);
+    EXPECT_EQ(recs.front().year, 2001);
+    for (const auto& r : recs) {
+        EXPECT_GE(day_of(r), grid.xctbeg);
+        EXPECT_LE(day_of(r), grid.xctend);
+        EXPECT_FLOAT_EQ(r.velocity, 400.0f) << r.year << ' ' << r.day;
+    }
+
+    const int nout = nt * 4;
+    std::vector<float> a3(std::size_t(NLNG) * NLAT * NRAD * nout, 400.0f), be;
+    for (int it = 1; it <= nout; ++it)
+        be.insert(be.end(), {grid.xcbe(1, 1), grid.xcbe(2, 1)});
+    output::extractd3d(only({3}), R0, DR, be.data(), grid.xctbeg, grid.xctend, grid.iyrb, NLNG,
+                       NLAT, NRAD, nt, 4, a3.data(), a3.data(), ICAR, xcstrt, ht::kTableSize,
+                       jdcar.data());
+    const auto recs3 = records_of("E3_1971.700", 2);
+    ASSERT_EQ(recs3.size(), 121u);
+    // The grid ends 16 days after the middle and the series 15 days after it:
+    // every step lies on the grid and has its value.
+    for (const auto& r : recs3)
+        EXPECT_FLOAT_EQ(r.velocity, 400.0f) << r.year << ' ' << r.day << ' ' << r.hour;
+}
 
 TEST_F(TimeSeries, ValuesComeFromTheFootPointOfTheFlowAcrossTheYearAndTheRotationWrap) {
     build(false);
@@ -361,8 +397,9 @@ TEST_P(ParameterFileNames, CodeOfTheBodyAndTheRotation) {
         std::vector<float> a3(std::size_t(NLNG) * NLAT * NRAD * nt * 4, 1.0f), be;
         for (int it = 1; it <= nt * 4; ++it)
             be.insert(be.end(), {grid.xcbe(1, 1), grid.xcbe(2, 1)});
-        output::extractd3d(on, R0, DR, be.data(), grid.xctbeg, grid.xctend, NLNG, NLAT, NRAD, nt, 4,
-                           a3.data(), a3.data(), ICAR, XCSTRT, ht::kTableSize, jdcar.data());
+        output::extractd3d(on, R0, DR, be.data(), grid.xctbeg, grid.xctend, grid.iyrb, NLNG, NLAT,
+                           NRAD, nt, 4, a3.data(), a3.data(), ICAR, XCSTRT, ht::kTableSize,
+                           jdcar.data());
     } else {
         extractdn(on, c.codes);
     }
@@ -414,8 +451,9 @@ TEST_F(TimeSeries, Extractd3dSamplesTheRunLongArraysAtTheirOutputTimes) {
     std::vector<float> be(2 * static_cast<std::size_t>(nout));
     for (int it = 0; it < nout; ++it)
         be[2 * it] = grid.xcbe(1, 1), be[2 * it + 1] = grid.xcbe(2, 1);
-    output::extractd3d(only({3}), R0, DR, be.data(), grid.xctbeg, grid.xctend, NLNG, NLAT, NRAD, nt,
-                       NSUB, v3.data(), d3.data(), ICAR, XCSTRT, ht::kTableSize, jdcar.data());
+    output::extractd3d(only({3}), R0, DR, be.data(), grid.xctbeg, grid.xctend, grid.iyrb, NLNG,
+                       NLAT, NRAD, nt, NSUB, v3.data(), d3.data(), ICAR, XCSTRT, ht::kTableSize,
+                       jdcar.data());
 
     EXPECT_EQ(console.text().rfind(" INTO EXTRACTD3D XCstrt, XCtbeg, XCtend = 213.9 ", 0), 0u)
         << console.text();

@@ -409,11 +409,11 @@ TEST_F(Write3d, AFileThatExistsStopsTheRun) {
     EXPECT_EQ(hv::testing::read_file(dir / first), "an earlier run's file\n");
 }
 
-// The high-resolution writer with IR1 = 2: every level row from the source
-// surface is computed (nothing of the arrays' earlier contents is left), at
-// the refined radial step; the crossing limit makes densities bad where the
-// density crossings are too few; a speed the format cannot hold is reported
-// and made bad.
+// The high-resolution writer with IR1 = 2, IR2 = 3: the levels from IR1 up
+// are computed at the refined radial step (nothing of the arrays' earlier
+// contents is left), and the file's radial reference is level 2; the crossing
+// limit makes densities bad where the density crossings are too few; a speed
+// the format cannot hold is reported and made bad.
 TEST_F(Write3d, HighResolutionLowerLevelsLimitsAndRange) {
     hv::testing::TempDir dir;
     hv::testing::ScopedCwd cwd(dir.path());
@@ -446,7 +446,7 @@ TEST_F(Write3d, HighResolutionLowerLevelsLimitsAndRange) {
     hr.xwlo = xlast - hr.xwoff;
     hr.nwin = 1;
 
-    const int nl = 109, nb = 19, nr = 5;
+    const int nl = 109, nb = 19, nr = 3;
     Snap snap(nl * nb, nl * nb * nr);
     std::fill(snap.v3d.begin(), snap.v3d.end(), 12345.0f);
     std::fill(snap.d3d.begin(), snap.d3d.end(), 12345.0f);
@@ -462,8 +462,8 @@ TEST_F(Write3d, HighResolutionLowerLevelsLimitsAndRange) {
     // Refined column 59 is coarse column 30, refined row 9 coarse row 5: one
     // line per level (the refined positions carry the rounding of 4-byte
     // arithmetic, so the value is not quite the map's).
-    ASSERT_EQ(out.size(), 1u + 5);
-    for (int l = 1; l <= 5; ++l)
+    ASSERT_EQ(out.size(), 1u + nr);
+    for (int l = 1; l <= nr; ++l)
         EXPECT_TRUE(
             std::regex_match(out[l], std::regex("Bad write3d Velocity 59 9 " + std::to_string(l) +
                                                 R"( -199\d\d(\.\d*)? 1 -199\d\d(\.\d*)?)")))
@@ -471,7 +471,7 @@ TEST_F(Write3d, HighResolutionLowerLevelsLimitsAndRange) {
 
     const hv::util::View<float, 3> v3d(snap.v3d.data(), nl, nb, nr),
         d3d(snap.d3d.data(), nl, nb, nr);
-    const float ddf_of_row[5] = {1.0f, 0.75f, 0.5f, 0.375f, 0.25f};
+    const float ddf_of_row[nr] = {0.5f, 0.375f, 0.25f}; // levels 2, 2.5 and 3
     for (int l = 1; l <= nr; ++l)
         for (int jr = 1; jr <= nb; ++jr)
             for (int i = 1; i <= nl; ++i) {
@@ -490,20 +490,20 @@ TEST_F(Write3d, HighResolutionLowerLevelsLimitsAndRange) {
         ASSERT_EQ(snap.dm[p], snap.d3d[p]);
     }
 
-    // The file describes the refined grid from the source surface on.
+    // The file describes the refined grid from level 2 on.
     const auto files = files_in(dir.path());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0], "nv3h" + xcvarformat(table().icar, xlast, 4));
     const auto lines = lines_of(hv::testing::read_file(dir / files[0]));
-    ASSERT_EQ(lines.size(), 2u + 35 + 2 * 19 * 5 + 1 + 2 * 19);
-    EXPECT_EQ(lines[13], "; Radial reference distance (AU): 0.06979");
+    ASSERT_EQ(lines.size(), 2u + 35 + 2 * 19 * nr + 1 + 2 * 19);
+    EXPECT_EQ(lines[13], "; Radial reference distance (AU): 0.16979");
     EXPECT_EQ(lines[14], "; Radial resolution (AU): 0.05");
-    EXPECT_EQ(lines[22], "; Dimensions (nLng,nLat,nRad,nTim): 109 19 5 44");
-    // Row 1 of level 1: the velocities are not limited, the densities are.
+    EXPECT_EQ(lines[22], "; Dimensions (nLng,nLat,nRad,nTim): 109 19 3 44");
+    // Row 1 of level 2: the velocities are not limited, the densities are.
     EXPECT_EQ(lines[37], repeat("  400.0000", 109));
-    EXPECT_EQ(lines[37 + 95], repeat("-9999.9990", 9) + repeat("    5.0000", 100));
-    // Row 1 of the refined row between levels 1 and 2.
-    EXPECT_EQ(lines[37 + 95 + 19], repeat("-9999.9990", 9) + repeat("    3.7500", 100));
+    EXPECT_EQ(lines[37 + 19 * nr], repeat("-9999.9990", 9) + repeat("    2.5000", 100));
+    // Row 1 of the refined row between levels 2 and 3.
+    EXPECT_EQ(lines[37 + 19 * nr + 19], repeat("-9999.9990", 9) + repeat("    1.8750", 100));
 }
 
 } // namespace

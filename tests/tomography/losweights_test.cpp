@@ -3,6 +3,8 @@
 // the Thomson weight, and the weights of a line of sight.
 #include "tomography/losweights.h"
 
+#include "util/say.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -134,6 +136,25 @@ TEST(LosWeights, ThomsonWeightsAreScaledByTheStep) {
             EXPECT_FLOAT_EQ(w[l - 1], thom_wtf(0.98f, s, 40.0f, nlosw - 4) * 0.05f * 0.98f) << nlosw << " " << l;
         }
     }
+}
+
+// Only the configurations 1..3 (IPS) and 5..7 (Thomson) have tables; any other
+// stops before a weight is made, instead of reading past the tables.
+TEST(LosWeights, ConfigurationsWithoutTablesStop) {
+    const float xe[1] = {40.0f}, dist[1] = {1.0f};
+    std::vector<float> w(40);
+    for (int nlosw : {0, 4, 8}) {
+        SCOPED_TRACE(nlosw);
+        EXPECT_EXIT((hv::util::set_console_out(&std::cerr),
+                     mklosweightsm(nlosw, 0.05f, 40, 1, xe, dist, {w.data(), 40, 1}, 0.2f)),
+                    ::testing::ExitedWithCode(2),
+                    "^%MkLOSWeightsm-E-BadMode, no line-of-sight weighting for configuration " +
+                        std::to_string(nlosw > 4 ? nlosw - 4 : nlosw) + "\n$");
+    }
+    EXPECT_EXIT((hv::util::set_console_out(&std::cerr), aips_wtf(4, 1.0f)),
+                ::testing::ExitedWithCode(2), "%Aips_wtf-E-BadMode");
+    EXPECT_EXIT((hv::util::set_console_out(&std::cerr), thom_wtf(1.0f, 0.5f, 40.0f, 0)),
+                ::testing::ExitedWithCode(2), "%Thom_wtf-E-BadMode");
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // is whole, a failed write (a full disk) stops the run and keeps nothing of
 // the file, and a run that stops on an error drops what it was writing.
 #include "util/say.h"
-#include "util/units.h"
 #include "util/test_support.h"
+#include "util/units.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 # so it runs offline on a machine that has everything.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcfitsio-dev zlib1g-dev pkg-config
+packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev libcfitsio-dev zlib1g-dev pkg-config
           python3 python3-numpy python3-matplotlib)
 
 missing=()

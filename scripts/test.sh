@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
-# Builds the project twice (Release, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs the whole test suite in both builds.
+# Builds the project three times and runs the tests in each build:
+# - Release: the whole suite (unit, end-to-end, Python, validation);
+# - Debug, with the array views' bounds checks: the unit suites;
+# - AddressSanitizer and UndefinedBehaviorSanitizer, with leak checks: the
+#   unit and end-to-end suites.
+# A sanitizer that finds a fault ends the process with status 86, which the
+# program never uses, so that a memory error is never mistaken for the
+# program's own success status 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,12 +14,24 @@ scripts/install-deps.sh
 scripts/check-rules.sh
 
 jobs=${HELVOX_JOBS:-2}
+# Compiled objects are shared between the builds and with earlier runs where
+# ccache is there.
+launcher=()
+if command -v ccache > /dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DHELVOX_WERROR=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DHELVOX_WERROR=ON "${launcher[@]}"
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHELVOX_SANITIZE=ON -DHELVOX_WERROR=ON
+# The unit suites with every array index checked.
+cmake -S . -B build-debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHELVOX_WERROR=ON -DHELVOX_BENCHMARKS=OFF \
+    "${launcher[@]}"
+cmake --build build-debug -j "$jobs"
+ctest --test-dir build-debug --output-on-failure -j "$jobs" -L unit
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHELVOX_SANITIZE=ON -DHELVOX_WERROR=ON \
+    -DHELVOX_BENCHMARKS=OFF "${launcher[@]}"
 cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+ctest --test-dir build-asan --output-on-failure -j "$jobs"

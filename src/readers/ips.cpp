@@ -39,6 +39,22 @@ int year_at(std::string_view name, std::size_t pos) {
     return year;
 }
 
+// Ends the run when CWILD names no year file, saying which template it was
+// and, where it can tell, why nothing matched.
+void no_year_file(const std::string& cwild, bool matched) {
+    std::string why = util::isearch_refusal(cwild);
+    std::string dir;
+    if (!why.empty()) {
+        why = "the name is refused: " + why;
+    } else if (matched) {
+        why = "no match has a four-digit year in place of " + std::string(kWild);
+    } else if (util::isearch(util::search::kDirectories, cwild, dir) == util::found::kMatch) {
+        why = dir + " is a directory, not a file";
+    }
+    util::say(kTag, "E", "FILNOTFOUND",
+              "no files matching wildcard found :#" + cwild + (why.empty() ? "" : "#" + why));
+}
+
 TemplateInfo find_template(const std::string& cwild) {
     const std::string nametype = util::igetfilespec(cwild, util::fs_part::kNameType);
     const auto inname = nametype.find(kWild);
@@ -52,9 +68,8 @@ TemplateInfo find_template(const std::string& cwild) {
     info.wildpos = cwild.size() - nametype.size() + inname;
     std::string found;
     int mode = util::search::kFiles;
-    for (;;) {
-        if (util::isearch(mode, cwild, found) != util::found::kMatch)
-            util::say(kTag, "E", "FILNOTFOUND", "no files matching wildcard found :");
+    for (bool matched = false;; matched = true) {
+        if (util::isearch(mode, cwild, found) != util::found::kMatch) no_year_file(cwild, matched);
         mode = util::search::kFiles + util::search::kNext;
         const int year = year_at(util::igetfilespec(found, util::fs_part::kNameType), inname);
         if (year >= 0) {

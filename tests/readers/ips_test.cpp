@@ -215,6 +215,28 @@ TEST_F(ReadVipsn, NamesWithBlanksAndNonAsciiLettersAreRead) {
     EXPECT_EQ(obs.iyrf[0], 2003);
 }
 
+// Lines whose date does not exist are reported with their file and line and
+// skipped; the lines after them are read.
+TEST_F(ReadVipsn, NonexistentDateIsReportedAndSkipped) {
+    const auto dated = [](const std::string& yymmdd) {
+        std::string l = nagoya("01", "  400");
+        return l.replace(9, 6, yymmdd);
+    };
+    dir.write("nagoya.1998", dated("981301") + nagoya("01", "  400") + dated("980231") + nagoya("02", "  410"));
+    ObsSet obs(10);
+    const int nl = read(kNagoya, dir / "nagoya.????", 184.5f, 186.0f, obs);
+    ASSERT_EQ(nl, 2);
+    EXPECT_EQ(obs.irec[0], 2);
+    EXPECT_EQ(obs.irec[1], 4);
+    std::string text = console.text();
+    std::erase(text, '\n');
+    const std::string file = dir / "nagoya.1998";
+    EXPECT_THAT(text, HasSubstr("%ReadVIPSn-W-ReadError, line 1 of " + file +
+                                " cannot be read: invalid month (year 1998, month 13, day 1)"));
+    EXPECT_THAT(text, HasSubstr("%ReadVIPSn-W-ReadError, line 3 of " + file +
+                                " cannot be read: invalid iDay (year 1998, month 2, day 31)"));
+}
+
 TEST_F(ReadVipsn, BadTemplatesAndWindowsStopTheRun) {
     dir.write("ips.2003", line("a", 2003, 120, 245.0f, 245.5f));
     const auto run = [&](const std::string& tmpl, float xcbeg) {

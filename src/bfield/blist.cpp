@@ -51,12 +51,17 @@ constexpr NoaaCollection kNsoNoaa{"BList_NSO_NOAA", "nso"};
 bool fits_obstime(std::string_view tag, const std::string& cfile, std::string& obstime,
                   float& rss) {
     MapCopy copy = map_copy(cfile);
+    if (copy.name.empty()) util::say(tag, "E", "#" + cfile, "read error");
     fitsfile* fptr = nullptr;
     int status = 0;
     // Opened as a plain disk file: a map's name is never read as CFITSIO's
-    // extended file syntax.
-    if (fits_open_diskfile(&fptr, copy.name.c_str(), READONLY, &status) != 0)
-        console::say_fts(tag, "E", status);
+    // extended file syntax. CFITSIO's messages may name a decompressed copy,
+    // so the map itself is named last.
+    if (fits_open_diskfile(&fptr, copy.name.c_str(), READONLY, &status) != 0) {
+        map_copy_free(copy);
+        console::say_fts(tag, "W", status);
+        util::say(tag, "E", "#" + cfile, "read error");
+    }
     bool found = false;
     char value[FLEN_VALUE] = {};
     if (fits_read_key_str(fptr, "OBSTIME", value, nullptr, &status) == 0) {

@@ -150,6 +150,7 @@ void read_text(const std::string& cfile, util::View<float, 2>& z) {
 void read_fits(const std::string& cfile, util::View<float, 2>& z) {
     MapCopy copy = map_copy(cfile);
     util::say(kTag, "I", "#" + cfile, "reading");
+    if (copy.name.empty()) util::say(kTag, "E", cfile, "read error");
     fitsfile* fptr = nullptr;
     int status = 0;
     // Opened as a plain disk file: a map's name is never read as CFITSIO's

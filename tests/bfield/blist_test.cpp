@@ -174,6 +174,38 @@ TEST(BListNoaaDeathTest, TextMapEndingBeforeItsDataEndsTheRun) {
     }
 }
 
+// What say writes for a message, records and all.
+std::string said(std::string_view tag, std::string_view severity, std::string_view code, const std::string& text) {
+    std::string lines;
+    for (const auto& record : hv::util::say_lines(tag, severity, code, text)) lines += record + "\n";
+    return lines;
+}
+// The death-test pattern of a message that ends the run.
+std::string said(std::string_view tag, std::string_view code, const std::string& text) {
+    return "^" + hv::testing::literal(said(tag, "E", code, text)) + "$";
+}
+
+// A compressed map that cannot be decompressed is named, not its copy.
+TEST(BListNoaaDeathTest, DamagedCompressedFitsMapEndsTheRunNamingIt) {
+    TempDir dir;
+    ScopedEnv env;
+    env.set("HVB", dir.path());
+    env.set("TEMP", dir.mkdir("temp"));
+    const std::string fts = dir / "nso1964_180_2.fts";
+    hv::testing::write_fits(fts, 73, 29, std::vector<float>(73 * 29, 1.0f), FitsKeys{});
+    const std::string bytes = hv::testing::read_file(fts);
+    const std::string gz = dir / "nso1964_185_2.fts.gz";
+    hv::testing::write_gz(gz, bytes);
+    const std::string packed = hv::testing::read_file(gz);
+    dir.write("nso1964_185_2.fts.gz", packed.substr(0, packed.size() / 2));
+    EXPECT_EXIT(list_to_stderr(blist_nso_noaa, gz), ::testing::ExitedWithCode(2),
+                "^" +
+                    hv::testing::literal(said("iOSGunzip", "W", "#" + gz, "decompression failed: gzip data cut short") +
+                                         said("BList_NSO_NOAA", "E", "#" + gz, "read error")) +
+                    "$");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "temp"));
+}
+
 TEST(BListNoaa, FitsHeaderGivesTimeAndSourceSurface) {
     TempDir dir;
     ScopedEnv env;

@@ -118,12 +118,15 @@ bool obstime_readable(std::string_view text) {
         std::size_t start, width;
         int lo, hi;
     };
-    constexpr Field fields[] = {{0, 4, 0, 9999}, {5, 3, 1, 366}, {9, 2, 0, 23}, {11, 2, 0, 59}, {13, 2, 0, 60}};
+    constexpr Field fields[] = {
+        {0, 4, 0, 9999}, {5, 3, 1, 366}, {9, 2, 0, 23}, {11, 2, 0, 59}, {13, 2, 0, 60}};
     for (const Field& f : fields) {
         if (f.start >= text.size()) return false;
         std::string_view s = text.substr(f.start, f.width);
-        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+        while (!s.empty() && s.front() == ' ')
+            s.remove_prefix(1);
+        while (!s.empty() && s.back() == ' ')
+            s.remove_suffix(1);
         if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
         const int v = std::stoi(std::string(s));
         if (v < f.lo || v > f.hi) return false;

@@ -9,8 +9,8 @@
 #include "util/array.h"
 #include "util/badvalue.h"
 #include "util/records.h"
-#include "util/splines.h"
 #include "util/say.h"
+#include "util/splines.h"
 #include "util/tables.h"
 #include "util/text.h"
 #include "util/units.h"
@@ -44,7 +44,9 @@ constexpr int kMaxGroup = 32;                   // four lines of at most 8 numbe
 // number, not a field; it is missing, as NaN and Inf are.
 constexpr double kFieldLimit = 1000.0;
 
-bool usable(double v) { return std::isfinite(v) && std::fabs(v) <= kFieldLimit; }
+bool usable(double v) {
+    return std::isfinite(v) && std::fabs(v) <= kFieldLimit;
+}
 
 // A map value as it is kept: the bad value where the file's value is not
 // usable, counting those in NBAD.
@@ -130,15 +132,18 @@ std::string marks_as_numbers(std::string_view line) {
         const char c = line[i];
         std::size_t e = i + 1;
         if (c == '*') {
-            while (e < line.size() && line[e] == '*') ++e;
+            while (e < line.size() && line[e] == '*')
+                ++e;
             out += " 1e99 ";
         } else if (std::isalpha(static_cast<unsigned char>(c)) != 0) {
-            while (e < line.size() && std::isalpha(static_cast<unsigned char>(line[e])) != 0) ++e;
+            while (e < line.size() && std::isalpha(static_cast<unsigned char>(line[e])) != 0)
+                ++e;
             const std::string word = util::lower(line.substr(i, e - i));
             // Letters glued to a number (its exponent) are the number's own.
             const bool alone = i == 0 || std::isdigit(static_cast<unsigned char>(line[i - 1])) == 0;
-            out += alone && (word == "nan" || word == "inf" || word == "infinity") ? " 1e99 "
-                                                                                    : std::string(line.substr(i, e - i));
+            out += alone && (word == "nan" || word == "inf" || word == "infinity")
+                       ? " 1e99 "
+                       : std::string(line.substr(i, e - i));
         } else {
             out += c;
         }
@@ -184,7 +189,8 @@ void read_text(const std::string& cfile, util::View<float, 2>& z, int& nbad) {
         bool whole = true;
         for (int k = 0; k < 3 && whole; ++k) {
             whole = static_cast<bool>(std::getline(in, line));
-            if (whole) n += line_values(line, std::span(v).subspan(static_cast<std::size_t>(n), 8), nbad);
+            if (whole)
+                n += line_values(line, std::span(v).subspan(static_cast<std::size_t>(n), 8), nbad);
         }
         if (!whole) break; // a group cut short by the end of the file is not stored
         std::reverse(v.begin(), v.begin() + n);

@@ -91,8 +91,8 @@ struct Hour {
 
 // False with WHY set for a line that cannot be read with the layout or whose
 // date does not exist (day of year 0, month 13, February 31).
-bool read_hour(const Layout& layout, const util::RecordFormat& format, std::string_view line, Hour& h,
-               std::string& why) {
+bool read_hour(const Layout& layout, const util::RecordFormat& format, std::string_view line,
+               Hour& h, std::string& why) {
     float first = 0.0f, second = 0.0f;
     const util::ReadStatus status =
         layout.day_of_year
@@ -105,12 +105,14 @@ bool read_hour(const Layout& layout, const util::RecordFormat& format, std::stri
     if (layout.two_digit_year) h.iyr += 2000;
     h.velocity = layout.velocity_first ? first : second;
     h.density = layout.velocity_first ? second : first;
-    const auto fault = layout.day_of_year ? hv::time::date_doy_fault(1, h.iyr, "", 0, 0, h.idoy)
-                                          : hv::time::date_doy_fault(0, h.iyr, "", h.imonth, h.iday, 0);
+    const auto fault = layout.day_of_year
+                           ? hv::time::date_doy_fault(1, h.iyr, "", 0, 0, h.idoy)
+                           : hv::time::date_doy_fault(0, h.iyr, "", h.imonth, h.iday, 0);
     if (!fault.empty()) {
         why = std::string(fault) + " (year " + std::to_string(h.iyr) +
-              (layout.day_of_year ? ", day of year " + std::to_string(h.idoy)
-                                  : ", month " + std::to_string(h.imonth) + ", day " + std::to_string(h.iday)) +
+              (layout.day_of_year
+                   ? ", day of year " + std::to_string(h.idoy)
+                   : ", month " + std::to_string(h.imonth) + ", day " + std::to_string(h.iday)) +
               ")";
         return false;
     }
@@ -165,7 +167,8 @@ void read_insitu(const Layout& layout, Kind kind, std::string_view cwild, const 
             std::string why;
             if (!read_hour(layout, format, line, h, why)) {
                 util::say(tag, "W", "ReadError",
-                          "line " + std::to_string(lineno) + " of " + file + " cannot be read: " + why);
+                          "line " + std::to_string(lineno) + " of " + file +
+                              " cannot be read: " + why);
                 continue;
             }
             if (h.velocity < w.vvmin || h.velocity > w.vvmax) continue;

@@ -20,8 +20,8 @@ bool next_line(int iu, std::string& line) {
 bool valid_date(int iyr, int imonth, int iday, std::string& why) {
     const auto fault = time::date_doy_fault(0, iyr, "", imonth, iday, 0);
     if (fault.empty()) return true;
-    why = std::string(fault) + " (year " + std::to_string(iyr) + ", month " + std::to_string(imonth) + ", day " +
-          std::to_string(iday) + ")";
+    why = std::string(fault) + " (year " + std::to_string(iyr) + ", month " +
+          std::to_string(imonth) + ", day " + std::to_string(iday) + ")";
     return false;
 }
 

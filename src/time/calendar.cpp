@@ -142,7 +142,8 @@ void julian8(int id, int& iyr, double& doy, double& xjd, double& yr) {
     doy = day + 1 + fraction;
 }
 
-std::string_view date_doy_fault(int id, int iyr, std::string_view cmonth, int imonth, int iday, int idoy) {
+std::string_view date_doy_fault(int id, int iyr, std::string_view cmonth, int imonth, int iday,
+                                int idoy) {
     if (id != 0 && id != 1) return "invalid ID";
     if (id == 0) {
         const std::string name = hv::util::upper(hv::util::trimmed(cmonth));
@@ -151,7 +152,8 @@ std::string_view date_doy_fault(int id, int iyr, std::string_view cmonth, int im
         if (imonth < 1 || imonth > 12) return "invalid month";
         if (iday < 1 || iday > detail::month_length(iyr, imonth)) return "invalid iDay";
         int n = iday;
-        for (int m = 1; m < imonth; ++m) n += detail::month_length(iyr, m);
+        for (int m = 1; m < imonth; ++m)
+            n += detail::month_length(iyr, m);
         if (iyr == 1582 && n >= 278 && n <= 287) return "date in gap between calendars";
         return {};
     }

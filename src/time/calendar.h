@@ -24,7 +24,8 @@ void date_doy(int id, int iyr, std::string& cmonth, int& imonth, int& iday, int&
 // The fault for which date_doy would end the run ("invalid month", "invalid
 // iDay", ...: its message without "DATE_DOY: "), empty when the arguments
 // make a date. Readers use it to skip a damaged line instead of stopping.
-std::string_view date_doy_fault(int id, int iyr, std::string_view cmonth, int imonth, int iday, int idoy);
+std::string_view date_doy_fault(int id, int iyr, std::string_view cmonth, int imonth, int iday,
+                                int idoy);
 
 // The computer clock's local time plus IOFFUT hours, as year and day of year.
 void local2ut(int ioffut, int& iyr, float& doy);

@@ -98,7 +98,8 @@ std::string gunzip_into(gzFile in, std::FILE* out) {
             return std::string("damaged gzip data (") + what + ")";
         }
         if (n == 0) break;
-        if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n))
+        if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), out) !=
+            static_cast<std::size_t>(n))
             return std::string("the copy cannot be written: ") + std::strerror(errno);
     }
     // A stream cut short ends gzread without an error code of its own.
@@ -144,7 +145,8 @@ int iosgunzip(std::string_view file, std::string& unzipped) {
     }
     std::FILE* out = ::fdopen(fd, "wb");
     if (out == nullptr) ::close(fd);
-    std::string why = out != nullptr ? gunzip_into(in, out) : std::string("the copy cannot be written");
+    std::string why =
+        out != nullptr ? gunzip_into(in, out) : std::string("the copy cannot be written");
     if (gzclose(in) != Z_OK && why.empty()) why = "damaged gzip data";
     if (out != nullptr && std::fclose(out) != 0 && why.empty())
         why = std::string("the copy cannot be written: ") + std::strerror(errno);

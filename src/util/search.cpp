@@ -59,7 +59,9 @@ struct Listing {
 };
 Listing g_listing;
 
-bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+bool has_wildcard(std::string_view s) {
+    return s.find_first_of("*?") != std::string_view::npos;
+}
 
 int finish(int result, std::string_view first, std::string& found) {
     found = std::string(first);
@@ -123,7 +125,8 @@ int isearch(int mode, std::string_view name, std::string& found) {
     std::string resolved = resolve_head(name);
     if (resolved.empty()) return finish(found::kNone, {}, found);
     // A logical name left untranslated is not defined.
-    if (resolved.starts_with('$') || has_control(resolved)) return finish(found::kInvalid, {}, found);
+    if (resolved.starts_with('$') || has_control(resolved))
+        return finish(found::kInvalid, {}, found);
 
     if (!resolved.starts_with('/')) {
         std::error_code ec;

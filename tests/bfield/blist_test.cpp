@@ -175,9 +175,11 @@ TEST(BListNoaaDeathTest, TextMapEndingBeforeItsDataEndsTheRun) {
 }
 
 // What say writes for a message, records and all.
-std::string said(std::string_view tag, std::string_view severity, std::string_view code, const std::string& text) {
+std::string said(std::string_view tag, std::string_view severity, std::string_view code,
+                 const std::string& text) {
     std::string lines;
-    for (const auto& record : hv::util::say_lines(tag, severity, code, text)) lines += record + "\n";
+    for (const auto& record : hv::util::say_lines(tag, severity, code, text))
+        lines += record + "\n";
     return lines;
 }
 // The death-test pattern of a message that ends the run.
@@ -193,18 +195,22 @@ TEST(BListNoaaDeathTest, UnreadableObstimeEndsTheRunNamingTheMap) {
     env.set("HVB", dir.path());
     FitsKeys keys;
     keys.obstime = "garbage";
-    hv::testing::write_fits(dir / "nso1964_180_2.fts", 73, 29, std::vector<float>(73 * 29, 1.0f), keys);
-    EXPECT_EXIT(list_to_stderr(blist_nso_noaa, dir / "nso1964_180_2.fts"), ::testing::ExitedWithCode(2),
+    hv::testing::write_fits(dir / "nso1964_180_2.fts", 73, 29, std::vector<float>(73 * 29, 1.0f),
+                            keys);
+    EXPECT_EXIT(list_to_stderr(blist_nso_noaa, dir / "nso1964_180_2.fts"),
+                ::testing::ExitedWithCode(2),
                 said("BList_NSO_NOAA", "#" + dir / "nso1964_180_2.fts",
                      "OBSTIME 'garbage' is not a time of the form YYYY_DOY_hhmmss"));
     // Fields out of their ranges, or cut short, are no time either.
-    for (const char* obstime : {"2003_400_120000", "2003_123_2500", "2003_123_126000", "2003-123 12:00:00"}) {
+    for (const char* obstime :
+         {"2003_400_120000", "2003_123_2500", "2003_123_126000", "2003-123 12:00:00"}) {
         const std::string file =
             dir.write("wso1964_180.dat", std::string("WSO map\nOBSTIME=") + obstime + "\n" +
                                              hv::testing::ct_group(1964, 180, {1.0f, 2.0f}));
         EXPECT_EXIT(list_to_stderr(blist_wso_noaa, file), ::testing::ExitedWithCode(2),
                     said("BList_WSO_NOAA", "#" + file,
-                         std::string("OBSTIME '") + obstime + "' is not a time of the form YYYY_DOY_hhmmss"));
+                         std::string("OBSTIME '") + obstime +
+                             "' is not a time of the form YYYY_DOY_hhmmss"));
     }
 }
 
@@ -223,7 +229,8 @@ TEST(BListNoaaDeathTest, DamagedCompressedFitsMapEndsTheRunNamingIt) {
     dir.write("nso1964_185_2.fts.gz", packed.substr(0, packed.size() / 2));
     EXPECT_EXIT(list_to_stderr(blist_nso_noaa, gz), ::testing::ExitedWithCode(2),
                 "^" +
-                    hv::testing::literal(said("iOSGunzip", "W", "#" + gz, "decompression failed: gzip data cut short") +
+                    hv::testing::literal(said("iOSGunzip", "W", "#" + gz,
+                                              "decompression failed: gzip data cut short") +
                                          said("BList_NSO_NOAA", "E", "#" + gz, "read error")) +
                     "$");
     EXPECT_TRUE(std::filesystem::is_empty(dir / "temp"));

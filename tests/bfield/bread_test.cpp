@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 
 using namespace hv::bfield;
@@ -288,7 +288,8 @@ namespace {
 int nearest_sine(int j) {
     int best = 1;
     for (int k = 2; k <= 30; ++k)
-        if (std::fabs(sine_latitude(k) - latitude(j)) < std::fabs(sine_latitude(best) - latitude(j)))
+        if (std::fabs(sine_latitude(k) - latitude(j)) <
+            std::fabs(sine_latitude(best) - latitude(j)))
             best = k;
     return best;
 }
@@ -379,18 +380,19 @@ TEST(BReadWso, UnusableTextValuesAreMissing) {
     // 29 values are the rows themselves: exactly the rows of unusable values
     // are bad. A field of 1000 is the largest taken.
     std::vector<std::string> tokens = tokens_of(column29(73));
-    tokens[0] = "1000";     // row 33
-    tokens[1] = "-1000.0";  // row 32
-    tokens[2] = "1000.1";   // row 31
-    tokens[3] = "-3e38";    // row 30
+    tokens[0] = "1000";    // row 33
+    tokens[1] = "-1000.0"; // row 32
+    tokens[2] = "1000.1";  // row 31
+    tokens[3] = "-3e38";   // row 30
     const Map m29 = read(dir.write("big.dat", token_group(1964, 360, tokens)));
     EXPECT_EQ(m29(73, 33), 1000.0f);
     EXPECT_EQ(m29(73, 32), -1000.0f);
     EXPECT_EQ(m29(73, 31), hv::util::badr4());
     EXPECT_EQ(m29(73, 30), hv::util::badr4());
     EXPECT_EQ(m29(73, 29), value29(73, 29));
-    EXPECT_EQ(m29.messages, "%BRead_WSO-W-incomplete, rotation does not cover 360 deg\n"
-                            "%BRead_WSO-W-$HVB/big.dat, 2 values NaN, Inf or beyond 1000: missing\n");
+    EXPECT_EQ(m29.messages,
+              "%BRead_WSO-W-incomplete, rotation does not cover 360 deg\n"
+              "%BRead_WSO-W-$HVB/big.dat, 2 values NaN, Inf or beyond 1000: missing\n");
 }
 
 TEST(BReadWso, UnusableFitsPixelsAreMissing) {
@@ -412,8 +414,9 @@ TEST(BReadWso, UnusableFitsPixelsAreMissing) {
     expect_column_with_gaps(m, 20, {14});
     expect_column_with_gaps(m, 30, {30});
     expect_column_with_gaps(m, 11, {});
-    EXPECT_EQ(m.messages, "%BRead_WSO-I-$HVB/bad30.fts, reading\n"
-                          "%BRead_WSO-W-$HVB/bad30.fts, 3 values NaN, Inf or beyond 1000: missing\n");
+    EXPECT_EQ(m.messages,
+              "%BRead_WSO-I-$HVB/bad30.fts, reading\n"
+              "%BRead_WSO-W-$HVB/bad30.fts, 3 values NaN, Inf or beyond 1000: missing\n");
 
     // 29 rows of 8-byte reals with a fill value no 4-byte real can hold.
     std::vector<double> image29;
@@ -426,7 +429,9 @@ TEST(BReadWso, UnusableFitsPixelsAreMissing) {
     ASSERT_TRUE(m29.ok);
     for (int i = 1; i <= 73; ++i)
         for (int j = 5; j <= 33; ++j)
-            EXPECT_EQ(m29(i, j), i == 5 && j == 11 ? hv::util::badr4() : value29(i, j)) << i << "," << j;
-    EXPECT_EQ(m29.messages, "%BRead_WSO-I-$HVB/fill29.fts, reading\n"
-                            "%BRead_WSO-W-$HVB/fill29.fts, 1 values NaN, Inf or beyond 1000: missing\n");
+            EXPECT_EQ(m29(i, j), i == 5 && j == 11 ? hv::util::badr4() : value29(i, j))
+                << i << "," << j;
+    EXPECT_EQ(m29.messages,
+              "%BRead_WSO-I-$HVB/fill29.fts, reading\n"
+              "%BRead_WSO-W-$HVB/fill29.fts, 1 values NaN, Inf or beyond 1000: missing\n");
 }

@@ -305,7 +305,8 @@ TEST_F(InSitu, ReadsAtMostTenThousandLines) {
 TEST_F(InSitu, NonexistentDatesAreReportedAndSkipped) {
     const auto ace0 = [](int month, int day) {
         char buf[160];
-        std::snprintf(buf, sizeof buf, "%4d%3d%3d%4d%23s%11.1f%11.1f\n", 2003, month, day, 12, "", 5.0, 400.0);
+        std::snprintf(buf, sizeof buf, "%4d%3d%3d%4d%23s%11.1f%11.1f\n", 2003, month, day, 12, "",
+                      5.0, 400.0);
         return std::string(buf);
     };
     struct Case {
@@ -317,9 +318,12 @@ TEST_F(InSitu, NonexistentDatesAreReportedAndSkipped) {
         {0, ace0(13, 1), "invalid month (year 2003, month 13, day 1)"},
         {1, ace0(6, 0), "invalid iDay (year 2003, month 6, day 0)"},
         {0, ace0(2, 31), "invalid iDay (year 2003, month 2, day 31)"},
-        {2, line_of(Family::Ace2, 2003, 0, 12, 400.0, 5.0), "invalid iDoy (year 2003, day of year 0)"},
-        {5, line_of(Family::Wind, 2003, 366, 12, 400.0, 5.0), "invalid iDoy (year 2003, day of year 366)"},
-        {6, line_of(Family::Celias, 2003, 400, 12, 400.0, 5.0), "invalid iDoy (year 2003, day of year 400)"},
+        {2, line_of(Family::Ace2, 2003, 0, 12, 400.0, 5.0),
+         "invalid iDoy (year 2003, day of year 0)"},
+        {5, line_of(Family::Wind, 2003, 366, 12, 400.0, 5.0),
+         "invalid iDoy (year 2003, day of year 366)"},
+        {6, line_of(Family::Celias, 2003, 400, 12, 400.0, 5.0),
+         "invalid iDoy (year 2003, day of year 400)"},
     };
     for (const auto& c : cases) {
         const Reader& r = kReaders[c.reader];
@@ -329,7 +333,8 @@ TEST_F(InSitu, NonexistentDatesAreReportedAndSkipped) {
         ObsSet set;
         EXPECT_EQ(run(r, dir / "sc????.dat", xce_of(2003, 175.0), xce_of(2003, 185.0), 0, set), 1);
         EXPECT_EQ(set.src[0], std::string(r.letter) + " 3 62912");
-        EXPECT_NE(output().find(said(r.name, "W", "ReadError", "line 1 of " + file + " cannot be read: " + c.why)),
+        EXPECT_NE(output().find(said(r.name, "W", "ReadError",
+                                     "line 1 of " + file + " cannot be read: " + c.why)),
                   std::string::npos);
     }
 }

@@ -4,9 +4,9 @@
 #include "readers/nagoya.h"
 #include "reader_support.h"
 
+#include "../util/test_support.h"
 #include "util/say.h"
 #include "util/units.h"
-#include "../util/test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -210,7 +210,8 @@ TEST_F(ReadVipsn, UnreadableLineIsReportedAndSkipped) {
 TEST_F(ReadVipsn, NamesWithBlanksAndNonAsciiLettersAreRead) {
     dir.write("IPS data/Nagoya \xc3\xa9t\xc3\xa9 2003", line("a", 2003, 120, 245.0f, 245.5f));
     ObsSet obs(10);
-    ASSERT_EQ(read(kFake, dir / "IPS data/Nagoya \xc3\xa9t\xc3\xa9 ????", kMidBeg, kMidEnd, obs), 1);
+    ASSERT_EQ(read(kFake, dir / "IPS data/Nagoya \xc3\xa9t\xc3\xa9 ????", kMidBeg, kMidEnd, obs),
+              1);
     EXPECT_EQ(obs.src[0], "a");
     EXPECT_EQ(obs.iyrf[0], 2003);
 }
@@ -222,7 +223,8 @@ TEST_F(ReadVipsn, NonexistentDateIsReportedAndSkipped) {
         std::string l = nagoya("01", "  400");
         return l.replace(9, 6, yymmdd);
     };
-    dir.write("nagoya.1998", dated("981301") + nagoya("01", "  400") + dated("980231") + nagoya("02", "  410"));
+    dir.write("nagoya.1998",
+              dated("981301") + nagoya("01", "  400") + dated("980231") + nagoya("02", "  410"));
     ObsSet obs(10);
     const int nl = read(kNagoya, dir / "nagoya.????", 184.5f, 186.0f, obs);
     ASSERT_EQ(nl, 2);
@@ -258,7 +260,8 @@ TEST_F(ReadVipsn, BadTemplatesAndWindowsStopTheRun) {
         {dir / "none.????", ""},
         {dir / "only.????", "no match has a four-digit year in place of ????"},
         {dir / "dirs/nag.????", dir / "dirs/nag.2003/ is a directory, not a file"},
-        {"$HV_NO_SUCH_DIR/ips.????", "the name is refused: logical name $HV_NO_SUCH_DIR is not defined"},
+        {"$HV_NO_SUCH_DIR/ips.????",
+         "the name is refused: logical name $HV_NO_SUCH_DIR is not defined"},
         {dir / "ips.????\r", "the name is refused: the name holds a control character"},
     };
     for (const auto& [tmpl, why] : missing) {
@@ -267,7 +270,8 @@ TEST_F(ReadVipsn, BadTemplatesAndWindowsStopTheRun) {
                                                       "no files matching wildcard found :#" + tmpl +
                                                           (why.empty() ? "" : "#" + why)))
             expected += record + "\n";
-        EXPECT_EXIT(run(tmpl, kMidBeg), ::testing::ExitedWithCode(2), "^" + regex_literal(expected) + "$");
+        EXPECT_EXIT(run(tmpl, kMidBeg), ::testing::ExitedWithCode(2),
+                    "^" + regex_literal(expected) + "$");
     }
     for (const float xcbeg : {1.5f, static_cast<float>(kTableSize) + 1.0f})
         EXPECT_EXIT(run(dir / "ips.????", xcbeg), ::testing::ExitedWithCode(2),

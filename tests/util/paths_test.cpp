@@ -168,7 +168,11 @@ TEST_F(Search, RefusedNamesAndLongFragments) {
     env.set("HV_UNDEF", nullptr);
     env.set("HV_ODD", "/tmp/a b");
     const std::string f128(128, 'f');
-    struct Case { std::string name; int result; std::string why; };
+    struct Case {
+        std::string name;
+        int result;
+        std::string why;
+    };
     const Case cases[] = {
         // Blanks, signs and other letters are names like any other.
         {root + "a b.dat", found::kNone, ""},
@@ -180,7 +184,8 @@ TEST_F(Search, RefusedNamesAndLongFragments) {
         {"$HV_UNDEF", found::kInvalid, "logical name $HV_UNDEF is not defined"},
         {root + "b.dat\r", found::kInvalid, "the name holds a control character"},
         {root + "b\t*", found::kInvalid, "the name holds a control character"},
-        {root + f128 + "f/b.dat", found::kTooLong, "a part of the name is longer than 128 characters"},
+        {root + f128 + "f/b.dat", found::kTooLong,
+         "a part of the name is longer than 128 characters"},
         {root + f128, found::kNone, ""},
         {"   ", found::kNone, ""},
     };
@@ -201,7 +206,8 @@ TEST_F(Search, NamesWithBlanksAndNonAsciiLettersAreFound) {
     EXPECT_EQ(f, first);
     EXPECT_EQ(all(search::kFiles, root + "IPS data/Nagoya \xc3\xa9t\xc3\xa9 ????"),
               (std::vector<std::string>{first, root + "IPS data/Nagoya \xc3\xa9t\xc3\xa9 2004"}));
-    EXPECT_EQ(all(search::kDirectories, root + "IPS*"), std::vector<std::string>{root + "IPS data/"});
+    EXPECT_EQ(all(search::kDirectories, root + "IPS*"),
+              std::vector<std::string>{root + "IPS data/"});
 }
 
 TEST_F(Search, CheckDirectory) {

@@ -213,10 +213,12 @@ TEST_F(Units, FailedDecompressionLeavesNoCopyAndSaysWhy) {
         EXPECT_EQ(iosgunzip(c.gz, copy), 1);
         EXPECT_EQ(copy, "");
         std::string said;
-        for (const auto& record : say_lines("iOSGunzip", "W", "#" + c.gz, "decompression failed: " + c.why))
+        for (const auto& record :
+             say_lines("iOSGunzip", "W", "#" + c.gz, "decompression failed: " + c.why))
             said += record + "\n";
         EXPECT_EQ(out.str(), said);
-        EXPECT_TRUE(said.starts_with("%iOSGunzip-W-$HVD/" + fs::path(c.gz).filename().string() + ", "));
+        EXPECT_TRUE(
+            said.starts_with("%iOSGunzip-W-$HVD/" + fs::path(c.gz).filename().string() + ", "));
     }
     EXPECT_EQ(read_file(other), "copy of another run\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(temp), fs::directory_iterator()), 1);
@@ -242,7 +244,8 @@ TEST_F(Units, GzCopiesHaveUnpredictableExclusiveNames) {
         EXPECT_TRUE(copy_name(copy, temp, "obs.2003")) << copy;
         EXPECT_FALSE(fs::is_symlink(copy));
         EXPECT_EQ(read_file(copy), "data\n");
-        EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
     }
     EXPECT_EQ(read_file(victim), "keep me\n");
     fs::remove(first);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 namespace hv::readers {
@@ -145,7 +146,19 @@ int readvipsn8(const IpsStation& station, std::string_view cwild_text, int ncar,
     for (int year = std::max(start_year(xcbeg, ncar, jdcar), info.first_year); !done; ++year) {
         std::string file = year_file(cwild, info.wildpos, year);
         int iu = 0;
-        if (!console::bopenfile(util::opn::kOld | util::opn::kNoPrompt, iu, file, 0)) break;
+        if (!console::bopenfile(util::opn::kOld | util::opn::kNoPrompt, iu, file, 0)) {
+            // The years run out where their files do, quietly; a year file
+            // that is there and cannot be read is said, since the reading
+            // ends with it.
+            const std::string path = util::translate_logical_head(file);
+            std::error_code ec;
+            if (std::filesystem::exists(path, ec))
+                util::say(kTag, "W", "#" + path,
+                          std::filesystem::is_directory(path, ec)
+                              ? "is a directory, not a file; reading ends here"
+                              : "cannot be read; reading ends here");
+            break;
+        }
         int ifirst = 1;
         for (int line = 1;; ++line) {
             if (!announced) {

@@ -349,4 +349,14 @@ TEST_F(InSitu, MissingFileEndsTheRun) {
         },
         ::testing::ExitedWithCode(2),
         "%readace8_d-E-FILNOTFOUND, cannot open file .*none2003\\.dat\n");
+    // A directory in place of the file is named as such.
+    dir.mkdir("dir2003.dat");
+    EXPECT_EXIT(
+        {
+            hv::util::set_console_out(&std::cerr);
+            run(kReaders[0], dir / "dir????.dat", xce_of(2003, 170.0), xce_of(2003, 190.0), 0, set);
+        },
+        ::testing::ExitedWithCode(2),
+        "%readace8_v-E-FILNOTFOUND, cannot open file .*dir2003\\.dat\n"
+        "-readace8_v-E-FILNOTFOUND, it is a directory\n$");
 }

@@ -216,6 +216,23 @@ TEST_F(ReadVipsn, NamesWithBlanksAndNonAsciiLettersAreRead) {
     EXPECT_EQ(obs.iyrf[0], 2003);
 }
 
+// A year file that is there but cannot be read ends the reading with a
+// warning; a year without a file ends it quietly.
+TEST_F(ReadVipsn, YearFileThatCannotBeReadIsSaid) {
+    hv::testing::ScopedEnv env;
+    env.set("HVI", dir.path());
+    dir.write("ips.2002", line("december", 2002, 364, 241.1f, 241.6f));
+    dir.mkdir("ips.2003");
+    dir.write("ips.2004", line("later", 2004, 10, 241.7f, 242.0f));
+    ObsSet obs(10);
+    ASSERT_EQ(read(kFake, dir / "ips.????", kJanBeg, kJanEnd, obs), 1);
+    EXPECT_EQ(obs.src[0], "december");
+    EXPECT_EQ(console.text(),
+              "%ReadVIPSn-I-Reading, " + (dir / "ips.2002") +
+                  "\n%ReadVIPSn-W-$HVI/ips.2003, is a directory, not a file; reading ends here\n"
+                  "%ReadVIPSn-I- obs, 1 sources in 1998.5-1999.5\n");
+}
+
 // Lines whose date does not exist are reported with their file and line and
 // skipped; the lines after them are read.
 TEST_F(ReadVipsn, NonexistentDateIsReportedAndSkipped) {

@@ -51,12 +51,17 @@ constexpr NoaaCollection kNsoNoaa{"BList_NSO_NOAA", "nso"};
 bool fits_obstime(std::string_view tag, const std::string& cfile, std::string& obstime,
                   float& rss) {
     MapCopy copy = map_copy(cfile);
+    if (copy.name.empty()) util::say(tag, "E", "#" + cfile, "read error");
     fitsfile* fptr = nullptr;
     int status = 0;
     // Opened as a plain disk file: a map's name is never read as CFITSIO's
-    // extended file syntax.
-    if (fits_open_diskfile(&fptr, copy.name.c_str(), READONLY, &status) != 0)
-        console::say_fts(tag, "E", status);
+    // extended file syntax. CFITSIO's messages may name a decompressed copy,
+    // so the map itself is named last.
+    if (fits_open_diskfile(&fptr, copy.name.c_str(), READONLY, &status) != 0) {
+        map_copy_free(copy);
+        console::say_fts(tag, "W", status);
+        util::say(tag, "E", "#" + cfile, "read error");
+    }
     bool found = false;
     char value[FLEN_VALUE] = {};
     if (fits_read_key_str(fptr, "OBSTIME", value, nullptr, &status) == 0) {
@@ -103,6 +108,30 @@ bool text_obstime(std::string_view tag, const std::string& cfile, std::string& o
     }
     iu = util::ifreelun(iu);
     return found;
+}
+
+// True when TEXT reads as a time in the form "YYYY_DOY_hhmmss": each field a
+// number in its range, as the time library reads it by columns. Anything else
+// in an OBSTIME would stop that library with a message that names no map.
+bool obstime_readable(std::string_view text) {
+    struct Field {
+        std::size_t start, width;
+        int lo, hi;
+    };
+    constexpr Field fields[] = {
+        {0, 4, 0, 9999}, {5, 3, 1, 366}, {9, 2, 0, 23}, {11, 2, 0, 59}, {13, 2, 0, 60}};
+    for (const Field& f : fields) {
+        if (f.start >= text.size()) return false;
+        std::string_view s = text.substr(f.start, f.width);
+        while (!s.empty() && s.front() == ' ')
+            s.remove_prefix(1);
+        while (!s.empty() && s.back() == ' ')
+            s.remove_suffix(1);
+        if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
+        const int v = std::stoi(std::string(s));
+        if (v < f.lo || v > f.hi) return false;
+    }
+    return true;
 }
 
 // The Carrington variable (table-relative) at which the Earth saw the date
@@ -191,6 +220,9 @@ bool blist_noaa(const NoaaCollection& c, std::string_view file, int icar, float&
     const bool found = is_fits_name(map_copy_name(cfile)) ? fits_obstime(c.tag, cfile, obstime, rss)
                                                           : text_obstime(c.tag, cfile, obstime);
     if (found) {
+        if (!obstime_readable(obstime))
+            util::say(c.tag, "E", "#" + cfile,
+                      "OBSTIME '" + obstime + "' is not a time of the form YYYY_DOY_hhmmss");
         time::TimeValue tv{};
         time::time2split("KOVI", obstime, tv);
         int ncar = 0;

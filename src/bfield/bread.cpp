@@ -10,6 +10,7 @@
 #include "util/badvalue.h"
 #include "util/records.h"
 #include "util/say.h"
+#include "util/splines.h"
 #include "util/tables.h"
 #include "util/text.h"
 #include "util/units.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <istream>
 #include <numbers>
@@ -31,6 +33,28 @@ constexpr std::string_view kTag = "BRead_WSO";
 constexpr int kNSine = 30;                      // values at evenly spaced sine-latitudes
 constexpr int kNRow = NROWLAST - NROWFIRST + 1; // 29 values at -70, -65, ..., +70
 constexpr int kMaxGroup = 32;                   // four lines of at most 8 numbers
+
+// The maps hold the radial field on the source surface in microtesla (the
+// field stage multiplies by 1000 for nanotesla). The Sun's open flux, a few
+// 1e14 Wb, spread over a source surface of 2.5 solar radii or more gives
+// some 20 microtesla there (about 1 at the usual 15 radii), and a potential
+// field is nowhere stronger than at the photosphere, where even sunspots
+// stay below 0.5 T. A value beyond 1000 (microtesla; or gauss, were a map
+// written in gauss) is therefore a fill code (9999, 9e+99) or a corrupted
+// number, not a field; it is missing, as NaN and Inf are.
+constexpr double kFieldLimit = 1000.0;
+
+bool usable(double v) {
+    return std::isfinite(v) && std::fabs(v) <= kFieldLimit;
+}
+
+// A map value as it is kept: the bad value where the file's value is not
+// usable, counting those in NBAD.
+float field_value(double v, int& nbad) {
+    if (usable(v)) return static_cast<float>(v);
+    ++nbad;
+    return util::badr4();
+}
 
 bool begins_with(std::string_view line, std::string_view head) {
     return line.substr(0, head.size()) == head;
@@ -63,11 +87,17 @@ const std::array<float, kNRow>& row_latitudes() {
 
 // One map column from N values running south to north: 30 values are at the
 // sine-latitudes and are splined onto the 29 rows; otherwise the first 29 are
-// the rows themselves (rows without a value stay bad).
+// the rows themselves (rows without a value stay bad). Bad values among the
+// 30 are left out of the spline, and a row whose nearest sine-latitude has no
+// value has none either.
 void column_values(const float* v, int n, std::array<float, kNRow>& col) {
     if (n == kNSine) {
-        util::nrinterpol(util::InterpMethod::spline, kNSine, sine_latitudes().data(), v, kNRow,
-                         row_latitudes().data(), col.data());
+        if (std::find(v, v + n, util::badr4()) == v + n)
+            util::nrinterpol(util::InterpMethod::spline, kNSine, sine_latitudes().data(), v, kNRow,
+                             row_latitudes().data(), col.data());
+        else
+            util::splinex(kNSine, 1, v, sine_latitudes().data(), kNRow, row_latitudes().data(),
+                          col.data(), util::spline_badnearest);
         return;
     }
     for (int k = 0; k < kNRow; ++k)
@@ -92,7 +122,47 @@ bool ct_position(std::string_view line, int& cr, int& l) {
     return static_cast<bool>(util::read_record(line, format, cr, l));
 }
 
-void read_text(const std::string& cfile, util::View<float, 2>& z) {
+// The numbers of a line of a text map. A writer marks a value it could not
+// write with NaN, Inf or a field of asterisks; each such mark stands in its
+// place as a number beyond any field, so that the values after it keep their
+// latitudes and the mark itself becomes missing.
+std::string marks_as_numbers(std::string_view line) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size();) {
+        const char c = line[i];
+        std::size_t e = i + 1;
+        if (c == '*') {
+            while (e < line.size() && line[e] == '*')
+                ++e;
+            out += " 1e99 ";
+        } else if (std::isalpha(static_cast<unsigned char>(c)) != 0) {
+            while (e < line.size() && std::isalpha(static_cast<unsigned char>(line[e])) != 0)
+                ++e;
+            const std::string word = util::lower(line.substr(i, e - i));
+            // Letters glued to a number (its exponent) are the number's own.
+            const bool alone = i == 0 || std::isdigit(static_cast<unsigned char>(line[i - 1])) == 0;
+            out += alone && (word == "nan" || word == "inf" || word == "infinity")
+                       ? " 1e99 "
+                       : std::string(line.substr(i, e - i));
+        } else {
+            out += c;
+        }
+        i = e;
+    }
+    return out;
+}
+
+// The values of a text-map line into V (up to its size), unusable ones bad.
+int line_values(std::string_view line, std::span<float> v, int& nbad) {
+    const int n = util::str2flt(marks_as_numbers(line), v);
+    for (int k = 0; k < n; ++k) {
+        float& x = v[static_cast<std::size_t>(k)];
+        x = field_value(x, nbad);
+    }
+    return n;
+}
+
+void read_text(const std::string& cfile, util::View<float, 2>& z, int& nbad) {
     int iu = 0;
     std::string name = cfile;
     if (!console::bopenfile(util::opn::kOld | util::opn::kNoPrompt, iu, name, 0))
@@ -114,13 +184,13 @@ void read_text(const std::string& cfile, util::View<float, 2>& z) {
         cr = crk;
         l = lk;
         std::array<float, kMaxGroup> v{};
-        int n = util::str2flt(line.size() > 10 ? std::string_view(line).substr(10, 70) : "",
-                              std::span(v).first(8));
+        int n = line_values(line.size() > 10 ? std::string_view(line).substr(10, 70) : "",
+                            std::span(v).first(8), nbad);
         bool whole = true;
         for (int k = 0; k < 3 && whole; ++k) {
             whole = static_cast<bool>(std::getline(in, line));
             if (whole)
-                n += util::str2flt(line, std::span(v).subspan(static_cast<std::size_t>(n), 8));
+                n += line_values(line, std::span(v).subspan(static_cast<std::size_t>(n), 8), nbad);
         }
         if (!whole) break; // a group cut short by the end of the file is not stored
         std::reverse(v.begin(), v.begin() + n);
@@ -147,9 +217,10 @@ void read_text(const std::string& cfile, util::View<float, 2>& z) {
         util::say(kTag, "W", "incomplete", "rotation does not cover 360 deg");
 }
 
-void read_fits(const std::string& cfile, util::View<float, 2>& z) {
+void read_fits(const std::string& cfile, util::View<float, 2>& z, int& nbad) {
     MapCopy copy = map_copy(cfile);
     util::say(kTag, "I", "#" + cfile, "reading");
+    if (copy.name.empty()) util::say(kTag, "E", cfile, "read error");
     fitsfile* fptr = nullptr;
     int status = 0;
     // Opened as a plain disk file: a map's name is never read as CFITSIO's
@@ -168,9 +239,11 @@ void read_fits(const std::string& cfile, util::View<float, 2>& z) {
         fits_read_key_lng(fptr, "STEPLONG", &steplong, nullptr, &status) != 0)
         console::say_fts(kTag, "E", status);
     const int nrow = static_cast<int>(naxes[1]);
-    std::array<float, NLNGF * kNSine> image{};
+    // Read in 8 bytes: a value too large for 4 bytes is then a missing value
+    // like any other unusable one, not a failed read.
+    std::array<double, NLNGF * kNSine> image{};
     int anynul = 0;
-    if (fits_read_img_flt(fptr, 0, 1, static_cast<LONGLONG>(NLNGF) * nrow, 0.0f, image.data(),
+    if (fits_read_img_dbl(fptr, 0, 1, static_cast<LONGLONG>(NLNGF) * nrow, 0.0, image.data(),
                           &anynul, &status) != 0)
         console::say_fts(kTag, "E", status);
     if (fits_close_file(fptr, &status) != 0) console::say_fts(kTag, "E", status);
@@ -192,7 +265,8 @@ void read_fits(const std::string& cfile, util::View<float, 2>& z) {
     for (int c = NLNGF; c >= 1; --c) {
         std::array<float, kNSine> v{};
         for (int r = 0; r < nrow; ++r)
-            v[static_cast<std::size_t>(r)] = image[static_cast<std::size_t>(r * NLNGF + c - 1)];
+            v[static_cast<std::size_t>(r)] =
+                field_value(image[static_cast<std::size_t>(r * NLNGF + c - 1)], nbad);
         std::array<float, kNRow> col{};
         column_values(v.data(), nrow, col);
         store_column(z, static_cast<int>(column(c)), col);
@@ -206,12 +280,16 @@ bool bread_wso(std::string_view file, int nmax, float* z, int& nlngf, int& nlatf
     std::fill(z, z + NBINF, util::badr4());
     const std::string cfile(util::trimmed(file));
     util::View<float, 2> map(z, NLNGF, NLATF);
+    int nbad = 0; // values that cannot be a field
     // The format is that of the file as it is read, a ".gz" file's
     // decompressed copy.
     if (is_fits_name(map_copy_name(cfile)))
-        read_fits(cfile, map);
+        read_fits(cfile, map, nbad);
     else
-        read_text(cfile, map);
+        read_text(cfile, map, nbad);
+    if (nbad > 0)
+        util::say(kTag, "W", "#" + cfile,
+                  std::to_string(nbad) + " values NaN, Inf or beyond 1000: missing");
     nlngf = NLNGF;
     nlatf = NLATF;
     return true;

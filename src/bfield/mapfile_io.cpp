@@ -21,6 +21,7 @@ bool is_fits_name(std::string_view name) {
 MapCopy map_copy(const std::string& file) {
     MapCopy copy;
     copy.unzipped = util::iosgunzip(file, copy.name) == 1;
+    if (copy.name.empty()) return copy; // not decompressed: nothing to hold
     copy.iu = util::igetlun(file);
     if (copy.unzipped && copy.iu != 0) {
         util::detail::lun_set_file(copy.iu, copy.name, 0);
@@ -32,7 +33,7 @@ MapCopy map_copy(const std::string& file) {
 void map_copy_free(MapCopy& copy) {
     if (copy.iu != 0)
         copy.iu = util::ifreelun(copy.iu);
-    else if (copy.unzipped)
+    else if (copy.unzipped && !copy.name.empty())
         std::remove(copy.name.c_str());
     copy.unzipped = false;
 }

@@ -15,7 +15,8 @@ bool is_fits_name(std::string_view name);
 // A map file as it is read: FILE itself, or the decompressed copy of a ".gz"
 // file. The copy is held by a scratch logical unit, so that it is deleted when
 // the unit is freed, also when a stop closes all units. IU is the unit (0 when
-// none was free).
+// none was free). A ".gz" file that could not be decompressed gives an
+// empty NAME (the failure has been reported, naming FILE).
 struct MapCopy {
     std::string name;
     int iu = 0;

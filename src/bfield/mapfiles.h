@@ -54,8 +54,10 @@ bool blist_nso_noaa(std::string_view file, int icar, float& t, float& xb, float&
 
 // Reads a text ("CT" records) or FITS (".fts", ".fit", ".fits") map; ".gz"
 // files are read through a decompressed copy. Records or a longitude step that
-// would fall outside the 73 columns are refused with a warning. Unreadable
-// files end the run; otherwise the result is true.
+// would fall outside the 73 columns are refused with a warning. Values that
+// cannot be a source-surface field (NaN, Inf, beyond 1000 in size, a text
+// field of asterisks) are kept as missing and counted in one warning naming
+// the file. Unreadable files end the run; otherwise the result is true.
 bool bread_wso(std::string_view file, int nmax, float* z, int& nlngf, int& nlatf);
 bool bread_wso_noaa(std::string_view file, int nmax, float* z, int& nlngf, int& nlatf);
 bool bread_nso_noaa(std::string_view file, int nmax, float* z, int& nlngf, int& nlatf);

@@ -76,7 +76,11 @@ bool bopenfile(int iaction, int& iu, std::string& cfile, int irecl) {
     std::string target = resolved;
     std::string copy;
     const bool unzipped = (iaction & util::opn::kNew) == 0 && util::iosgunzip(resolved, copy) == 1;
-    if (unzipped) target = copy;
+    if (unzipped) {
+        // The decompression has said what went wrong, naming the ".gz" file.
+        if (copy.empty()) return false;
+        target = copy;
+    }
     iu = util::iopenfile(iaction, target, irecl);
     if (iu == 0) {
         if (unzipped) std::remove(copy.c_str());

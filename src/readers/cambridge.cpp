@@ -73,6 +73,9 @@ long utstart_mjd(std::string_view line) {
         imonth = static_cast<int>(v[1]);
         iyr = 1900 + static_cast<int>(v[2]);
     }
+    // A date that does not exist (or no date at all) names no day, so it
+    // cannot be the file's: -1 is no MJD of any map.
+    if (!time::date_doy_fault(0, iyr, cmonth, imonth, iday, 0).empty()) return -1;
     int idoy = 0;
     time::date_doy(0, iyr, cmonth, imonth, iday, idoy);
     float doy = static_cast<float>(idoy);

@@ -8,6 +8,7 @@
 #include "time/carrington.h"
 #include "time/sun.h"
 #include "util/badvalue.h"
+#include "util/paths.h"
 #include "util/records.h"
 #include "util/say.h"
 #include "util/text.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <istream>
 #include <string>
 
@@ -72,29 +74,54 @@ std::string year_file(std::string_view cwild, int iyr) {
     return name;
 }
 
+// Why FILE cannot be opened, as a continuation of the message ("" when the
+// reason is plainly that it does not exist, or was reported already).
+std::string open_failure(const std::string& file) {
+    std::string why = util::isearch_refusal(file);
+    std::error_code ec;
+    if (why.empty() && std::filesystem::is_directory(file, ec)) why = "it is a directory";
+    return why.empty() ? std::string() : "#" + why;
+}
+
 // One line taken apart: date, hour, velocity and density.
 struct Hour {
     int iyr = 0, imonth = 0, iday = 0, idoy = 0, ihour = 0;
     float velocity = 0.0f, density = 0.0f;
 };
 
-util::ReadStatus read_hour(const Layout& layout, const util::RecordFormat& format,
-                           std::string_view line, Hour& h) {
+// False with WHY set for a line that cannot be read with the layout or whose
+// date does not exist (day of year 0, month 13, February 31).
+bool read_hour(const Layout& layout, const util::RecordFormat& format, std::string_view line,
+               Hour& h, std::string& why) {
     float first = 0.0f, second = 0.0f;
     const util::ReadStatus status =
         layout.day_of_year
             ? util::read_record(line, format, h.iyr, h.idoy, h.ihour, first, second)
             : util::read_record(line, format, h.iyr, h.imonth, h.iday, h.ihour, first, second);
-    if (!status) return status;
+    if (!status) {
+        why = status.text();
+        return false;
+    }
     if (layout.two_digit_year) h.iyr += 2000;
     h.velocity = layout.velocity_first ? first : second;
     h.density = layout.velocity_first ? second : first;
+    const auto fault = layout.day_of_year
+                           ? hv::time::date_doy_fault(1, h.iyr, "", 0, 0, h.idoy)
+                           : hv::time::date_doy_fault(0, h.iyr, "", h.imonth, h.iday, 0);
+    if (!fault.empty()) {
+        why = std::string(fault) + " (year " + std::to_string(h.iyr) +
+              (layout.day_of_year
+                   ? ", day of year " + std::to_string(h.idoy)
+                   : ", month " + std::to_string(h.imonth) + ", day " + std::to_string(h.iday)) +
+              ")";
+        return false;
+    }
     if (layout.day_of_year) {
         // Month and day name the source; the day of year is rebuilt from them.
         std::string cmonth;
         hv::time::date_doy(1, h.iyr, cmonth, h.imonth, h.iday, h.idoy);
     }
-    return status;
+    return true;
 }
 
 void read_insitu(const Layout& layout, Kind kind, std::string_view cwild, const Window& w,
@@ -132,16 +159,16 @@ void read_insitu(const Layout& layout, Kind kind, std::string_view cwild, const 
         out << util::trimmed(cwild) << '\n' << file << '\n';
         int iu = 0;
         if (!console::bopenfile(util::opn::kOld | util::opn::kNoPrompt, iu, file, 0))
-            util::say(tag, "E", "FILNOTFOUND", "cannot open file " + file);
+            util::say(tag, "E", "FILNOTFOUND", "cannot open file " + file + open_failure(file));
         std::istream& in = util::lun_stream(iu);
         std::string line;
         for (int lineno = 1; lineno <= kMaxLines && std::getline(in, line); ++lineno) {
             Hour h;
-            const util::ReadStatus status = read_hour(layout, format, line, h);
-            if (!status) {
+            std::string why;
+            if (!read_hour(layout, format, line, h, why)) {
                 util::say(tag, "W", "ReadError",
                           "line " + std::to_string(lineno) + " of " + file +
-                              " cannot be read: " + status.text());
+                              " cannot be read: " + why);
                 continue;
             }
             if (h.velocity < w.vvmin || h.velocity > w.vvmax) continue;

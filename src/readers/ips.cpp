@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 namespace hv::readers {
@@ -39,6 +40,22 @@ int year_at(std::string_view name, std::size_t pos) {
     return year;
 }
 
+// Ends the run when CWILD names no year file, saying which template it was
+// and, where it can tell, why nothing matched.
+void no_year_file(const std::string& cwild, bool matched) {
+    std::string why = util::isearch_refusal(cwild);
+    std::string dir;
+    if (!why.empty()) {
+        why = "the name is refused: " + why;
+    } else if (matched) {
+        why = "no match has a four-digit year in place of " + std::string(kWild);
+    } else if (util::isearch(util::search::kDirectories, cwild, dir) == util::found::kMatch) {
+        why = dir + " is a directory, not a file";
+    }
+    util::say(kTag, "E", "FILNOTFOUND",
+              "no files matching wildcard found :#" + cwild + (why.empty() ? "" : "#" + why));
+}
+
 TemplateInfo find_template(const std::string& cwild) {
     const std::string nametype = util::igetfilespec(cwild, util::fs_part::kNameType);
     const auto inname = nametype.find(kWild);
@@ -52,9 +69,8 @@ TemplateInfo find_template(const std::string& cwild) {
     info.wildpos = cwild.size() - nametype.size() + inname;
     std::string found;
     int mode = util::search::kFiles;
-    for (;;) {
-        if (util::isearch(mode, cwild, found) != util::found::kMatch)
-            util::say(kTag, "E", "FILNOTFOUND", "no files matching wildcard found :");
+    for (bool matched = false;; matched = true) {
+        if (util::isearch(mode, cwild, found) != util::found::kMatch) no_year_file(cwild, matched);
         mode = util::search::kFiles + util::search::kNext;
         const int year = year_at(util::igetfilespec(found, util::fs_part::kNameType), inname);
         if (year >= 0) {
@@ -130,7 +146,19 @@ int readvipsn8(const IpsStation& station, std::string_view cwild_text, int ncar,
     for (int year = std::max(start_year(xcbeg, ncar, jdcar), info.first_year); !done; ++year) {
         std::string file = year_file(cwild, info.wildpos, year);
         int iu = 0;
-        if (!console::bopenfile(util::opn::kOld | util::opn::kNoPrompt, iu, file, 0)) break;
+        if (!console::bopenfile(util::opn::kOld | util::opn::kNoPrompt, iu, file, 0)) {
+            // The years run out where their files do, quietly; a year file
+            // that is there and cannot be read is said, since the reading
+            // ends with it.
+            const std::string path = util::translate_logical_head(file);
+            std::error_code ec;
+            if (std::filesystem::exists(path, ec))
+                util::say(kTag, "W", "#" + path,
+                          std::filesystem::is_directory(path, ec)
+                              ? "is a directory, not a file; reading ends here"
+                              : "cannot be read; reading ends here");
+            break;
+        }
         int ifirst = 1;
         for (int line = 1;; ++line) {
             if (!announced) {

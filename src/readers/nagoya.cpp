@@ -44,6 +44,7 @@ int ireadnagoyan8(int iu, int ifirst, std::string& why) {
     b.text = util::write_record(f, b.csrce, b.iy, b.im, b.id, b.ut, b.dp, b.ihla, b.ihlo, b.igla, b.iglo, b.irot,
                                 b.ivel, b.idvel, b.gval);
     if (b.iy < 50) b.iy += 100;
+    if (!detail::valid_date(b.iy + 1900, b.im, b.id, why)) return ips_read::kBad;
     return ips_read::kOk;
 }
 

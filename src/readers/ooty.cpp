@@ -55,6 +55,7 @@ int ireadootyn8(int iu, int ifirst, std::string& why) {
     }
     b.text = util::write_record(f, b.iy, b.imo, b.id, b.ut, b.csrce, b.ira50, b.idec50, b.ira, b.idec, b.elo,
                                 b.size, b.ivel, b.sn, b.scindx, b.gval);
+    if (!detail::valid_date(b.iy + 2000, b.imo, b.id, why)) return ips_read::kBad;
     return ips_read::kOk;
 }
 

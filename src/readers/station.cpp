@@ -9,10 +9,20 @@
 #include "util/badvalue.h"
 #include "util/units.h"
 
+#include <string>
+
 namespace hv::readers::detail {
 
 bool next_line(int iu, std::string& line) {
     return static_cast<bool>(std::getline(util::lun_stream(iu), line));
+}
+
+bool valid_date(int iyr, int imonth, int iday, std::string& why) {
+    const auto fault = time::date_doy_fault(0, iyr, "", imonth, iday, 0);
+    if (fault.empty()) return true;
+    why = std::string(fault) + " (year " + std::to_string(iyr) + ", month " +
+          std::to_string(imonth) + ", day " + std::to_string(iday) + ")";
+    return false;
 }
 
 int observation_time(int iyr, int imonth, int iday, float ut, int ncar, const double* jdcar, float xcend,

@@ -15,6 +15,11 @@ inline constexpr double kAuPerKmsInRotations = 68.2134744988644;
 // The next line of unit IU, without its end-of-line; false at end of file.
 bool next_line(int iu, std::string& line);
 
+// True when IYR, IMONTH, IDAY is a date of the calendar; otherwise WHY says
+// what is wrong with it ("invalid month (year 1998, month 13, day 1)"), so
+// that the line is reported and skipped like any other damaged line.
+bool valid_date(int iyr, int imonth, int iday, std::string& why);
+
 // The common start of the process routines: the day of year of the line's
 // date (IYR, IMONTH, IDAY) and time of day UT (hours), the Earth's Carrington
 // variable then, and the Sun's longitude and distance. Returns kSkip for a

@@ -142,28 +142,41 @@ void julian8(int id, int& iyr, double& doy, double& xjd, double& yr) {
     doy = day + 1 + fraction;
 }
 
+std::string_view date_doy_fault(int id, int iyr, std::string_view cmonth, int imonth, int iday,
+                                int idoy) {
+    if (id != 0 && id != 1) return "invalid ID";
+    if (id == 0) {
+        const std::string name = hv::util::upper(hv::util::trimmed(cmonth));
+        for (int m = 1; m <= 12; ++m)
+            if (name == month_text(m)) imonth = m;
+        if (imonth < 1 || imonth > 12) return "invalid month";
+        if (iday < 1 || iday > detail::month_length(iyr, imonth)) return "invalid iDay";
+        int n = iday;
+        for (int m = 1; m < imonth; ++m)
+            n += detail::month_length(iyr, m);
+        if (iyr == 1582 && n >= 278 && n <= 287) return "date in gap between calendars";
+        return {};
+    }
+    if (idoy < 1 || idoy > (leap_year(iyr) ? 366 : 365)) return "invalid iDoy";
+    if (iyr == 1582 && idoy > 355) return "invalid iDoy for 1582";
+    return {};
+}
+
 void date_doy(int id, int iyr, std::string& cmonth, int& imonth, int& iday, int& idoy) {
-    if (id != 0 && id != 1) detail::stop_direct("DATE_DOY: invalid ID");
+    if (const auto fault = date_doy_fault(id, iyr, cmonth, imonth, iday, idoy); !fault.empty())
+        detail::stop_direct("DATE_DOY: " + std::string(fault));
     if (id == 0) {
         hv::util::uppercase(cmonth);
         const auto name = hv::util::trimmed(cmonth);
         for (int m = 1; m <= 12; ++m)
             if (name == month_text(m)) imonth = m;
-        if (imonth < 1 || imonth > 12) detail::stop_direct("DATE_DOY: invalid month");
         cmonth = month_text(imonth);
-        if (iday < 1 || iday > detail::month_length(iyr, imonth))
-            detail::stop_direct("DATE_DOY: invalid iDay");
         int n = iday;
         for (int m = 1; m < imonth; ++m) n += detail::month_length(iyr, m);
-        if (iyr == 1582) {
-            if (n >= 278 && n <= 287) detail::stop_direct("DATE_DOY: date in gap between calendars");
-            if (n >= 288) n -= 10;
-        }
+        if (iyr == 1582 && n >= 288) n -= 10;
         idoy = n;
         return;
     }
-    if (idoy < 1 || idoy > (leap_year(iyr) ? 366 : 365)) detail::stop_direct("DATE_DOY: invalid iDoy");
-    if (iyr == 1582 && idoy > 355) detail::stop_direct("DATE_DOY: invalid iDoy for 1582");
     detail::month_of_doy(iyr, idoy, imonth, iday);
     cmonth = month_text(imonth);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace hv::time {
 
@@ -20,6 +21,11 @@ void julian8(int id, int& iyr, double& doy, double& xjd, double& yr);
 // to IDOY. ID 1: from IDOY to IMONTH, IDAY and CMONTH. Invalid input ends the
 // run with a message naming the fault.
 void date_doy(int id, int iyr, std::string& cmonth, int& imonth, int& iday, int& idoy);
+// The fault for which date_doy would end the run ("invalid month", "invalid
+// iDay", ...: its message without "DATE_DOY: "), empty when the arguments
+// make a date. Readers use it to skip a damaged line instead of stopping.
+std::string_view date_doy_fault(int id, int iyr, std::string_view cmonth, int imonth, int iday,
+                                int idoy);
 
 // The computer clock's local time plus IOFFUT hours, as year and day of year.
 void local2ut(int ioffut, int& iyr, float& doy);

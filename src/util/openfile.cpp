@@ -11,6 +11,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -126,8 +128,37 @@ int iopenfile(int iaction, std::string_view name, int irecl) {
     return iu;
 }
 
+namespace {
+// Decompresses IN into OUT; empty when it went well, else what went wrong.
+std::string gunzip_into(gzFile in, std::FILE* out) {
+    std::array<char, 1 << 16> buffer{};
+    for (;;) {
+        const int n = gzread(in, buffer.data(), static_cast<unsigned>(buffer.size()));
+        // Plain data would be copied by gzread as it stands; gzip itself
+        // refuses such a file.
+        if (gzdirect(in)) return "not gzip data";
+        if (n < 0) {
+            int err = Z_OK;
+            const char* what = gzerror(in, &err);
+            return std::string("damaged gzip data (") + what + ")";
+        }
+        if (n == 0) break;
+        if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), out) !=
+            static_cast<std::size_t>(n))
+            return std::string("the copy cannot be written: ") + std::strerror(errno);
+    }
+    // A stream cut short ends gzread without an error code of its own.
+    int err = Z_OK;
+    const char* what = gzerror(in, &err);
+    if (err == Z_BUF_ERROR) return "gzip data cut short";
+    if (err != Z_OK && err != Z_STREAM_END) return std::string("damaged gzip data (") + what + ")";
+    return {};
+}
+} // namespace
+
 int iosgunzip(std::string_view file, std::string& unzipped) {
     const std::string source(trimmed(file));
+    unzipped.clear();
     if (!source.ends_with(".gz")) {
         unzipped = source;
         return 0;
@@ -135,37 +166,40 @@ int iosgunzip(std::string_view file, std::string& unzipped) {
     std::string temp;
     if (igetlogical("$TEMP", temp) == 0) temp = "/tmp";
     const auto base = igetfilespec(source, fs_part::kNameType);
-    unzipped = ifilepath(temp, {}, "_tmp_" + base.substr(0, base.size() - 3));
+    std::string tail(1, '_');
+    tail.append(base, 0, base.size() - 3);
 
-    // A copy left by an earlier run is ours to replace; the new one is then
-    // created afresh so that nothing else is ever written over.
-    std::remove(unzipped.c_str());
-    gzFile in = gzopen(source.c_str(), "rb");
-    if (in == nullptr) return 1;
-    if (create_exclusive(unzipped) != 0) {
-        gzclose(in);
+    const auto failed = [&](const std::string& why) {
+        say("iOSGunzip", "W", "#" + source, "decompression failed: " + why);
         return 1;
+    };
+    gzFile in = gzopen(source.c_str(), "rb");
+    if (in == nullptr) return failed(std::string("cannot open it: ") + std::strerror(errno));
+
+    // $TEMP may be shared with other runs and other users: the copy gets a
+    // name nobody can know beforehand, created afresh (O_EXCL, so a file or a
+    // symbolic link planted under that name is never written through) and
+    // readable by its owner only. The file's own name stays at its end, so
+    // that the copy still tells which file it holds.
+    std::string copy = ifilepath(temp, {}, "_tmp_XXXXXX" + tail);
+    const int fd = ::mkstemps(copy.data(), static_cast<int>(tail.size()));
+    if (fd < 0) {
+        const int err = errno;
+        gzclose(in);
+        return failed("no copy can be made in " + temp + ": " + std::strerror(err));
     }
-    std::FILE* out = std::fopen(unzipped.c_str(), "r+b");
-    bool ok = out != nullptr;
-    std::array<char, 1 << 16> buffer{};
-    while (ok) {
-        const int n = gzread(in, buffer.data(), static_cast<unsigned>(buffer.size()));
-        // Plain data read through gzread would be copied as it stands; gzip
-        // itself refuses such a file.
-        if (n < 0 || gzdirect(in)) ok = false;
-        if (n <= 0 || !ok) break;
-        if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n))
-            ok = false;
+    std::FILE* out = ::fdopen(fd, "wb");
+    if (out == nullptr) ::close(fd);
+    std::string why =
+        out != nullptr ? gunzip_into(in, out) : std::string("the copy cannot be written");
+    if (gzclose(in) != Z_OK && why.empty()) why = "damaged gzip data";
+    if (out != nullptr && std::fclose(out) != 0 && why.empty())
+        why = std::string("the copy cannot be written: ") + std::strerror(errno);
+    if (!why.empty()) {
+        std::remove(copy.c_str());
+        return failed(why);
     }
-    if (ok) {
-        int err = Z_OK;
-        gzerror(in, &err); // a stream cut short ends gzread without an error code of its own
-        ok = err == Z_OK || err == Z_STREAM_END;
-    }
-    if (gzclose(in) != Z_OK) ok = false;
-    if (out != nullptr && std::fclose(out) != 0) ok = false;
-    if (!ok) std::remove(unzipped.c_str());
+    unzipped = copy;
     return 1;
 }
 

@@ -86,7 +86,7 @@ inline constexpr int kNext = 100;
 namespace found {
 inline constexpr int kNone = 0;      // nothing matches (or no further match)
 inline constexpr int kMatch = 1;     // FOUND holds the (first / next) match
-inline constexpr int kInvalid = 2;   // characters outside the allowed set
+inline constexpr int kInvalid = 2;   // an undefined logical name or a control character
 inline constexpr int kTooLong = 3;   // a fragment longer than 128 characters
 } // namespace found
 // Resolves NAME: a leading logical name "$NAME" is translated, a leading "~"
@@ -95,10 +95,16 @@ inline constexpr int kTooLong = 3;   // a fragment longer than 128 characters
 // the last fragment holds "*" or "?" its directory is listed and the fragment
 // matched against the entries in name order. FOUND receives the full name of
 // the (first) match, or in parse mode the resolved name when nothing matched.
-// The allowed characters are checked after "$" and "~" are resolved (an
-// untranslated logical fails the check) and before the working directory is
-// put in front; wildcards in a directory fragment are taken literally.
+// Any name the file system accepts is searched for (blanks and non-ASCII
+// letters included), except that a name whose leading logical name is not
+// defined, or that holds a control character, is refused (kInvalid); the
+// check is made after "$" and "~" are resolved and before the working
+// directory is put in front. Wildcards in a directory fragment are taken
+// literally.
 int isearch(int mode, std::string_view name, std::string& found);
+// Why isearch refuses NAME (kInvalid or kTooLong), in words for a message;
+// empty when it does not.
+std::string isearch_refusal(std::string_view name);
 // Names (without directory) in DIR matching the wildcard PATTERN, in byte
 // order of the names; only directories when DIRECTORIES, otherwise only what
 // is not a directory. As with a plain directory listing, names beginning with

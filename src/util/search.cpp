@@ -11,18 +11,7 @@
 namespace hv::util {
 
 namespace {
-constexpr std::string_view kAllowed =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.,*?/";
 constexpr std::size_t kMaxFragment = 128;
-
-// The matches of the last search, handed out one by one in kNext mode.
-struct Listing {
-    std::vector<std::string> matches;
-    std::size_t next = 0;
-};
-Listing g_listing;
-
-bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
 std::vector<std::string> split_fragments(std::string_view path) {
     std::vector<std::string> parts;
@@ -34,6 +23,44 @@ std::vector<std::string> split_fragments(std::string_view path) {
         start = slash + 1;
     }
     return parts;
+}
+
+// A name holds only what a file system allows (any byte but NUL); control
+// characters are refused all the same: in a name they are nearly always a
+// slip, such as the carriage return of a line edited elsewhere, and they
+// would make the name unreadable in every message.
+bool has_control(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
+// NAME after its logical name and "~" are resolved.
+std::string resolve_head(std::string_view name) {
+    std::string resolved = translate_logical_head(name);
+    if (resolved == "~" || resolved.starts_with("~/")) {
+        std::string home;
+        if (igetlogical("HOME", home) > 0) resolved.replace(0, 1, home);
+    }
+    return resolved;
+}
+
+bool fragment_too_long(std::string_view path) {
+    for (const auto& fragment : split_fragments(path))
+        if (fragment.size() > kMaxFragment) return true;
+    return false;
+}
+
+// The matches of the last search, handed out one by one in kNext mode.
+struct Listing {
+    std::vector<std::string> matches;
+    std::size_t next = 0;
+};
+Listing g_listing;
+
+bool has_wildcard(std::string_view s) {
+    return s.find_first_of("*?") != std::string_view::npos;
 }
 
 int finish(int result, std::string_view first, std::string& found) {
@@ -95,14 +122,11 @@ int isearch(int mode, std::string_view name, std::string& found) {
     const bool parse = (mode / 10) % 10 == 1;
     const bool directories = mode % 10 == search::kDirectories;
 
-    // Logical names and "~" first: their values may hold any character.
-    std::string resolved = translate_logical_head(name);
-    if (resolved == "~" || resolved.starts_with("~/")) {
-        std::string home;
-        if (igetlogical("HOME", home) > 0) resolved.replace(0, 1, home);
-    }
+    std::string resolved = resolve_head(name);
     if (resolved.empty()) return finish(found::kNone, {}, found);
-    if (resolved.find_first_not_of(kAllowed) != std::string::npos) return finish(found::kInvalid, {}, found);
+    // A logical name left untranslated is not defined.
+    if (resolved.starts_with('$') || has_control(resolved))
+        return finish(found::kInvalid, {}, found);
 
     if (!resolved.starts_with('/')) {
         std::error_code ec;
@@ -148,6 +172,15 @@ int isearch(int mode, std::string_view name, std::string& found) {
     g_listing.matches.push_back(full + dir_mark);
     g_listing.next = 1;
     return finish(found::kMatch, g_listing.matches.front(), found);
+}
+
+std::string isearch_refusal(std::string_view name) {
+    const std::string resolved = resolve_head(name);
+    if (resolved.starts_with('$'))
+        return "logical name " + resolved.substr(0, resolved.find('/')) + " is not defined";
+    if (has_control(resolved)) return "the name holds a control character";
+    if (fragment_too_long(resolved)) return "a part of the name is longer than 128 characters";
+    return {};
 }
 
 } // namespace hv::util

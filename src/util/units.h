@@ -73,11 +73,15 @@ int iopenfile(int iaction, std::string_view name, int irecl);
 // Record length in bytes of a unit opened for direct access (0 otherwise).
 int lun_record_length(int iu);
 
-// Decompresses FILE when its name ends in ".gz" into "$TEMP/_tmp_<name>"
-// (without directory and ".gz"; "/tmp" when the logical TEMP is not defined);
-// UNZIPPED receives the copy's name. Returns 1 for a ".gz" name, else 0 with
-// UNZIPPED = FILE. A file that is not gzip data, or that is damaged or cut
-// short, leaves no copy behind, so that opening the copy fails.
+// Decompresses FILE when its name ends in ".gz" into a new file of the
+// directory named by the logical TEMP ("/tmp" when it is not defined), named
+// "_tmp_", six unpredictable characters, "_" and FILE's name without
+// directory and ".gz"; it is created exclusively, readable by its owner only,
+// and never written through a link. UNZIPPED receives the copy's name.
+// Returns 1 for a ".gz" name, else 0 with UNZIPPED = FILE. A file that cannot
+// be opened, is not gzip data, or is damaged or cut short leaves no copy and
+// an empty UNZIPPED, and is reported through say (tag "iOSGunzip", severity
+// "W", code "#" and FILE, text "decompression failed: " and the reason).
 int iosgunzip(std::string_view file, std::string& unzipped);
 
 namespace detail {

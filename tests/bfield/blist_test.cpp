@@ -174,6 +174,68 @@ TEST(BListNoaaDeathTest, TextMapEndingBeforeItsDataEndsTheRun) {
     }
 }
 
+// What say writes for a message, records and all.
+std::string said(std::string_view tag, std::string_view severity, std::string_view code,
+                 const std::string& text) {
+    std::string lines;
+    for (const auto& record : hv::util::say_lines(tag, severity, code, text))
+        lines += record + "\n";
+    return lines;
+}
+// The death-test pattern of a message that ends the run.
+std::string said(std::string_view tag, std::string_view code, const std::string& text) {
+    return "^" + hv::testing::literal(said(tag, "E", code, text)) + "$";
+}
+
+// An OBSTIME that is no time makes the map unreadable, like any other
+// unreadable map: the run ends with a message naming the map.
+TEST(BListNoaaDeathTest, UnreadableObstimeEndsTheRunNamingTheMap) {
+    TempDir dir;
+    ScopedEnv env;
+    env.set("HVB", dir.path());
+    FitsKeys keys;
+    keys.obstime = "garbage";
+    hv::testing::write_fits(dir / "nso1964_180_2.fts", 73, 29, std::vector<float>(73 * 29, 1.0f),
+                            keys);
+    EXPECT_EXIT(list_to_stderr(blist_nso_noaa, dir / "nso1964_180_2.fts"),
+                ::testing::ExitedWithCode(2),
+                said("BList_NSO_NOAA", "#" + dir / "nso1964_180_2.fts",
+                     "OBSTIME 'garbage' is not a time of the form YYYY_DOY_hhmmss"));
+    // Fields out of their ranges, or cut short, are no time either.
+    for (const char* obstime :
+         {"2003_400_120000", "2003_123_2500", "2003_123_126000", "2003-123 12:00:00"}) {
+        const std::string file =
+            dir.write("wso1964_180.dat", std::string("WSO map\nOBSTIME=") + obstime + "\n" +
+                                             hv::testing::ct_group(1964, 180, {1.0f, 2.0f}));
+        EXPECT_EXIT(list_to_stderr(blist_wso_noaa, file), ::testing::ExitedWithCode(2),
+                    said("BList_WSO_NOAA", "#" + file,
+                         std::string("OBSTIME '") + obstime +
+                             "' is not a time of the form YYYY_DOY_hhmmss"));
+    }
+}
+
+// A compressed map that cannot be decompressed is named, not its copy.
+TEST(BListNoaaDeathTest, DamagedCompressedFitsMapEndsTheRunNamingIt) {
+    TempDir dir;
+    ScopedEnv env;
+    env.set("HVB", dir.path());
+    env.set("TEMP", dir.mkdir("temp"));
+    const std::string fts = dir / "nso1964_180_2.fts";
+    hv::testing::write_fits(fts, 73, 29, std::vector<float>(73 * 29, 1.0f), FitsKeys{});
+    const std::string bytes = hv::testing::read_file(fts);
+    const std::string gz = dir / "nso1964_185_2.fts.gz";
+    hv::testing::write_gz(gz, bytes);
+    const std::string packed = hv::testing::read_file(gz);
+    dir.write("nso1964_185_2.fts.gz", packed.substr(0, packed.size() / 2));
+    EXPECT_EXIT(list_to_stderr(blist_nso_noaa, gz), ::testing::ExitedWithCode(2),
+                "^" +
+                    hv::testing::literal(said("iOSGunzip", "W", "#" + gz,
+                                              "decompression failed: gzip data cut short") +
+                                         said("BList_NSO_NOAA", "E", "#" + gz, "read error")) +
+                    "$");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "temp"));
+}
+
 TEST(BListNoaa, FitsHeaderGivesTimeAndSourceSurface) {
     TempDir dir;
     ScopedEnv env;

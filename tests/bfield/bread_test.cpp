@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 
 using namespace hv::bfield;
@@ -277,4 +280,158 @@ TEST(BReadWsoDeathTest, InvalidFitsDimensionsEndTheRun) {
     hv::testing::write_fits(file, 72, 29, std::vector<float>(72 * 29, 1.0f), FitsKeys{});
     EXPECT_EXIT(read_to_stderr(file), ::testing::ExitedWithCode(2),
                 "%BRead_WSO-E-Invalid, dimensions: " + hv::testing::literal(file) + "\n$");
+}
+
+namespace {
+
+// The sine-latitude (1..30, south to north) nearest to the latitude of row J.
+int nearest_sine(int j) {
+    int best = 1;
+    for (int k = 2; k <= 30; ++k)
+        if (std::fabs(sine_latitude(k) - latitude(j)) <
+            std::fabs(sine_latitude(best) - latitude(j)))
+            best = k;
+    return best;
+}
+
+// Checks column I of a map splined from 30 values of linear(I, .) of which
+// those at the sine-latitudes BAD were missing: the rows nearest a missing
+// value are bad, the others still the linear field.
+void expect_column_with_gaps(const Map& m, int i, const std::vector<int>& bad) {
+    for (int j = 5; j <= 33; ++j) {
+        if (std::find(bad.begin(), bad.end(), nearest_sine(j)) != bad.end())
+            EXPECT_EQ(m(i, j), hv::util::badr4()) << i << "," << j;
+        else
+            EXPECT_NEAR(m(i, j), linear(i, latitude(j)), 2e-4f) << i << "," << j;
+    }
+}
+
+// A 2-D image of 8-byte reals, which can hold values no 4-byte real can.
+void write_fits_double(const std::string& name, long nx, long ny, std::vector<double> image) {
+    fitsfile* f = nullptr;
+    int status = 0;
+    long naxes[2] = {nx, ny};
+    fits_create_diskfile(&f, name.c_str(), &status);
+    fits_create_img(f, DOUBLE_IMG, 2, naxes, &status);
+    long keys[3] = {1964, 360, 5};
+    fits_write_key(f, TLONG, "CARROT", &keys[0], nullptr, &status);
+    fits_write_key(f, TLONG, "CARRLONG", &keys[1], nullptr, &status);
+    fits_write_key(f, TLONG, "STEPLONG", &keys[2], nullptr, &status);
+    fits_write_img(f, TDOUBLE, 1, static_cast<LONGLONG>(image.size()), image.data(), &status);
+    fits_close_file(f, &status);
+    ASSERT_EQ(status, 0);
+}
+
+// A text-map group of rotation CR at longitude L from TOKENS (north to
+// south), each behind a blank, 8 to a line.
+std::string token_group(int cr, int l, const std::vector<std::string>& tokens) {
+    char head[32];
+    std::snprintf(head, sizeof head, "CT%04d:%03d", cr, l);
+    std::string text = head;
+    for (std::size_t t = 0; t < tokens.size(); ++t)
+        text += (t > 0 && t % 8 == 0 ? "\n " : " ") + tokens[t];
+    return text + "\n";
+}
+
+std::vector<std::string> tokens_of(const std::vector<float>& v) {
+    std::vector<std::string> tokens;
+    for (float x : v) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%.4f", static_cast<double>(x));
+        tokens.push_back(number);
+    }
+    return tokens;
+}
+
+} // namespace
+
+// NaN, Inf, fields of asterisks and values far beyond any source-surface
+// field are missing values of a text map: they keep their places, the rows
+// that depend on them are bad, and one warning names the file.
+TEST(BReadWso, UnusableTextValuesAreMissing) {
+    TempDir dir;
+    ScopedEnv env;
+    env.set("HVB", dir.path());
+    std::string text = "WSO map\n";
+    for (int k = 0; k <= 72; ++k) {
+        const int i = 73 - k;
+        std::vector<float> v = column30(i);
+        if (i != 40) {
+            text += ct_group(1964, 360 - 5 * k, v);
+            continue;
+        }
+        // Column 40 by hand, north to south: the marks at positions 0, 10, 20
+        // and 29 stand for sine-latitudes 30, 20, 10 and 1.
+        std::vector<std::string> tokens = tokens_of(v);
+        tokens[0] = "NaN";
+        tokens[10] = "9e+99";
+        tokens[20] = "********";
+        tokens[29] = "-inf";
+        text += token_group(1964, 360 - 5 * k, tokens);
+    }
+    const Map m = read(dir.write("gaps.dat", text + "_______\n"));
+    ASSERT_TRUE(m.ok);
+    expect_column_with_gaps(m, 40, {30, 20, 10, 1});
+    for (int i : {1, 39, 41, 73})
+        expect_column_with_gaps(m, i, {});
+    EXPECT_EQ(m.messages,
+              "%BRead_WSO-W-$HVB/gaps.dat, 4 values NaN, Inf or beyond 1000: missing\n");
+
+    // 29 values are the rows themselves: exactly the rows of unusable values
+    // are bad. A field of 1000 is the largest taken.
+    std::vector<std::string> tokens = tokens_of(column29(73));
+    tokens[0] = "1000";    // row 33
+    tokens[1] = "-1000.0"; // row 32
+    tokens[2] = "1000.1";  // row 31
+    tokens[3] = "-3e38";   // row 30
+    const Map m29 = read(dir.write("big.dat", token_group(1964, 360, tokens)));
+    EXPECT_EQ(m29(73, 33), 1000.0f);
+    EXPECT_EQ(m29(73, 32), -1000.0f);
+    EXPECT_EQ(m29(73, 31), hv::util::badr4());
+    EXPECT_EQ(m29(73, 30), hv::util::badr4());
+    EXPECT_EQ(m29(73, 29), value29(73, 29));
+    EXPECT_EQ(m29.messages,
+              "%BRead_WSO-W-incomplete, rotation does not cover 360 deg\n"
+              "%BRead_WSO-W-$HVB/big.dat, 2 values NaN, Inf or beyond 1000: missing\n");
+}
+
+TEST(BReadWso, UnusableFitsPixelsAreMissing) {
+    TempDir dir;
+    ScopedEnv env;
+    env.set("HVB", dir.path());
+    // 30 rows of 4-byte reals: NaN, Inf and 5000 at sine-latitudes 3, 14
+    // and 30 of image columns 10, 20 and 30.
+    std::vector<float> image = fits_image(30, true);
+    const auto at = [](int c, int r) { return static_cast<std::size_t>((r - 1) * 73 + c - 1); };
+    image[at(10, 3)] = std::numeric_limits<float>::quiet_NaN();
+    image[at(20, 14)] = std::numeric_limits<float>::infinity();
+    image[at(30, 30)] = 5000.0f;
+    const std::string f30 = dir / "bad30.fts";
+    hv::testing::write_fits(f30, 73, 30, image, FitsKeys{});
+    const Map m = read(f30);
+    ASSERT_TRUE(m.ok);
+    expect_column_with_gaps(m, 10, {3});
+    expect_column_with_gaps(m, 20, {14});
+    expect_column_with_gaps(m, 30, {30});
+    expect_column_with_gaps(m, 11, {});
+    EXPECT_EQ(m.messages,
+              "%BRead_WSO-I-$HVB/bad30.fts, reading\n"
+              "%BRead_WSO-W-$HVB/bad30.fts, 3 values NaN, Inf or beyond 1000: missing\n");
+
+    // 29 rows of 8-byte reals with a fill value no 4-byte real can hold.
+    std::vector<double> image29;
+    for (float x : fits_image(29, false))
+        image29.push_back(x);
+    image29[at(5, 7)] = 9e99;
+    const std::string f29 = dir / "fill29.fts";
+    write_fits_double(f29, 73, 29, image29);
+    const Map m29 = read(f29);
+    ASSERT_TRUE(m29.ok);
+    for (int i = 1; i <= 73; ++i)
+        for (int j = 5; j <= 33; ++j)
+            EXPECT_EQ(m29(i, j), i == 5 && j == 11 ? hv::util::badr4() : value29(i, j))
+                << i << "," << j;
+    EXPECT_EQ(m29.messages,
+              "%BRead_WSO-I-$HVB/fill29.fts, reading\n"
+              "%BRead_WSO-W-$HVB/fill29.fts, 1 values NaN, Inf or beyond 1000: missing\n");
 }

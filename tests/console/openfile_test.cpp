@@ -144,7 +144,8 @@ TEST_F(OpenFile, GzipInputIsReadThroughAScratchCopy) {
     ASSERT_TRUE(bopenfile(opn::kNoPrompt, iu, cfile, 0));
     EXPECT_EQ(cfile, gz);
     const std::filesystem::path copy = hv::util::lun_file(iu);
-    EXPECT_EQ(copy.filename(), "_tmp_ace.2003");
+    EXPECT_TRUE(copy.filename().string().starts_with("_tmp_")) << copy;
+    EXPECT_TRUE(copy.filename().string().ends_with("_ace.2003")) << copy;
     EXPECT_TRUE(std::filesystem::equivalent(copy.parent_path(), temp.path()));
     std::string line;
     std::getline(hv::util::lun_stream(iu), line);
@@ -153,6 +154,22 @@ TEST_F(OpenFile, GzipInputIsReadThroughAScratchCopy) {
     iu = hv::util::ifreelun(iu);
     EXPECT_FALSE(std::filesystem::exists(copy));
     EXPECT_EQ(hv::testing::read_file(gz), gz_bytes);
+}
+
+// A ".gz" file that cannot be decompressed is not opened; the message names
+// it, not a temporary copy.
+TEST_F(OpenFile, DamagedGzipInputIsNotOpened) {
+    hv::testing::TempDir temp;
+    hv::testing::ScopedEnv env;
+    env.set("TEMP", temp.path());
+    env.set("HVO", dir.path());
+    dir.write("ace.2003.gz", "plain text\n");
+    int iu = 0;
+    std::string cfile = dir.path() + "/ace.2003.gz";
+    EXPECT_FALSE(bopenfile(opn::kNoPrompt, iu, cfile, 0));
+    EXPECT_EQ(iu, 0);
+    EXPECT_EQ(output(), "%iOSGunzip-W-$HVO/ace.2003.gz, decompression failed: not gzip data\n");
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
 }
 
 TEST(OpenFileEnd, EndOfInputAtThePromptStopsThePlay) {

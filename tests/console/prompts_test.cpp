@@ -354,12 +354,16 @@ TEST_F(AskCharFiles, ExitCharacterEndsACheckedQuestion) {
 
 TEST_F(AskCharFiles, ParseKeywordResolvesAndRejectsInvalidNames) {
     hv::testing::ScopedCwd cwd(dir.path());
-    answers("bad name\nout/new_file.txt\n");
+    hv::testing::ScopedEnv env;
+    env.set("HV_NO_SUCH_LOGICAL", nullptr);
+    // A name under an undefined logical name is refused and asked again.
+    answers("$HV_NO_SUCH_LOGICAL/out.txt\nout/new_file.txt\n");
     std::string answer = "x.txt";
     askchar("Output file$PARSE", answer);
     const auto here = std::filesystem::current_path().string();
     EXPECT_EQ(answer, here + "/out/new_file.txt");
-    EXPECT_EQ(output(), prompt_line_char("Output file", here + "/x.txt") + prompt_line_char("Output file", "bad name"));
+    EXPECT_EQ(output(), prompt_line_char("Output file", here + "/x.txt") +
+                            prompt_line_char("Output file", "$HV_NO_SUCH_LOGICAL/out.txt"));
 }
 
 TEST_F(AskCharFiles, KeywordCutAt64IsShownAndNotApplied) {

@@ -300,6 +300,45 @@ TEST_F(InSitu, ReadsAtMostTenThousandLines) {
               1);
 }
 
+// A date that does not exist is a damaged line: reported with the reader's
+// tag, the file and the line, and skipped; the hour after it is still read.
+TEST_F(InSitu, NonexistentDatesAreReportedAndSkipped) {
+    const auto ace0 = [](int month, int day) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%4d%3d%3d%4d%23s%11.1f%11.1f\n", 2003, month, day, 12, "",
+                      5.0, 400.0);
+        return std::string(buf);
+    };
+    struct Case {
+        int reader;
+        std::string bad;
+        std::string why;
+    };
+    const Case cases[] = {
+        {0, ace0(13, 1), "invalid month (year 2003, month 13, day 1)"},
+        {1, ace0(6, 0), "invalid iDay (year 2003, month 6, day 0)"},
+        {0, ace0(2, 31), "invalid iDay (year 2003, month 2, day 31)"},
+        {2, line_of(Family::Ace2, 2003, 0, 12, 400.0, 5.0),
+         "invalid iDoy (year 2003, day of year 0)"},
+        {5, line_of(Family::Wind, 2003, 366, 12, 400.0, 5.0),
+         "invalid iDoy (year 2003, day of year 366)"},
+        {6, line_of(Family::Celias, 2003, 400, 12, 400.0, 5.0),
+         "invalid iDoy (year 2003, day of year 400)"},
+    };
+    for (const auto& c : cases) {
+        const Reader& r = kReaders[c.reader];
+        SCOPED_TRACE(std::string(r.name) + " " + c.why);
+        const std::string file =
+            dir.write("sc2003.dat", c.bad + line_of(r.family, 2003, 180, 12, 400.0, 5.5));
+        ObsSet set;
+        EXPECT_EQ(run(r, dir / "sc????.dat", xce_of(2003, 175.0), xce_of(2003, 185.0), 0, set), 1);
+        EXPECT_EQ(set.src[0], std::string(r.letter) + " 3 62912");
+        EXPECT_NE(output().find(said(r.name, "W", "ReadError",
+                                     "line 1 of " + file + " cannot be read: " + c.why)),
+                  std::string::npos);
+    }
+}
+
 TEST_F(InSitu, MissingFileEndsTheRun) {
     ObsSet set;
     const std::string cwild = dir / "none????.dat";
@@ -310,4 +349,14 @@ TEST_F(InSitu, MissingFileEndsTheRun) {
         },
         ::testing::ExitedWithCode(2),
         "%readace8_d-E-FILNOTFOUND, cannot open file .*none2003\\.dat\n");
+    // A directory in place of the file is named as such.
+    dir.mkdir("dir2003.dat");
+    EXPECT_EXIT(
+        {
+            hv::util::set_console_out(&std::cerr);
+            run(kReaders[0], dir / "dir????.dat", xce_of(2003, 170.0), xce_of(2003, 190.0), 0, set);
+        },
+        ::testing::ExitedWithCode(2),
+        "%readace8_v-E-FILNOTFOUND, cannot open file .*dir2003\\.dat\n"
+        "-readace8_v-E-FILNOTFOUND, it is a directory\n$");
 }

@@ -4,8 +4,9 @@
 #include "readers/nagoya.h"
 #include "reader_support.h"
 
-#include "util/units.h"
 #include "../util/test_support.h"
+#include "util/say.h"
+#include "util/units.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -46,6 +47,16 @@ int fake_process(int, const double*, int, float xcend, float, IpsSource& out) {
 }
 
 constexpr IpsStation kFake{fake_read, fake_process};
+
+// TEXT with the characters a regular expression gives meaning to escaped.
+std::string regex_literal(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (std::string_view(".[]{}()*+?^$|\\").find(c) != std::string_view::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
 
 std::string line(const std::string& name, int iyr, double doy, float xce, float xc, float xe = 30.0f,
                  float dra = 0.0f) {
@@ -194,6 +205,57 @@ TEST_F(ReadVipsn, UnreadableLineIsReportedAndSkipped) {
                                 "2 sources in 1941.5-1943"));
 }
 
+// Any name the file system accepts will do: blanks and non-ASCII letters in
+// the directory and in the file names.
+TEST_F(ReadVipsn, NamesWithBlanksAndNonAsciiLettersAreRead) {
+    dir.write("IPS data/Nagoya \xc3\xa9t\xc3\xa9 2003", line("a", 2003, 120, 245.0f, 245.5f));
+    ObsSet obs(10);
+    ASSERT_EQ(read(kFake, dir / "IPS data/Nagoya \xc3\xa9t\xc3\xa9 ????", kMidBeg, kMidEnd, obs),
+              1);
+    EXPECT_EQ(obs.src[0], "a");
+    EXPECT_EQ(obs.iyrf[0], 2003);
+}
+
+// A year file that is there but cannot be read ends the reading with a
+// warning; a year without a file ends it quietly.
+TEST_F(ReadVipsn, YearFileThatCannotBeReadIsSaid) {
+    hv::testing::ScopedEnv env;
+    env.set("HVI", dir.path());
+    dir.write("ips.2002", line("december", 2002, 364, 241.1f, 241.6f));
+    dir.mkdir("ips.2003");
+    dir.write("ips.2004", line("later", 2004, 10, 241.7f, 242.0f));
+    ObsSet obs(10);
+    ASSERT_EQ(read(kFake, dir / "ips.????", kJanBeg, kJanEnd, obs), 1);
+    EXPECT_EQ(obs.src[0], "december");
+    EXPECT_EQ(console.text(),
+              "%ReadVIPSn-I-Reading, " + (dir / "ips.2002") +
+                  "\n%ReadVIPSn-W-$HVI/ips.2003, is a directory, not a file; reading ends here\n"
+                  "%ReadVIPSn-I- obs, 1 sources in 1998.5-1999.5\n");
+}
+
+// Lines whose date does not exist are reported with their file and line and
+// skipped; the lines after them are read.
+TEST_F(ReadVipsn, NonexistentDateIsReportedAndSkipped) {
+    const auto dated = [](const std::string& yymmdd) {
+        std::string l = nagoya("01", "  400");
+        return l.replace(9, 6, yymmdd);
+    };
+    dir.write("nagoya.1998",
+              dated("981301") + nagoya("01", "  400") + dated("980231") + nagoya("02", "  410"));
+    ObsSet obs(10);
+    const int nl = read(kNagoya, dir / "nagoya.????", 184.5f, 186.0f, obs);
+    ASSERT_EQ(nl, 2);
+    EXPECT_EQ(obs.irec[0], 2);
+    EXPECT_EQ(obs.irec[1], 4);
+    std::string text = console.text();
+    std::erase(text, '\n');
+    const std::string file = dir / "nagoya.1998";
+    EXPECT_THAT(text, HasSubstr("%ReadVIPSn-W-ReadError, line 1 of " + file +
+                                " cannot be read: invalid month (year 1998, month 13, day 1)"));
+    EXPECT_THAT(text, HasSubstr("%ReadVIPSn-W-ReadError, line 3 of " + file +
+                                " cannot be read: invalid iDay (year 1998, month 2, day 31)"));
+}
+
 TEST_F(ReadVipsn, BadTemplatesAndWindowsStopTheRun) {
     dir.write("ips.2003", line("a", 2003, 120, 245.0f, 245.5f));
     const auto run = [&](const std::string& tmpl, float xcbeg) {
@@ -203,11 +265,31 @@ TEST_F(ReadVipsn, BadTemplatesAndWindowsStopTheRun) {
     };
     EXPECT_EXIT(run(dir / "ips.2003", kMidBeg), ::testing::ExitedWithCode(2),
                 "^%ReadVIPSn-E-INVTMPLTE, wildcard template must contain \\?\\?\\?\\?\n$");
-    // A match whose wildcard characters are no year is not a year file.
+    // The template is named, and what went wrong where it can be told: a
+    // match whose wildcard characters are no year is not a year file, a
+    // directory is no file, an undefined logical name or a control character
+    // makes the name unusable.
     dir.write("only.-old", "not a year\n");
-    for (const char* tmpl : {"none.????", "only.????"})
-        EXPECT_EXIT(run(dir / tmpl, kMidBeg), ::testing::ExitedWithCode(2),
-                    "^%ReadVIPSn-E-FILNOTFOUND, no files matching wildcard found :\n$");
+    dir.mkdir("dirs/nag.2003");
+    hv::testing::ScopedEnv env;
+    env.set("HV_NO_SUCH_DIR", nullptr);
+    const std::vector<std::pair<std::string, std::string>> missing = {
+        {dir / "none.????", ""},
+        {dir / "only.????", "no match has a four-digit year in place of ????"},
+        {dir / "dirs/nag.????", dir / "dirs/nag.2003/ is a directory, not a file"},
+        {"$HV_NO_SUCH_DIR/ips.????",
+         "the name is refused: logical name $HV_NO_SUCH_DIR is not defined"},
+        {dir / "ips.????\r", "the name is refused: the name holds a control character"},
+    };
+    for (const auto& [tmpl, why] : missing) {
+        std::string expected;
+        for (const auto& record : hv::util::say_lines("ReadVIPSn", "E", "FILNOTFOUND",
+                                                      "no files matching wildcard found :#" + tmpl +
+                                                          (why.empty() ? "" : "#" + why)))
+            expected += record + "\n";
+        EXPECT_EXIT(run(tmpl, kMidBeg), ::testing::ExitedWithCode(2),
+                    "^" + regex_literal(expected) + "$");
+    }
     for (const float xcbeg : {1.5f, static_cast<float>(kTableSize) + 1.0f})
         EXPECT_EXIT(run(dir / "ips.????", xcbeg), ::testing::ExitedWithCode(2),
                     "^%ReadVIPSn-E-InvXCtest1, start value outside range covered by JDCar\n$");

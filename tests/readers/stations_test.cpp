@@ -131,6 +131,48 @@ std::string ooty(const std::string& ra, const std::string& dec, const std::strin
            "  60.00  0.100" + ivel + "  10.0  0.500  1.234";
 }
 
+// A date that does not exist is a damaged line: the read routine refuses it
+// and says why, and the next line is read as usual. 2000 is a leap year in
+// both stations' centuries; 2099 (Ooty "99") and 1999 are not.
+TEST(Stations, NonexistentDatesAreRefused) {
+    struct Case {
+        bool nagoya;
+        std::string yymmdd;
+        std::string why; // empty: the date exists
+    };
+    const Case cases[] = {
+        {true, "981301", "invalid month (year 1998, month 13, day 1)"},
+        {true, "980001", "invalid month (year 1998, month 0, day 1)"},
+        {true, "981100", "invalid iDay (year 1998, month 11, day 0)"},
+        {true, "980231", "invalid iDay (year 1998, month 2, day 31)"},
+        {true, "990229", "invalid iDay (year 1999, month 2, day 29)"},
+        {true, "000229", ""},
+        {false, "031301", "invalid month (year 2003, month 13, day 1)"},
+        {false, "030431", "invalid iDay (year 2003, month 4, day 31)"},
+        {false, "990229", "invalid iDay (year 2099, month 2, day 29)"},
+        {false, "000229", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.yymmdd);
+        std::string bad = c.nagoya ? nagoya(c.yymmdd, "   0", "   90", "  400")
+                                   : ooty(triple(6, 0, 0), triple(10, 0, 0), "   450");
+        if (!c.nagoya) bad.replace(2, 6, c.yymmdd);
+        const std::string good = c.nagoya ? nagoya("981101", "   0", "   90", "  400")
+                                          : ooty(triple(6, 0, 0), triple(10, 0, 0), "   450");
+        StationFile f({bad, good});
+        const auto iread = c.nagoya ? ireadnagoyan8 : ireadootyn8;
+        std::string why;
+        EXPECT_EQ(iread(f.iu(), 1, why), c.why.empty() ? ips_read::kOk : ips_read::kBad);
+        EXPECT_EQ(why, c.why);
+        why.clear();
+        EXPECT_EQ(iread(f.iu(), 0, why), ips_read::kOk);
+        EXPECT_EQ(why, "");
+        IpsSource s;
+        ASSERT_EQ(process(c.nagoya ? kNagoya : kOoty, 300.0f, s), ips_process::kCandidate);
+        EXPECT_EQ(s.irec, 2);
+    }
+}
+
 struct SunNow {
     int iyr = 2003;
     double doy = 135.0 + 6.5 / 24.0;

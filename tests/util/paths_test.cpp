@@ -163,27 +163,51 @@ TEST_F(Search, ResolvesLogicalsHomeRelativeAndParent) {
     }
 }
 
-TEST_F(Search, InvalidCharactersAndLongFragments) {
+TEST_F(Search, RefusedNamesAndLongFragments) {
     ScopedEnv env;
     env.set("HV_UNDEF", nullptr);
     env.set("HV_ODD", "/tmp/a b");
     const std::string f128(128, 'f');
-    struct Case { std::string name; int result; };
+    struct Case {
+        std::string name;
+        int result;
+        std::string why;
+    };
     const Case cases[] = {
-        {root + "a b.dat", found::kInvalid},
-        {root + "a+b", found::kInvalid},
-        {"$HV_UNDEF/b.dat", found::kInvalid},
-        {"$HV_ODD/b.dat", found::kInvalid},
-        {root + "a,b-c_d.e", found::kNone},
-        {root + f128 + "f/b.dat", found::kTooLong},
-        {root + f128, found::kNone},
-        {"   ", found::kNone},
+        // Blanks, signs and other letters are names like any other.
+        {root + "a b.dat", found::kNone, ""},
+        {root + "a+b", found::kNone, ""},
+        {"$HV_ODD/b.dat", found::kNone, ""},
+        {root + "a,b-c_d.e", found::kNone, ""},
+        // An undefined logical name, or a control character, is refused.
+        {"$HV_UNDEF/b.dat", found::kInvalid, "logical name $HV_UNDEF is not defined"},
+        {"$HV_UNDEF", found::kInvalid, "logical name $HV_UNDEF is not defined"},
+        {root + "b.dat\r", found::kInvalid, "the name holds a control character"},
+        {root + "b\t*", found::kInvalid, "the name holds a control character"},
+        {root + f128 + "f/b.dat", found::kTooLong,
+         "a part of the name is longer than 128 characters"},
+        {root + f128, found::kNone, ""},
+        {"   ", found::kNone, ""},
     };
     for (const auto& c : cases) {
         std::string f = "old";
         EXPECT_EQ(isearch(search::kFiles, c.name, f), c.result) << c.name;
         EXPECT_EQ(f, "") << c.name;
+        EXPECT_EQ(isearch_refusal(c.name), c.why) << c.name;
     }
+}
+
+TEST_F(Search, NamesWithBlanksAndNonAsciiLettersAreFound) {
+    dir.write("IPS data/Nagoya \xc3\xa9t\xc3\xa9 2003", "x");
+    dir.write("IPS data/Nagoya \xc3\xa9t\xc3\xa9 2004", "x");
+    const std::string first = root + "IPS data/Nagoya \xc3\xa9t\xc3\xa9 2003";
+    std::string f;
+    EXPECT_EQ(isearch(search::kFiles, first, f), found::kMatch);
+    EXPECT_EQ(f, first);
+    EXPECT_EQ(all(search::kFiles, root + "IPS data/Nagoya \xc3\xa9t\xc3\xa9 ????"),
+              (std::vector<std::string>{first, root + "IPS data/Nagoya \xc3\xa9t\xc3\xa9 2004"}));
+    EXPECT_EQ(all(search::kDirectories, root + "IPS*"),
+              std::vector<std::string>{root + "IPS data/"});
 }
 
 TEST_F(Search, CheckDirectory) {

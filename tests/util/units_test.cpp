@@ -41,6 +41,14 @@ protected:
     std::ostringstream out;
 };
 
+// True when COPY is a decompressed copy of the file NAME in the directory
+// TEMP: "_tmp_", six characters that make it unique, "_" and NAME.
+bool copy_name(const std::string& copy, const std::string& temp, const std::string& name) {
+    const std::string head = temp + "/_tmp_";
+    return copy.size() == head.size() + 7 + name.size() && copy.starts_with(head) &&
+           copy.ends_with("_" + name) && copy.substr(head.size(), 6).find('/') == std::string::npos;
+}
+
 void write_gz(const std::string& name, const std::string& text) {
     gzFile gz = gzopen(name.c_str(), "wb");
     ASSERT_NE(gz, nullptr);
@@ -162,7 +170,7 @@ TEST_F(Units, GzCopyIsReadAndRemovedWithItsUnit) {
 
     std::string copy;
     EXPECT_EQ(iosgunzip(gz, copy), 1);
-    EXPECT_EQ(copy, temp + "/_tmp_obs.2003");
+    EXPECT_TRUE(copy_name(copy, temp, "obs.2003")) << copy;
     int iu = iopenfile(opn::kOld, copy, 0);
     ASSERT_NE(iu, 0);
     iscratchlun(iu);
@@ -178,29 +186,70 @@ TEST_F(Units, GzCopyIsReadAndRemovedWithItsUnit) {
     EXPECT_EQ(same, dir / "plain.txt");
 }
 
-TEST_F(Units, FailedDecompressionLeavesNoCopy) {
+TEST_F(Units, FailedDecompressionLeavesNoCopyAndSaysWhy) {
     ScopedEnv env;
+    env.set("HVD", dir.path());
     const auto temp = dir.mkdir("temp");
     env.set("TEMP", temp);
     const auto whole = dir / "whole.gz";
     write_gz(whole, std::string(5000, 'a') + "end\n");
     const auto bytes = read_file(whole);
-    const auto cut = dir.write("cut.dat.gz", bytes.substr(0, bytes.size() - 12));
-    const auto plain = dir.write("plain.dat.gz", "not compressed\n");
-    const auto missing = dir / "missing.dat.gz";
-    const auto empty = dir.write("empty.dat.gz", "");
-    dir.write("temp/_tmp_cut.dat", "stale copy of an earlier run\n");
-
-    for (const auto& gz : {cut, plain, missing, empty}) {
-        SCOPED_TRACE(gz);
-        std::string copy;
-        EXPECT_EQ(iosgunzip(gz, copy), 1);
-        EXPECT_FALSE(fs::exists(copy));
+    struct Case {
+        std::string gz;
+        std::string why;
+    };
+    const Case cases[] = {
+        {dir.write("cut.dat.gz", bytes.substr(0, bytes.size() - 12)), "gzip data cut short"},
+        {dir.write("plain.dat.gz", "not compressed\n"), "not gzip data"},
+        {dir.write("empty.dat.gz", ""), "not gzip data"},
+        {dir / "missing.dat.gz", "cannot open it: No such file or directory"},
+    };
+    // A file of another run under the old fixed name of a copy is not touched.
+    const auto other = dir.write("temp/_tmp_cut.dat", "copy of another run\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gz);
         out.str("");
-        EXPECT_EQ(iopenfile(opn::kOld, copy, 0), 0);
-        EXPECT_EQ(out.str(), failure(copy, ENOENT));
+        std::string copy = "old";
+        EXPECT_EQ(iosgunzip(c.gz, copy), 1);
+        EXPECT_EQ(copy, "");
+        std::string said;
+        for (const auto& record :
+             say_lines("iOSGunzip", "W", "#" + c.gz, "decompression failed: " + c.why))
+            said += record + "\n";
+        EXPECT_EQ(out.str(), said);
+        EXPECT_TRUE(
+            said.starts_with("%iOSGunzip-W-$HVD/" + fs::path(c.gz).filename().string() + ", "));
     }
-    EXPECT_TRUE(fs::is_empty(temp));
+    EXPECT_EQ(read_file(other), "copy of another run\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp), fs::directory_iterator()), 1);
+}
+
+// TEMP may be shared by several runs and users: each copy gets a new name
+// nobody could know beforehand, readable by its owner only, and a link
+// planted under the old fixed name is never written through.
+TEST_F(Units, GzCopiesHaveUnpredictableExclusiveNames) {
+    ScopedEnv env;
+    const auto temp = dir.mkdir("temp");
+    env.set("TEMP", temp);
+    const auto gz = dir / "obs.2003.gz";
+    write_gz(gz, "data\n");
+    const auto victim = dir.write("victim.txt", "keep me\n");
+    fs::create_symlink(victim, temp + "/_tmp_obs.2003");
+
+    std::string first, second;
+    ASSERT_EQ(iosgunzip(gz, first), 1);
+    ASSERT_EQ(iosgunzip(gz, second), 1);
+    EXPECT_NE(first, second);
+    for (const auto& copy : {first, second}) {
+        EXPECT_TRUE(copy_name(copy, temp, "obs.2003")) << copy;
+        EXPECT_FALSE(fs::is_symlink(copy));
+        EXPECT_EQ(read_file(copy), "data\n");
+        EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+    EXPECT_EQ(read_file(victim), "keep me\n");
+    fs::remove(first);
+    fs::remove(second);
 }
 
 TEST_F(Units, GzCopyGoesToTmpWithoutTemp) {
@@ -211,7 +260,7 @@ TEST_F(Units, GzCopyGoesToTmpWithoutTemp) {
     write_gz(gz, "x\n");
     std::string copy;
     EXPECT_EQ(iosgunzip(gz, copy), 1);
-    EXPECT_EQ(copy, "/tmp/_tmp_" + base);
+    EXPECT_TRUE(copy_name(copy, "/tmp", base)) << copy;
     EXPECT_EQ(read_file(copy), "x\n");
     fs::remove(copy);
 }

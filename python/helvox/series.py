@@ -35,6 +35,7 @@ RECORD = fixed.layout(
         ("velocity", 9, "f", 3),
     ]
 )
+RECORD_WIDTH = RECORD[-1][2]
 DTYPE = np.dtype(
     [
         ("year", "i4"),
@@ -133,6 +134,12 @@ class ParameterSeries:
         for n, line in enumerate(lines[k:], start=k + 1):
             if line.strip() == "":
                 continue
+            # A cut record would read its missing fields as 0: refuse it.
+            if len(line.rstrip()) != RECORD_WIDTH:
+                raise ValueError(
+                    "%s line %d: record of %d characters, expected %d: %r"
+                    % (self.path, n, len(line.rstrip()), RECORD_WIDTH, line)
+                )
             try:
                 rec = fixed.read_fields(line, RECORD)
             except ValueError:

@@ -178,3 +178,59 @@ class ParameterSeries:
 def read_parameter_file(path):
     """Reads a parameter file; see ParameterSeries."""
     return ParameterSeries(path)
+
+
+# Units of the columns of read_series.
+SERIES_UNITS = {
+    "distance": "AU",
+    "latitude": "deg",
+    "longitude": "deg",
+    "density": "cm-3",
+    "speed": "km/s",
+}
+
+
+def read_series(path):
+    """A parameter file as a pandas DataFrame indexed by UTC time.
+
+    Columns: distance (heliocentric, AU), latitude and longitude
+    (heliographic, degrees), density (cm^-3) and speed (km/s), missing
+    values NaN. df.attrs holds "units" (column -> unit), "body", "code",
+    "kind" ("holes", "filled" or "3d"), "carrington" (the true Carrington
+    variable of the start of the reconstructed rotation), "created" and
+    "file". A file that is not a parameter file raises ValueError naming
+    it and the line.
+    """
+    import pandas as pd
+
+    s = ParameterSeries(path)
+    index = pd.DatetimeIndex(pd.to_datetime(s.time, utc=True), name="time")
+    r = s.records
+    df = pd.DataFrame(
+        {
+            "distance": r["distance"],
+            "latitude": r["latitude"],
+            "longitude": r["longitude"],
+            "density": r["density"],
+            "speed": r["velocity"],
+        },
+        index=index,
+    )
+    df.attrs.update(
+        units=dict(SERIES_UNITS),
+        body=s.body,
+        code=s.code,
+        kind=s.kind,
+        carrington=s.carrington,
+        created=s.created,
+        file=s.name,
+    )
+    return df
+
+
+def write_csv(df, path):
+    """Writes the DataFrame of read_series to PATH as CSV: a "time" column
+    (ISO 8601, UTC) and one column per quantity, its unit in brackets."""
+    out = df.rename(columns={c: "%s [%s]" % (c, u) for c, u in df.attrs["units"].items()})
+    out.to_csv(path, date_format="%Y-%m-%dT%H:%M:%SZ", float_format="%.3f", na_rep="")
+    return path

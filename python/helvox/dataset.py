@@ -124,6 +124,13 @@ def file_dataset(f):
     prefix = f.prefix
     if prefix not in _VARIABLES:
         raise ValueError("%s line 4: unknown file name prefix %r" % (f.path, prefix))
+    if prefix in t3d.PREFIXES and f.VM is None:
+        # Every writer of these files appends the source-surface maps: a file
+        # that ends after the volumes has lost them.
+        raise ValueError(
+            "%s line %d: the file ends after the volumes; a %s file ends with its "
+            "source-surface maps" % (f.path, f.line_count, prefix)
+        )
     (vname, vattrs), (dname, dattrs) = _VARIABLES[prefix]
     lon, car = column_longitudes(f)
     h = f.header

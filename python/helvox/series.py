@@ -121,7 +121,7 @@ class ParameterSeries:
         with open(self.path, "r", encoding="ascii", errors="replace") as f:
             lines = f.read().splitlines()
         if not lines or not lines[0].startswith("; "):
-            raise ValueError("%s: not a parameter file (no '; ' first line)" % self.path)
+            raise ValueError("%s line 1: not a parameter file (no '; ' first line)" % self.path)
         self.created = lines[0][2:]
         k = 1
         self.source = "maps"

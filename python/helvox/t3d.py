@@ -257,6 +257,7 @@ class T3DFile:
 
     def _parse(self, lines):
         where = self.path
+        self.line_count = len(lines)
         if len(lines) < 2 or not lines[0].startswith("; "):
             raise ValueError("%s line 1: not a 3D file (no '; ' first line)" % where)
         self.created = lines[0][2:]

@@ -11,7 +11,9 @@
   nv3h, nv3o, nv3b), the source-surface speed and density maps and the
   speed and density at the level nearest 1 AU, as FITS images with a
   Carrington (CRLN-CAR, CRLT-CAR) world coordinate system and the Earth as
-  observer: NAME_ss_speed.fits, NAME_ss_density.fits, NAME_1au_speed.fits,
+  observer. A map is one rotation: the columns of the file's region of
+  interest (the rotation centred on the Earth), of the several rotations
+  the 3D arrays span. Files: NAME_ss_speed.fits, NAME_ss_density.fits, NAME_1au_speed.fits,
   NAME_1au_density.fits. The density is the one the files hold, scaled to
   1 AU by r^2.
 --csv DIR: every parameter file (time series at planets and spacecraft) as
@@ -92,21 +94,50 @@ def _observer(when):
     return earth, car
 
 
-def carrington_hdu(values, ds, t, what, unit, radius, earth=None):
-    """A FITS image HDU of the latitude-longitude map VALUES (nLat, nLng) at
-    time index T of the Dataset DS, with its Carrington coordinate system."""
+def rotation_columns(ds, t):
+    """Indices of the columns of time index T of DS that make one Carrington
+    map: the columns whose Carrington variable lies in the region of
+    interest (start, end], one rotation centred on the Earth.
+
+    The arrays span several rotations; a plate carree projection holds
+    only one turn of longitude, and the region of interest is the rotation
+    the reconstruction is made for at that time.
+    """
+    cv = ds["carrington_variable"].values
+    start = float(ds["roi_start"].values[t])
+    end = float(ds["roi_end"].values[t])
+    # The header values have four decimals; the columns' variables are
+    # computed from them.
+    eps = 1e-6
+    cols = np.nonzero((cv > start + eps) & (cv <= end + eps))[0]
+    if cols.size == 0:
+        raise ValueError(
+            "%s: no column lies in the region of interest %.4f-%.4f"
+            % (ds["file"].values[t], start, end)
+        )
+    return cols
+
+
+def carrington_hdu(values, ds, t, cols, what, unit, radius, earth=None):
+    """A FITS image HDU of the columns COLS of the latitude-longitude map
+    VALUES (nLat, nLng) at time index T of the Dataset DS, with its
+    Carrington coordinate system."""
     from astropy.io import fits
 
-    lon = ds["longitude"].values
+    lon_all = ds["longitude"].values
+    step = float((lon_all[-1] - lon_all[0]) / (lon_all.size - 1)) if lon_all.size > 1 else 360.0
+    lon = lon_all[cols]
     lat = ds["latitude"].values
     when = ds["time"].values[t]
     h = fits.Header()
     h["WCSNAME"] = "Carrington"
     h["CTYPE1"] = "CRLN-CAR"
     h["CUNIT1"] = "deg"
-    h["CRPIX1"] = 1.0
-    h["CRVAL1"] = float(lon[0])
-    h["CDELT1"] = float((lon[-1] - lon[0]) / (lon.size - 1)) if lon.size > 1 else 360.0
+    # The reference pixel in the middle keeps every column within half a
+    # turn of it, the range of the projection's native longitude.
+    h["CRPIX1"] = (cols.size + 1) / 2.0
+    h["CRVAL1"] = float((lon[0] + (cols.size - 1) / 2.0 * step) % 360.0)
+    h["CDELT1"] = step
     # A plate carree projection must have its reference point on the equator:
     # a reference latitude elsewhere would rotate the sphere.
     dlat = float((lat[-1] - lat[0]) / (lat.size - 1)) if lat.size > 1 else 180.0
@@ -126,16 +157,18 @@ def carrington_hdu(values, ds, t, what, unit, radius, earth=None):
     h["CRLN_OBS"] = (float(car.lon.deg), "[deg] Earth, Carrington longitude")
     h["CRLT_OBS"] = (float(car.lat.deg), "[deg] Earth, Carrington latitude")
     h["DSUN_OBS"] = (float(stony.radius.to("m").value), "[m] Earth-Sun distance")
+    h["RSUN_REF"] = (695700000.0, "[m] solar radius")
     h["OBSRVTRY"] = "helvox reconstruction"
     h["CONTENT"] = what
     # (RADIUS would be read as the Sun's apparent radius.)
     h["DIST_AU"] = (float(radius), "[AU] heliocentric distance of the map")
     h["CAR_TIME"] = (float(ds["carrington"].values[t]), "Carrington variable of DATE-OBS")
-    h["CARFIRST"] = (float(ds["carrington_variable"].values[0]), "Carrington variable of column 1")
-    h["CARLAST"] = (float(ds["carrington_variable"].values[-1]), "Carrington variable of the last column")
+    cv = ds["carrington_variable"].values[cols]
+    h["CARFIRST"] = (float(cv[0]), "Carrington variable of the first column")
+    h["CARLAST"] = (float(cv[-1]), "Carrington variable of the last column")
     h["FILENAME"] = str(ds["file"].values[t])
     h["ORIGIN"] = "helvox"
-    return fits.PrimaryHDU(np.asarray(values, dtype=np.float64), header=h)
+    return fits.PrimaryHDU(np.asarray(values, dtype=np.float64)[:, cols], header=h)
 
 
 def write_fits(ds, directory):
@@ -150,6 +183,7 @@ def write_fits(ds, directory):
         name = str(ds["file"].values[t])
         if name.endswith(".gz"):
             name = name[:-3]
+        cols = rotation_columns(ds, t)
         earth = _observer(ds["time"].values[t])
         maps = []
         if "source_surface_speed" in ds:
@@ -166,7 +200,7 @@ def write_fits(ds, directory):
         ]
         for suffix, var, what, unit, radius in maps:
             path = os.path.join(directory, "%s_%s.fits" % (name, suffix))
-            hdu = carrington_hdu(var.values[t], ds, t, what, unit, radius, earth)
+            hdu = carrington_hdu(var.values[t], ds, t, cols, what, unit, radius, earth)
             hdu.writeto(path, overwrite=True)
             written.append(path)
     return written

@@ -119,12 +119,16 @@ def _attributes(f):
     return attrs
 
 
-def file_dataset(f):
-    """The Dataset of one T3DFile F (a time dimension of length 1)."""
+def file_dataset(f, complete=True):
+    """The Dataset of one T3DFile F (a time dimension of length 1).
+
+    With COMPLETE, a reconstruction or error file without its
+    source-surface maps is refused; without, it gives a Dataset without
+    the source-surface variables."""
     prefix = f.prefix
     if prefix not in _VARIABLES:
         raise ValueError("%s line 4: unknown file name prefix %r" % (f.path, prefix))
-    if prefix in t3d.PREFIXES and f.VM is None:
+    if complete and prefix in t3d.PREFIXES and f.VM is None:
         # Every writer of these files appends the source-surface maps: a file
         # that ends after the volumes has lost them.
         raise ValueError(

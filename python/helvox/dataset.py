@@ -107,7 +107,7 @@ def column_longitudes(f):
 
 
 def _attributes(f):
-    attrs = {"title": "helvox 3D reconstruction product", "prefix": f.prefix}
+    attrs = {"title": "helvox 3D product", "prefix": f.prefix}
     for key, value in f.header.items():
         if key in _PER_FILE or key in ("nlng", "nlat", "nrad", "ntim"):
             continue

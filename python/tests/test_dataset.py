@@ -99,6 +99,16 @@ class FileDatasetTest(unittest.TestCase):
         )
         self.assertAlmostEqual(float(ds["velocity_weights"][0, 0, 0, 0]), fixtures.v3d(1, 1, 1), 4)
 
+    def test_field_files_hold_the_two_field_components(self):
+        name = "wsoo1964.6000_00003"
+        header = [fixtures.HEADER[0], "File name prefix: wsoo"] + fixtures.HEADER[2:]
+        lines = fixtures.t3d_lines(name, surface=False, header=header)
+        lines[36] = "; Radial (r^2*B_r)/tangential (r*B_t) magnetic field"
+        ds = open_dataset(fixtures.write(os.path.join(self.tmp.name, name), lines))
+        self.assertEqual(sorted(ds.data_vars), ["radial_field", "tangential_field"])
+        self.assertAlmostEqual(float(ds["tangential_field"][0, 1, 1, 2]), fixtures.d3d(3, 2, 2), 4)
+        self.assertEqual(ds.attrs["data_line"], "Radial (r^2*B_r)/tangential (r*B_t) magnetic field")
+
 
 class RunDirectoryTest(unittest.TestCase):
     def setUp(self):

@@ -165,8 +165,16 @@ def file_dataset(f, complete=True):
             [f.time],
             {"units": "1", "long_name": "Carrington variable (rotation and fraction) of the time"},
         ),
-        "roi_start": ("time", [roi[0]], {"units": "1", "long_name": "region of interest, start (Carrington variable)"}),
-        "roi_end": ("time", [roi[1]], {"units": "1", "long_name": "region of interest, end (Carrington variable)"}),
+        "roi_start": (
+            "time",
+            [roi[0]],
+            {"units": "1", "long_name": "region of interest, start (Carrington variable)"},
+        ),
+        "roi_end": (
+            "time",
+            [roi[1]],
+            {"units": "1", "long_name": "region of interest, end (Carrington variable)"},
+        ),
         "file": ("time", [f.name], {"long_name": "product file"}),
         "radius": ("radius", f.radius, {"units": "AU", "long_name": "heliocentric distance"}),
         "latitude": (

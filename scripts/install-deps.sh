@@ -3,8 +3,10 @@
 # so it runs offline on a machine that has everything.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev libcfitsio-dev zlib1g-dev pkg-config
-          python3 python3-numpy python3-matplotlib)
+packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev libcfitsio-dev zlib1g-dev
+          pkg-config python3 python3-numpy python3-matplotlib python3-pil
+          python3-xarray python3-netcdf4 python3-pandas python3-astropy python3-sunpy netcdf-bin
+          snakemake chromium fonts-dejavu-core)
 
 missing=()
 for p in "${packages[@]}"; do

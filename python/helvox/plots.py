@@ -25,6 +25,7 @@ import matplotlib.dates as mdates  # noqa: E402
 import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
 
+from . import dataset as dataset_mod  # noqa: E402
 from . import insitu as insitu_mod  # noqa: E402
 from . import series as series_mod  # noqa: E402
 from . import t3d as t3d_mod  # noqa: E402
@@ -56,9 +57,11 @@ def _edges(centres, lo=None, hi=None):
     return e
 
 
-def _map_panel(fig, ax, f, values, label, cmap):
-    x = _edges(f.carrington)
-    y = _edges(f.latitude, -90.0, 90.0)
+def _map_panel(fig, ax, ds, values, label, cmap):
+    """One latitude-Carrington-variable panel of VALUES (nLat, nLng) of the
+    one-time Dataset DS."""
+    x = _edges(ds["carrington_variable"].values)
+    y = _edges(ds["latitude"].values, -90.0, 90.0)
     cm = plt.get_cmap(cmap).copy()
     cm.set_bad("lightgrey")
     masked = np.ma.masked_invalid(values)
@@ -67,52 +70,65 @@ def _map_panel(fig, ax, f, values, label, cmap):
     # Carrington longitude grows to the right: the Carrington variable falls.
     ax.set_xlim(max(x[0], x[-1]), min(x[0], x[-1]))
     ax.set_ylim(y.min(), y.max())
-    earth = f.time
-    ax.axvline(earth, color="k", lw=1.2, label="Earth (file time)")
-    lo, hi = (f.header["carrington_offset"] + v for v in f.header["carrington_roi_limits"])
-    for v in (lo, hi):
+    ax.axvline(float(ds["carrington"][0]), color="k", lw=1.2, label="Earth (file time)")
+    for v in (float(ds["roi_start"][0]), float(ds["roi_end"][0])):
         ax.axvline(v, color="k", lw=0.8, ls="--")
     ax.set_ylabel("latitude (degrees)")
     if masked.mask.all():
         ax.text(0.5, 0.5, "no valid values", transform=ax.transAxes, ha="center")
 
 
-def _title(f, what):
-    h = f.header
+def _title(ds, what):
     return "%s  %s\n%s  (Carrington %.4f, UT %s)" % (
-        f.name,
+        str(ds["file"].values[0]),
         what,
-        h["prefix"],
-        f.time,
-        h["universal_time"],
+        ds.attrs["prefix"],
+        float(ds["carrington"][0]),
+        np.datetime_as_string(ds["time"].values[0], unit="s").replace("T", " "),
     )
 
 
-def plot_source_surface(f, path):
-    """Source-surface speed and density maps of 3D file F into the PNG PATH."""
-    if f.VM is None:
-        raise ValueError("%s has no source-surface maps" % f.name)
-    vname, dname = t3d_mod.quantities(f.prefix)
+def _quantities(ds, surface=False):
+    """(name, label) of the velocity-like and density-like variable of DS."""
+    names = [n for n in ds.data_vars if n.startswith("source_surface_") == surface]
+    names = [n for n in names if n != "density"][:2]
+    out = []
+    for n in names:
+        attrs = ds[n].attrs
+        unit = attrs.get("units", "")
+        label = attrs.get("long_name", n)
+        if unit and unit != "1":
+            label += " (%s)" % unit
+        out.append((n, label))
+    return out
+
+
+def plot_source_surface(ds, path):
+    """Source-surface speed and density maps of the one-time Dataset DS
+    (helvox.open_dataset of a 3D file) into the PNG PATH."""
+    quantities = _quantities(ds, surface=True)
+    if not quantities:
+        raise ValueError("%s has no source-surface maps" % str(ds["file"].values[0]))
     fig, axes = plt.subplots(2, 1, figsize=(9, 7.5), sharex=True, constrained_layout=True)
-    _map_panel(fig, axes[0], f, f.VM, vname, "viridis")
-    _map_panel(fig, axes[1], f, f.DM, dname, "plasma")
+    for ax, (name, label), cmap in zip(axes, quantities, ("viridis", "plasma")):
+        _map_panel(fig, ax, ds, ds[name].values[0], label, cmap)
     axes[1].set_xlabel(MAP_XLABEL)
-    axes[0].set_title(_title(f, "source surface, r = %.3f AU" % f.radius[0]))
+    axes[0].set_title(_title(ds, "source surface, r = %.3f AU" % float(ds["radius"][0])))
     fig.savefig(path, dpi=100)
     plt.close(fig)
     return path
 
 
-def plot_level_cut(f, path, distance=AU_LEVEL):
-    """Latitude-longitude cut of 3D file F at the level nearest DISTANCE (AU)."""
-    level = f.level_nearest(distance)
-    vname, dname = t3d_mod.quantities(f.prefix)
+def plot_level_cut(ds, path, distance=AU_LEVEL):
+    """Latitude-longitude cut of the one-time Dataset DS at the level nearest DISTANCE (AU)."""
+    radius = ds["radius"].values
+    level = int(np.argmin(np.abs(radius - distance)))
     fig, axes = plt.subplots(2, 1, figsize=(9, 7.5), sharex=True, constrained_layout=True)
-    _map_panel(fig, axes[0], f, f.V3D[level], vname, "viridis")
-    _map_panel(fig, axes[1], f, f.D3D[level], dname, "plasma")
+    for ax, (name, label), cmap in zip(axes, _quantities(ds), ("viridis", "plasma")):
+        _map_panel(fig, ax, ds, ds[name].values[0, level], label, cmap)
     axes[1].set_xlabel(MAP_XLABEL)
     axes[0].set_title(
-        _title(f, "r = %.3f AU (level %d of %d)" % (f.radius[level], level + 1, f.radius.size))
+        _title(ds, "r = %.3f AU (level %d of %d)" % (radius[level], level + 1, radius.size))
     )
     fig.savefig(path, dpi=100)
     plt.close(fig)
@@ -124,16 +140,19 @@ def _within(data, t0, t1):
     return data.time[keep], data.speed[keep], data.density[keep]
 
 
-def plot_series(s, path, insitu=(), truth=None):
-    """Speed and density of parameter series S against time, with in-situ and truth hours.
+def plot_series(df, path, insitu=(), truth=None):
+    """Speed and density of the series DF (helvox.read_series) against time,
+    with in-situ and truth hours.
 
     Only the hours within the series' span (one day of margin) are drawn.
     """
-    if len(s) == 0:
-        raise ValueError("%s holds no time step" % s.name)
+    name = df.attrs.get("file", "")
+    if len(df) == 0:
+        raise ValueError("%s holds no time step" % name)
+    time = df.index.tz_convert(None).values
     fig, axes = plt.subplots(2, 1, figsize=(10, 7), sharex=True, constrained_layout=True)
-    t0 = s.time.min() - np.timedelta64(1, "D")
-    t1 = s.time.max() + np.timedelta64(1, "D")
+    t0 = time.min() - np.timedelta64(1, "D")
+    t1 = time.max() + np.timedelta64(1, "D")
     for data, style in [(d, dict(color="0.45", lw=0.8, marker=".", ms=3)) for d in insitu] + (
         [(truth, dict(color="k", lw=1.2))] if truth is not None else []
     ):
@@ -142,17 +161,24 @@ def plot_series(s, path, insitu=(), truth=None):
         axes[0].plot(t, v, label=label, **style)
         axes[1].plot(t, n, label=label, **style)
     style = dict(color="tab:red", lw=1.5, marker="o", ms=2.5)
-    axes[0].plot(s.time, s.records["velocity"], label="model (%s)" % s.name, **style)
-    axes[1].plot(s.time, s.records["density"], label="model (%s)" % s.name, **style)
-    axes[0].set_ylabel("speed (km/s)")
-    axes[1].set_ylabel("density (cm^-3)")
+    axes[0].plot(time, df["speed"].values, label="model (%s)" % name, **style)
+    axes[1].plot(time, df["density"].values, label="model (%s)" % name, **style)
+    units = df.attrs.get("units", {})
+    axes[0].set_ylabel("speed (%s)" % units.get("speed", "km/s"))
+    axes[1].set_ylabel("density (%s)" % units.get("density", "cm-3"))
     axes[0].legend(loc="best", fontsize="small")
     locator = mdates.AutoDateLocator()
     axes[1].xaxis.set_major_locator(locator)
     axes[1].xaxis.set_major_formatter(mdates.ConciseDateFormatter(locator))
     axes[1].set_xlabel("time (UT)")
     axes[0].set_title(
-        "%s: %s, %s\n(%s)" % (s.body or "unknown body", s.name, KIND_TEXT[s.kind], s.created)
+        "%s: %s, %s\n(%s)"
+        % (
+            df.attrs.get("body") or "unknown body",
+            name,
+            KIND_TEXT[df.attrs.get("kind", "holes")],
+            df.attrs.get("created", ""),
+        )
     )
     for ax in axes:
         ax.grid(True, lw=0.3)
@@ -237,20 +263,21 @@ def main(argv=None):
             print("no %s file in %s: skipped" % (prefix, outdir))
             continue
         try:
-            f = t3d_mod.read_t3d(path)
+            # A file without its source-surface maps still has its volumes drawn.
+            ds = dataset_mod.file_dataset(t3d_mod.read_t3d(path), complete=False)
         except (OSError, ValueError) as e:
             fail(path, e)
             continue
-        stem = os.path.join(args.plots, f.name)
-        if f.VM is None:
+        stem = os.path.join(args.plots, os.path.basename(path))
+        if not _quantities(ds, surface=True):
             print("%s has no source-surface maps: no source-surface plot" % path)
         else:
             try:
-                print(plot_source_surface(f, stem + "_source_surface.png"))
+                print(plot_source_surface(ds, stem + "_source_surface.png"))
             except (OSError, ValueError) as e:
                 fail(path, e)
         try:
-            print(plot_level_cut(f, stem + "_1au.png"))
+            print(plot_level_cut(ds, stem + "_1au.png"))
         except (OSError, ValueError) as e:
             fail(path, e)
 
@@ -261,7 +288,7 @@ def main(argv=None):
             print("no %s (%s_ file) in %s: skipped" % (what, code, outdir))
             continue
         try:
-            series.append(series_mod.read_parameter_file(path))
+            series.append((path, series_mod.read_series(path)))
         except (OSError, ValueError) as e:
             fail(path, e)
 
@@ -275,22 +302,22 @@ def main(argv=None):
     if args.truth:
         year = args.year
         if year is None:
-            years = [int(s.records["year"][0]) for s in series if len(s)]
+            years = [df.index[0].year for _, df in series if len(df)]
             year = years[0] if years else None
         try:
             truth = insitu_mod.read_truth(args.truth, year)
         except (OSError, ValueError) as e:
             fail(args.truth, e)
 
-    for s in series:
-        if len(s) == 0:
-            print("%s holds no time step: no plot" % s.path)
+    for path, df in series:
+        if len(df) == 0:
+            print("%s holds no time step: no plot" % path)
             continue
         try:
-            png = os.path.join(args.plots, s.name.strip() + "_series.png")
-            print(plot_series(s, png, overlays, truth))
+            png = os.path.join(args.plots, df.attrs["file"].strip() + "_series.png")
+            print(plot_series(df, png, overlays, truth))
         except (OSError, ValueError) as e:
-            fail(s.path, e)
+            fail(path, e)
     return 1 if failed else 0
 
 

@@ -35,6 +35,7 @@ RECORD = fixed.layout(
         ("velocity", 9, "f", 3),
     ]
 )
+RECORD_WIDTH = RECORD[-1][2]
 DTYPE = np.dtype(
     [
         ("year", "i4"),
@@ -120,7 +121,7 @@ class ParameterSeries:
         with open(self.path, "r", encoding="ascii", errors="replace") as f:
             lines = f.read().splitlines()
         if not lines or not lines[0].startswith("; "):
-            raise ValueError("%s: not a parameter file (no '; ' first line)" % self.path)
+            raise ValueError("%s line 1: not a parameter file (no '; ' first line)" % self.path)
         self.created = lines[0][2:]
         k = 1
         self.source = "maps"
@@ -133,6 +134,12 @@ class ParameterSeries:
         for n, line in enumerate(lines[k:], start=k + 1):
             if line.strip() == "":
                 continue
+            # A cut record would read its missing fields as 0: refuse it.
+            if len(line.rstrip()) != RECORD_WIDTH:
+                raise ValueError(
+                    "%s line %d: record of %d characters, expected %d: %r"
+                    % (self.path, n, len(line.rstrip()), RECORD_WIDTH, line)
+                )
             try:
                 rec = fixed.read_fields(line, RECORD)
             except ValueError:
@@ -171,3 +178,59 @@ class ParameterSeries:
 def read_parameter_file(path):
     """Reads a parameter file; see ParameterSeries."""
     return ParameterSeries(path)
+
+
+# Units of the columns of read_series.
+SERIES_UNITS = {
+    "distance": "AU",
+    "latitude": "deg",
+    "longitude": "deg",
+    "density": "cm-3",
+    "speed": "km/s",
+}
+
+
+def read_series(path):
+    """A parameter file as a pandas DataFrame indexed by UTC time.
+
+    Columns: distance (heliocentric, AU), latitude and longitude
+    (heliographic, degrees), density (cm^-3) and speed (km/s), missing
+    values NaN. df.attrs holds "units" (column -> unit), "body", "code",
+    "kind" ("holes", "filled" or "3d"), "carrington" (the true Carrington
+    variable of the start of the reconstructed rotation), "created" and
+    "file". A file that is not a parameter file raises ValueError naming
+    it and the line.
+    """
+    import pandas as pd
+
+    s = ParameterSeries(path)
+    index = pd.DatetimeIndex(pd.to_datetime(s.time, utc=True), name="time")
+    r = s.records
+    df = pd.DataFrame(
+        {
+            "distance": r["distance"],
+            "latitude": r["latitude"],
+            "longitude": r["longitude"],
+            "density": r["density"],
+            "speed": r["velocity"],
+        },
+        index=index,
+    )
+    df.attrs.update(
+        units=dict(SERIES_UNITS),
+        body=s.body,
+        code=s.code,
+        kind=s.kind,
+        carrington=s.carrington,
+        created=s.created,
+        file=s.name,
+    )
+    return df
+
+
+def write_csv(df, path):
+    """Writes the DataFrame of read_series to PATH as CSV: a "time" column
+    (ISO 8601, UTC) and one column per quantity, its unit in brackets."""
+    out = df.rename(columns={c: "%s [%s]" % (c, u) for c, u in df.attrs["units"].items()})
+    out.to_csv(path, date_format="%Y-%m-%dT%H:%M:%SZ", float_format="%.3f", na_rep="")
+    return path

@@ -21,6 +21,7 @@ import datetime
 import gzip
 import os
 import re
+import zlib
 
 import numpy as np
 
@@ -29,8 +30,11 @@ from . import fixed
 HEADER_VERSION = "T3D_header, v1.04 FOR"
 BAD_FLAG_LABEL = "; Bad value flag: "
 PREFIXES = ("nv3d", "nv3f", "nv3h", "nv3o", "nv3b", "er1_", "er2_")
+# The 3D magnetic-field files: one prefix per field-map collection (WSO,
+# WSO from NOAA, NSO from NOAA) and the writer's default.
+FIELD_PREFIXES = ("wsoo", "wson", "nson", "bb3d")
 NAME_PATTERN = re.compile(
-    r"^(?P<prefix>nv3d|nv3f|nv3h|nv3o|nv3b|er1_|er2_)"
+    r"^(?P<prefix>nv3d|nv3f|nv3h|nv3o|nv3b|er1_|er2_|wsoo|wson|nson|bb3d)"
     r"(?P<time>\d{4}\.\d{4})(?:_(?P<marker>\d{5}))?(?:_(?P<iteration>\d+))?(?:\.gz)?$"
 )
 
@@ -99,6 +103,7 @@ QUANTITIES = {
     "er1_": ("velocity L.O.S. crossings", "density L.O.S. crossings"),
     "er2_": ("velocity projected weights", "density projected weights"),
 }
+QUANTITIES.update({p: ("r^2 B_r", "r B_t") for p in FIELD_PREFIXES})
 RECONSTRUCTION_QUANTITIES = ("speed (km/s)", "normalized density (cm^-3)")
 
 
@@ -140,47 +145,39 @@ def _universal_time(text):
     )
 
 
-def parse_header(lines):
+def parse_header(lines, first=1):
     """Parses the 34 header lines (without their "; ") into a dict.
 
     Every labelled value is converted: single numbers to int or float, pairs
     and lists to tuples, "Iteration:" and "Time index:" to (number, of), the
     universal time to its text and a datetime ("universal_datetime"). The
     dimensions are also given as nlng, nlat, nrad, ntim. Raises ValueError
-    naming the line when a label is missing or a value cannot be read.
+    naming the line (counted from FIRST for the first header line) when a
+    label is missing or a value cannot be read.
     """
     lines = [line.rstrip() for line in lines]
     if not lines or lines[0] != HEADER_VERSION:
-        raise ValueError("not a 3D file header: first line is not %r" % HEADER_VERSION)
+        raise ValueError(
+            "line %d: not a 3D file header: the line is not %r" % (first, HEADER_VERSION)
+        )
     found = {}
-    for line in lines[1:]:
+    for n, line in enumerate(lines[1:], start=first + 1):
         for label, key, kind in HEADER_LINES[1:]:
             if line == label or line.startswith(label + " "):
-                found[key] = (label, kind, line[len(label) :].strip())
+                found[key] = (n, kind, line[len(label) :].strip())
                 break
     header = {"header_version": HEADER_VERSION}
     for label, key, kind in HEADER_LINES[1:]:
         if key not in found:
-            raise ValueError("3D file header lacks the line %r" % label)
-        _, kind, text = found[key]
-        words = text.split()
-        if kind == "text":
-            header[key] = text
-        elif kind == "time":
-            header[key] = text
-            header["universal_datetime"] = _universal_time(text)
-        elif kind in ("int", "float"):
-            if len(words) != 1:
-                raise ValueError("header line %r: expected one value, got %r" % (label, text))
-            header[key] = _integer(words[0], label) if kind == "int" else _number(words[0], label)
-        elif kind == "ints":
-            header[key] = tuple(_integer(w, label) for w in words)
-        elif kind == "floats":
-            header[key] = tuple(_number(w, label) for w in words)
-        elif kind == "ratio":
-            if len(words) != 3 or words[1] != "/":
-                raise ValueError("header line %r: expected 'n / m', got %r" % (label, text))
-            header[key] = (_integer(words[0], label), _integer(words[2], label))
+            raise ValueError(
+                "lines %d-%d: 3D file header lacks the line %r"
+                % (first, first + len(lines) - 1, label)
+            )
+        n, kind, text = found[key]
+        try:
+            header[key] = _header_value(header, label, kind, text)
+        except ValueError as e:
+            raise ValueError("line %d: %s" % (n, e)) from None
     expected = {
         "carrington_array_limits": 2,
         "carrington_roi_limits": 2,
@@ -198,10 +195,34 @@ def parse_header(lines):
         if len(header[key]) != count:
             label = next(l for l, k, _ in HEADER_LINES if k == key)
             raise ValueError(
-                "header line %r: expected %d values, got %d" % (label, count, len(header[key]))
+                "line %d: header line %r: expected %d values, got %d"
+                % (found[key][0], label, count, len(header[key]))
             )
     header["nlng"], header["nlat"], header["nrad"], header["ntim"] = header["dimensions"]
     return header
+
+
+def _header_value(header, label, kind, text):
+    """The value of one header line of KIND; the universal time also sets
+    header["universal_datetime"]."""
+    words = text.split()
+    if kind == "text":
+        return text
+    if kind == "time":
+        header["universal_datetime"] = _universal_time(text)
+        return text
+    if kind in ("int", "float"):
+        if len(words) != 1:
+            raise ValueError("header line %r: expected one value, got %r" % (label, text))
+        return _integer(words[0], label) if kind == "int" else _number(words[0], label)
+    if kind == "ints":
+        return tuple(_integer(w, label) for w in words)
+    if kind == "floats":
+        return tuple(_number(w, label) for w in words)
+    # "ratio"
+    if len(words) != 3 or words[1] != "/":
+        raise ValueError("header line %r: expected 'n / m', got %r" % (label, text))
+    return (_integer(words[0], label), _integer(words[2], label))
 
 
 class T3DFile:
@@ -226,17 +247,22 @@ class T3DFile:
     def __init__(self, path):
         self.path = os.fspath(path)
         self.name = os.path.basename(self.path)
-        with open_text(self.path) as f:
-            lines = f.read().splitlines()
+        try:
+            with open_text(self.path) as f:
+                lines = f.read().splitlines()
+        except (EOFError, gzip.BadGzipFile, zlib.error) as e:
+            # A cut or damaged .gz: its text would end early or not at all.
+            raise ValueError("%s: damaged compressed file (%s)" % (self.path, e)) from None
         self._parse(lines)
 
     def _parse(self, lines):
         where = self.path
+        self.line_count = len(lines)
         if len(lines) < 2 or not lines[0].startswith("; "):
-            raise ValueError("%s: not a 3D file (no '; ' first line)" % where)
+            raise ValueError("%s line 1: not a 3D file (no '; ' first line)" % where)
         self.created = lines[0][2:]
         if not lines[1].startswith(BAD_FLAG_LABEL):
-            raise ValueError("%s: line 2 does not start with %r" % (where, BAD_FLAG_LABEL))
+            raise ValueError("%s line 2: does not start with %r" % (where, BAD_FLAG_LABEL))
         flag_text = lines[1][len(BAD_FLAG_LABEL) :].rstrip()
         # The flag fills its whole field, so its text gives the field width.
         self.field_width = len(flag_text)
@@ -244,9 +270,11 @@ class T3DFile:
         try:
             self.bad_flag = fixed.read_real(flag_text, self.decimals)
         except ValueError:
-            raise ValueError("%s: bad value flag %r is not a number" % (where, flag_text)) from None
+            raise ValueError(
+                "%s line 2: bad value flag %r is not a number" % (where, flag_text)
+            ) from None
         if self.field_width == 0:
-            raise ValueError("%s: empty bad value flag" % where)
+            raise ValueError("%s line 2: empty bad value flag" % where)
 
         k = 2
         comments = []
@@ -254,14 +282,19 @@ class T3DFile:
             comments.append(lines[k][2:] if lines[k].startswith("; ") else lines[k][1:])
             k += 1
         if len(comments) < 34:
-            raise ValueError("%s: header has %d lines, expected 34" % (where, len(comments)))
-        self.header = parse_header(comments[:34])
+            raise ValueError(
+                "%s line %d: header has %d lines, expected 34" % (where, k + 1, len(comments))
+            )
+        try:
+            self.header = parse_header(comments[:34], first=3)
+        except ValueError as e:
+            raise ValueError("%s %s" % (where, e)) from None
         extra = comments[34:]
         self.data_line = extra[0].rstrip() if extra else ""
         h = self.header
         nlng, nlat, nrad = h["nlng"], h["nlat"], h["nrad"]
         if min(nlng, nlat, nrad) < 1:
-            raise ValueError("%s: dimensions %r hold no array" % (where, h["dimensions"]))
+            raise ValueError("%s line 23: dimensions %r hold no array" % (where, h["dimensions"]))
 
         blocks = []  # runs of data lines, each with the comment lines before it
         current = None
@@ -279,14 +312,18 @@ class T3DFile:
                 blocks.append(current)
             current["lines"].append((n, line))
         if pending:
-            raise ValueError("%s: comment lines after the last array" % where)
+            raise ValueError(
+                "%s line %d: comment lines after the last array (the file ends there)"
+                % (where, len(lines))
+            )
         data = [entry for block in blocks for entry in block["lines"]]
         volume = nlat * nrad
         with_maps = 2 * volume + 2 * nlat
         if len(data) not in (2 * volume, with_maps):
+            last = data[-1][0] if data else k
             raise ValueError(
-                "%s: %d array lines, expected %d (volumes and source-surface maps) or %d"
-                % (where, len(data), with_maps, 2 * volume)
+                "%s line %d: the arrays end after %d lines, expected %d (volumes and "
+                "source-surface maps) or %d" % (where, last, len(data), with_maps, 2 * volume)
             )
         values = self._read_lines(data, nlng)
         self.V3D = values[:volume].reshape(nrad, nlat, nlng)

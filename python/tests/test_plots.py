@@ -85,8 +85,8 @@ class PlotCommandTest(unittest.TestCase):
         self.assertEqual(status, 1)
         self.assertEqual(
             err,
-            "helvox.plots: %s: 11 array lines, expected 12 (volumes and source-surface maps) "
-            "or 8\n" % broken,
+            "helvox.plots: %s line 49: the arrays end after 11 lines, expected 12 (volumes and "
+            "source-surface maps) or 8\n" % broken,
         )
         png = os.path.join(self.png, "Ea_1964.600_series.png")
         self.assertEqual([l for l in out if l.endswith(".png")], [png])

@@ -68,6 +68,59 @@ class ParameterFileTest(unittest.TestCase):
         with self.assertRaisesRegex(ValueError, "line 3"):
             series.read_parameter_file(path)
 
+    def test_cut_or_foreign_lines_are_refused(self):
+        lines = fixtures.series_lines("E3_1964.600", True)
+        cases = [
+            # A record cut inside its density field would read the rest as 0.
+            ("cut record", lines[:-1] + [lines[-1][:40]], "line 6: record of 39 characters, expected 57"),
+            ("foreign line", lines[:3] + ["2000-01-01 12:00 6.1 420"] + lines[4:], "line 4:"),
+            ("foreign file", ["time,speed", "2000-01-01,420"], "line 1: not a parameter file"),
+        ]
+        for what, bad, message in cases:
+            with self.subTest(what):
+                path = fixtures.write(os.path.join(self.dir, "E3_1964.600"), bad)
+                for reader in (series.read_parameter_file, series.read_series):
+                    with self.assertRaises(ValueError) as cm:
+                        reader(path)
+                    self.assertTrue(str(cm.exception).startswith(path + " "), str(cm.exception))
+                    self.assertIn(message, str(cm.exception))
+
+
+class DataFrameTest(unittest.TestCase):
+    def test_series_as_a_frame_and_as_csv(self):
+        import pandas as pd
+
+        with tempfile.TemporaryDirectory() as tmp:
+            df = series.read_series(fixtures.write_series(tmp, "E3_1964.600", True))
+            self.assertEqual(list(df.columns), ["distance", "latitude", "longitude", "density", "speed"])
+            self.assertEqual(str(df.index.tz), "UTC")
+            self.assertEqual(
+                [t.isoformat() for t in df.index],
+                ["1999-12-31T12:00:00+00:00", "1999-12-31T18:00:00+00:00",
+                 "2000-01-01T00:00:00+00:00", "2000-01-01T06:00:00+00:00"],
+            )
+            want = pd.DataFrame(
+                [r[3:] for r in fixtures.SERIES],
+                columns=["distance", "latitude", "longitude", "density", "speed"],
+                index=df.index,
+            ).replace(-9999.999, np.nan)
+            pd.testing.assert_frame_equal(df, want)
+            self.assertEqual(df.attrs["units"]["speed"], "km/s")
+            self.assertEqual(df.attrs["units"]["density"], "cm-3")
+            self.assertEqual(df.attrs["units"]["distance"], "AU")
+            self.assertEqual((df.attrs["body"], df.attrs["kind"]), ("Earth", "3d"))
+            self.assertAlmostEqual(df.attrs["carrington"], 1964.6)
+
+            csv = series.write_csv(df, os.path.join(tmp, "E3.csv"))
+            back = pd.read_csv(csv, index_col="time", parse_dates=["time"])
+            self.assertEqual(
+                list(back.columns),
+                ["distance [AU]", "latitude [deg]", "longitude [deg]", "density [cm-3]",
+                 "speed [km/s]"],
+            )
+            back.columns = df.columns
+            pd.testing.assert_frame_equal(back, df, check_freq=False, check_index_type=False)
+
 
 if __name__ == "__main__":
     unittest.main()

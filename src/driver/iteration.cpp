@@ -11,6 +11,7 @@
 #include "tomography/veldens.h"
 #include "util/arrays.h"
 #include "util/badvalue.h"
+#include "util/progress.h"
 #include "util/records.h"
 #include "util/say.h"
 #include "util/text.h"
@@ -352,6 +353,7 @@ void iterate(RunState& run) {
             fill_series(run, run.DMAPV, vgrid(run), chain, iter);
         }
         build_outflow(run, vgrid(run), run.VMAP, run.DMAPV, run.w.VTMPV);
+        util::progress("helvox: iteration passes", iter + 1, p.NITERT + 1);
     }
 }
 

@@ -689,6 +689,14 @@ def _carrington_of(when, files):
     return c0 + (c1 - c0) * (x - x0) / (x1 - x0)
 
 
+def _datetime_of(carrington, files):
+    """The datetime of the Carrington variable CARRINGTON from the times of 3D FILES."""
+    a, b = (t3d_mod.read_t3d(p) for _, p in (files[0], files[-1]))
+    x0, x1 = (file_datetime(f).astype(float) for f in (a, b))
+    x = x0 if b.time == a.time else x0 + (x1 - x0) * (carrington - a.time) / (b.time - a.time)
+    return np.datetime64(int(round(x)), "s").astype(datetime.datetime)
+
+
 def _fmt_seconds(s):
     s = int(round(s))
     return "%d min %02d s" % (s // 60, s % 60) if s >= 60 else "%d s" % s
@@ -751,6 +759,8 @@ def make_report(rundir, out, when=None, insitu_paths=(), truth_path=None, log_pa
     forecast = now is not None or forecast_c is not None
     if files and forecast and forecast_c is None:
         forecast_c = _carrington_of(now, files)
+    if files and forecast and now is None:
+        now = _datetime_of(forecast_c, files)
 
     sections = []
     images = []
@@ -851,8 +861,9 @@ def make_report(rundir, out, when=None, insitu_paths=(), truth_path=None, log_pa
         body = _img("ecliptic_animation.png", "animation of the ecliptic plane")
         if len(written) > 1:
             body += '<p class="note"><a href="%s">The same as MP4</a></p>' % os.path.basename(written[1])
-        body += ('<p class="note">%d frames from %d %s files (every %s), 0.4 s each.</p>'
-                 % (len(chosen), len(files), kind, "file" if step == 1 else "%dth file" % step))
+        body += ('<p class="note">%d frame(s) from %d %s files (%s), 0.4 s each.</p>'
+                 % (len(chosen), len(files), kind, "every file" if step == 1 else
+                    "one file in %d" % step))
         sections.append(("The ecliptic plane over the run", body))
 
     # Summary.

@@ -163,9 +163,10 @@ def density_r2(xc, lat, r):
     return 6.0 + 3.0 * np.sin(2 * np.pi * xc) - 0.03 * abs(lat)
 
 
-def t3d_header(xe, when):
+def t3d_header(xe, when, forecast=0.0):
     h = list(fixtures.HEADER)
     repl = {
+        "Carrington forecast time:": "%.4f" % forecast,
         "Universal time:": when.strftime("%Y:%j:%H:%M:%S.000"),
         "Carrington time:": "%.4f" % xe,
         "Carrington limits of array (start/end):": "%.4f %.4f" % (xe - 1.0, xe + 1.0),
@@ -181,7 +182,7 @@ def t3d_header(xe, when):
     return h
 
 
-def write_run(directory, times=3, hole=True):
+def write_run(directory, times=3, hole=True, forecast=0.0):
     """nv3f files at TIMES output times a quarter day apart, Earth and Mars series."""
     start = datetime.datetime(2000, 6, 28, 0, 0)
     for n in range(times):
@@ -200,7 +201,7 @@ def write_run(directory, times=3, hole=True):
             v[4:10][:, 2:4][:, :, near] = np.nan
             d[4:10][:, 2:4][:, :, near] = np.nan
         lines = ["; %s created on 2024/05/06 10:11:12" % name, "; Bad value flag: " + fixtures.FLAG_TEXT]
-        lines += ["; " + h for h in t3d_header(xe, when)] + ["; " + fixtures.DATA_LINE]
+        lines += ["; " + h for h in t3d_header(xe, when, forecast)] + ["; " + fixtures.DATA_LINE]
         for block in (v, d):
             for level in block:
                 for row in level:
@@ -296,19 +297,28 @@ class ReportTest(unittest.TestCase):
                 grey[hole] = grey_pixels(png)
         self.assertGreater(grey[True], grey[False] + 500)
 
-    def test_forecast_mode_uses_now_from_the_log(self):
-        with tempfile.TemporaryDirectory() as d:
-            write_run(d, times=3)
-            with open(os.path.join(d, "helvox.log"), "w") as f:
-                f.write(LOG.replace("06:30 UT 24JUN 2000 -- DOY 176.271",
-                                    "06:00 UT 28JUN 2000 -- DOY 180.250"))
-            index = report.make_report(d, os.path.join(d, "report"), frames=1)
-            with open(index, encoding="utf-8") as f:
-                text = f.read()
-        self.assertIn("forecast; now = 2000-06-28 06:00 UT", text)
-        # The snapshot is the output time nearest now: the second of the three.
-        self.assertRegex(text, r'<img src="chosen_nv3f1964\.6092_00001_ecliptic\.png"')
-        self.assertIn("The shaded part lies after the forecast time", text)
+    def test_forecast_mode_shows_the_time_nearest_now(self):
+        # "Now" from the log's line, or from the files' forecast time when no
+        # log says it.
+        now_line = LOG.replace("06:30 UT 24JUN 2000 -- DOY 176.271", "06:00 UT 28JUN 2000 -- DOY 180.250")
+        for forecast, log, mode in (
+            (0.0, now_line, "forecast; now = 2000-06-28 06:00 UT"),
+            # The file's Carrington time has 4 decimals: now lies within 4 minutes.
+            (1964.6092, None, "forecast; now = 2000-06-28 06:01 UT"),
+        ):
+            with tempfile.TemporaryDirectory() as d:
+                write_run(d, times=3, forecast=forecast)
+                os.remove(os.path.join(d, "helvox.log"))
+                if log:
+                    with open(os.path.join(d, "helvox.log"), "w") as f:
+                        f.write(log)
+                index = report.make_report(d, os.path.join(d, "report"), frames=1)
+                with open(index, encoding="utf-8") as f:
+                    text = f.read()
+            self.assertIn(mode, text)
+            # The snapshot is the output time nearest now: the second of the three.
+            self.assertRegex(text, r'<img src="chosen_nv3f1964\.6092_00001_ecliptic\.png"')
+            self.assertIn("The shaded part lies after the forecast time", text)
 
     def test_command_line(self):
         out = os.path.join(self.tmp.name, "empty")

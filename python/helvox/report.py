@@ -40,6 +40,7 @@ import matplotlib
 matplotlib.use("Agg")
 
 import matplotlib.dates as mdates  # noqa: E402
+import matplotlib.lines  # noqa: E402
 import matplotlib.patheffects as patheffects  # noqa: E402
 import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
@@ -352,7 +353,7 @@ def _nr2(f):
 def _polar_pair(width, height):
     # A fixed layout: polar axes make the constrained layout slow.
     fig, axes = plt.subplots(1, 2, figsize=(width, height), subplot_kw={"projection": "polar"})
-    fig.subplots_adjust(left=0.02, right=0.97, bottom=0.06, top=0.84, wspace=0.12)
+    fig.subplots_adjust(left=0.05, right=0.97, bottom=0.06, top=0.84, wspace=0.2)
     return fig, axes
 
 
@@ -509,8 +510,9 @@ def figure_convergence(log, path):
     return path
 
 
-def figure_series(body, items, insitu, now, path):
-    """Speed and density at BODY: ITEMS are ParameterSeries, INSITU InSitu data."""
+def figure_series(body, items, insitu, now, path, snapshot=None):
+    """Speed and density at BODY: ITEMS are ParameterSeries, INSITU InSitu data;
+    NOW (datetime) starts the shaded forecast, SNAPSHOT (datetime64) is marked."""
     fig, axes = plt.subplots(2, 1, figsize=(11, 6.2), sharex=True, constrained_layout=True)
     t0 = min(s.time.min() for s in items)
     t1 = max(s.time.max() for s in items)
@@ -536,6 +538,8 @@ def figure_series(body, items, insitu, now, path):
         if now is not None:
             ax.axvspan(np.datetime64(now, "s"), t1 + pad, color="tab:orange", alpha=0.12)
             ax.axvline(np.datetime64(now, "s"), color="tab:orange", lw=1.5)
+        if snapshot is not None:
+            ax.axvline(snapshot, color="k", lw=1.0, ls=":")
         ax.grid(True, lw=0.3)
         ax.set_xlim(t0 - pad, t1 + pad)
     axes[0].set_ylim(*SPEED_RANGE)
@@ -546,6 +550,9 @@ def figure_series(body, items, insitu, now, path):
     if now is not None:
         handles.append(Patch(color="tab:orange", alpha=0.3))
         labels.append("forecast (after now)")
+    if snapshot is not None:
+        handles.append(matplotlib.lines.Line2D([], [], color="k", lw=1.0, ls=":"))
+        labels.append("time of the snapshot above")
     axes[0].legend(handles, labels, fontsize="small", loc="upper left", ncol=2)
     locator = mdates.AutoDateLocator()
     axes[1].xaxis.set_major_locator(locator)
@@ -624,7 +631,6 @@ td, th { padding: 3px 10px 3px 0; text-align: left; vertical-align: top; }
 th { color: #4a5160; font-weight: normal; }
 .note { color: #4a5160; font-size: 0.9em; }
 .warn { color: #8a3b00; font-family: monospace; font-size: 0.85em; white-space: pre-wrap; }
-.grid2 { display: grid; grid-template-columns: 1fr; gap: 8px; }
 #image-check { color: #4a5160; font-size: 0.8em; }
 """
 
@@ -763,7 +769,6 @@ def make_report(rundir, out, when=None, insitu_paths=(), truth_path=None, log_pa
         now = _datetime_of(forecast_c, files)
 
     sections = []
-    images = []
     rmax = MAX_RADIUS
 
     # Snapshots: the chosen time, and "now" in forecast mode.
@@ -773,10 +778,13 @@ def make_report(rundir, out, when=None, insitu_paths=(), truth_path=None, log_pa
         snap_times.append(("chosen", _nearest(files, target)))
         if forecast and when is not None:
             snap_times.append(("now", _nearest(files, forecast_c)))
+    snapshot = None
     done_steps = 0
     total_steps = len(snap_times) * 4 + 2
     for label, (t, p) in snap_times:
         f = t3d_mod.read_t3d(p)
+        if label == "chosen":
+            snapshot = file_datetime(f)
         rmax = min(MAX_RADIUS, float(f.radius[-1]))
         bodies = bodies_at(f, path_of)
         stem = "%s_%s" % (label, f.name)
@@ -841,7 +849,7 @@ def make_report(rundir, out, when=None, insitu_paths=(), truth_path=None, log_pa
             continue
         name = figure_series(body, items, overlays if body == "Earth" else [],
                              now if forecast else None,
-                             os.path.join(out, "series_%s.png" % body.replace(" ", "_")))
+                             os.path.join(out, "series_%s.png" % body.replace(" ", "_")), snapshot)
         series_html.append(_img(os.path.basename(name), "time series at %s" % body))
         progress("series figures", n, len(bodies_sorted))
     if series_html:
@@ -879,8 +887,7 @@ def make_report(rundir, out, when=None, insitu_paths=(), truth_path=None, log_pa
         rows.append(("Output times", "%s to %s UT, %d %s files" % (_ut(f0), _ut(f1), len(files), kind)))
         h = f0.header
         rows.append(("Lines of sight", "%d velocity, %d g-level" % (h["velocity_los"], h["glevel_los"])))
-        rows.append(("Iterations", "%d passes (header: iteration %d / %d)"
-                     % (h["iteration"][0], h["iteration"][0], h["iteration"][1])))
+        rows.append(("Iterations", "%d iterations, %d passes" % (h["iteration"][1], h["iteration"][0])))
     earth = path_of.get("Earth")
     if earth is not None:
         rows.append(("Earth series", "%s to %s UT" % (str(earth.time[0])[:16].replace("T", " "),
@@ -927,8 +934,9 @@ def make_report(rundir, out, when=None, insitu_paths=(), truth_path=None, log_pa
     sections.append(("Run summary", _table(rows) + warn_html + conv_img))
 
     title = "helvox report: Carrington rotation %.3f" % rotation
-    subtitle = "Run directory %s; made %s" % (os.path.abspath(rundir),
-                                             datetime.datetime.now().strftime("%Y-%m-%d %H:%M"))
+    facts = [r[1] for r in rows if r[0] in ("Mode", "Output times")]
+    subtitle = "%s. Run directory %s; page made %s" % (
+        "; ".join(facts), os.path.abspath(rundir), datetime.datetime.now().strftime("%Y-%m-%d %H:%M"))
     index = os.path.join(out, "index.html")
     with open(index, "w", encoding="utf-8") as fh:
         fh.write(page(title, subtitle, sections))

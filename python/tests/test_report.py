@@ -2,7 +2,6 @@ import datetime
 import io
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -375,7 +374,7 @@ class ProgramReportTest(unittest.TestCase):
             data = os.path.join(d, "data")
             out = os.path.join(d, "out")
             os.mkdir(out)
-            done = subprocess.run([synth, "--dates", "2000-06-10", "2000-09-05", "--out", data],
+            done = subprocess.run([synth, "--dates", "2000-06-20", "2000-08-10", "--out", data],
                                   capture_output=True, text=True)
             self.assertEqual(done.returncode, 0, done.stderr)
             env = {k: v for k, v in os.environ.items() if k not in ("DAT", "CAM")}
@@ -398,7 +397,7 @@ class ProgramReportTest(unittest.TestCase):
             with open(index, encoding="utf-8") as f:
                 text = f.read()
             self.assertIn("acesw_2000.hravg", text)
-            self.assertIn("3 passes", text)
+            self.assertIn("2 iterations, 3 passes", text)
             check_in_browser(self, index, "Carrington rotation 1964.600",
                              os.path.join(d, "screenshot.png"))
 

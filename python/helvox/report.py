@@ -759,7 +759,8 @@ def make_report(rundir, out, when=None, insitu_paths=(), truth_path=None, log_pa
         if fc > 0:
             forecast_c = fc
         if rotation is None:
-            rotation = first.header["carrington_offset"] + first.header["carrington_array_limits"][0] + 1.0
+            # No series names the rotation: the output times centre on its middle.
+            rotation = round(first.time - 0.5, 3)
     if rotation is None:
         rotation = float("nan")
     forecast = now is not None or forecast_c is not None

@@ -781,7 +781,7 @@ def make_report(rundir, out, when=None, insitu_paths=(), truth_path=None, log_pa
             snap_times.append(("now", _nearest(files, forecast_c)))
     snapshot = None
     done_steps = 0
-    total_steps = len(snap_times) * 4 + 2
+    total_steps = len(snap_times) * 4 + 1
     for label, (t, p) in snap_times:
         f = t3d_mod.read_t3d(p)
         if label == "chosen":

@@ -2,7 +2,8 @@
 # The demo: builds helvox, generates the synthetic demo period around the
 # default rotation 1964.6 into demo/data/ (once; the generator is
 # deterministic), runs helvox on it with the default answer to every question
-# and leaves the products in demo/out/ and their plots in demo/out/plots/.
+# and leaves the products in demo/out/, their plots in demo/out/plots/ and the
+# report page in demo/out/report/index.html (its path is printed last).
 # A fresh run replaces the previous contents of demo/out/.
 #
 #   scripts/run.sh              the default answers
@@ -59,7 +60,10 @@ fi
 
 echo "Running helvox in $out (its console output goes to $out/helvox.log)"
 status=0
+start=$(date +%s)
 (cd "$out" && DAT="$data" "${cmd[@]}" < <(cat "$answers"; yes '') > "$out/helvox.log") || status=$?
+# The report shows the run time from this file.
+echo $(( $(date +%s) - start )) > "$out/run-seconds.txt"
 tail -n 1 "$out/helvox.log"
 echo "helvox ended with exit status $status (1 is success)"
 if [ "$status" -ne 1 ]; then
@@ -70,3 +74,9 @@ fi
     --insitu "$data/insitu/acesw_2000.hravg" --plots "$out/plots" \
     || echo "Some plots could not be made (see above)"
 echo "The products are in $out and their plots in $out/plots"
+
+if index=$("$python" -m helvox.report "$out" --out "$out/report" --truth "$data/truth/earth.txt"); then
+    echo "The report page: $index"
+else
+    echo "The report page could not be made (see above)"
+fi

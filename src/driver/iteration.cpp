@@ -12,6 +12,7 @@
 #include "tomography/veldens.h"
 #include "util/arrays.h"
 #include "util/badvalue.h"
+#include "util/progress.h"
 #include "util/records.h"
 #include "util/say.h"
 #include "util/text.h"
@@ -354,6 +355,7 @@ void iterate(RunState& run) {
         }
         build_outflow(run, vgrid(run), run.VMAP, run.DMAPV, run.w.VTMPV);
         stop_if_not_finite(run, "iteration " + std::to_string(iter));
+        util::progress("helvox: iteration passes", iter + 1, p.NITERT + 1);
     }
 }
 

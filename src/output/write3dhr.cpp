@@ -4,6 +4,7 @@
 #include "output/write3d.h"
 #include "util/array.h"
 #include "util/badvalue.h"
+#include "util/progress.h"
 #include "util/say.h"
 
 #include <cstddef>
@@ -115,7 +116,10 @@ void write3d_infotd3dm_hr(int mode, const Write3dRun& run, const tomography::Tim
         for (int j = 1; j <= s; ++j) {
             const double t = output_time(grid, k, j, s);
             const float xe = earth_xc(run, grid, t);
-            if (hr.stop && xe > hr.xwlo + 0.7f + hr.xwoff) return;
+            if (hr.stop && xe > hr.xwlo + 0.7f + hr.xwoff) {
+                util::progress_end();
+                return;
+            }
             if (!(hr.xwlo + hr.xwoff - h <= xe && xe <= xu + h)) continue;
             util::console_out() << "Calculating 3D file" << ' ' << k << ' ' << " at XCtim =" << ' '
                                 << t << ' ' << " or TT =" << ' ' << run.icar + xe << '\n';
@@ -172,6 +176,7 @@ void write3d_infotd3dm_hr(int mode, const Write3dRun& run, const tomography::Tim
                 t3d_write_nv(run.prefix, out, file);
             }
         }
+        util::progress("helvox: " + std::string(run.prefix) + " files, time steps", k, nt);
     }
 }
 

@@ -170,8 +170,14 @@ def main(argv=None):
     cmd = [helvox]
     for e in args.entry:
         key, _, template = e.partition("=")
-        if template:
-            cmd.append(dialogue.entry(key, os.path.abspath(template)))
+        if not template:
+            continue
+        # A path relative to the workflow's directory is made absolute, since
+        # the program runs in the products directory; descriptions ("nagoya,,daily")
+        # and logical names ("$DAT/...") are passed as written.
+        if "/" in template and not template.startswith(("/", "$")) and "," not in template:
+            template = os.path.abspath(template)
+        cmd.append(dialogue.entry(key, template))
     if len(cmd) > 4:
         return fail("helvox takes at most three command-line entries, got %d" % (len(cmd) - 1))
 

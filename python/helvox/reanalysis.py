@@ -16,7 +16,10 @@ the directory itself or in its "products" subdirectory.
     python3 -m helvox.reanalysis summary RUN... --out DIR [--insitu FILE]... [--truth FILE]
     python3 -m helvox.reanalysis export RUN... [--csv FILE] [--netcdf FILE] [--insitu FILE]...
 
-The scores of a run are taken over the hours the joined series takes from it.
+The scores of a run are taken over the hours the joined series takes from it,
+and for a forecast run also over its whole series after the forecast time
+(the rows "ahead"), which it could not see: a forecast run cuts off every
+observation after its time.
 Beside the model stand two baselines that need no reconstruction:
 persistence (the in-situ value one synodic rotation, 27.2753 days, earlier)
 and the run's mean (the in-situ mean over the same hours, which knows the
@@ -97,6 +100,8 @@ class Joined:
         self.run = run
         self.runs = runs
         self.missing = missing
+        # The whole Earth series of each run, by name.
+        self.full = {}
 
     def __len__(self):
         return len(self.time)
@@ -135,7 +140,9 @@ def join(run_dirs, kind="filled"):
     else:
         time = np.array([], dtype="datetime64[s]")
         columns = {c: np.array([], dtype=float) for c in COLUMNS}
-    return Joined(time, columns, np.array(run, dtype=object), [r[1] for r in runs], missing)
+    joined = Joined(time, columns, np.array(run, dtype=object), [r[1] for r in runs], missing)
+    joined.full = {name: s for _, name, s in runs}
+    return joined
 
 
 def sample(reference, times, field, shift_days=0.0):
@@ -176,35 +183,49 @@ def scores(model, ref):
             "bias": float(np.mean(x - y))}
 
 
-def score_runs(joined, reference, label):
-    """Rows of scores per run of JOINED against the hourly REFERENCE, named LABEL.
+def score_steps(name, label, t, speed, density, reference):
+    """One row of scores of the model SPEED and DENSITY at times T against REFERENCE.
 
     For each quantity: the model's n, correlation, RMS and bias, and the RMS
     of persistence (the reference one synodic rotation earlier) and of the
-    run's mean (the mean of the reference over the same steps)."""
+    mean (the mean of the reference over the very steps the model is scored on)."""
+    row = {"run": name, "against": label}
+    for q, model in (("speed", speed), ("density", density)):
+        ref = sample(reference, t, q)
+        for k, v in scores(model, ref).items():
+            row["%s_%s" % (q, k)] = v
+        persist = sample(reference, t, q, SYNODIC_DAYS)
+        row[q + "_persistence_rms"] = scores(persist, ref)["rms"]
+        ok = np.isfinite(model) & np.isfinite(ref)
+        mean = np.where(ok, np.nanmean(ref[ok]) if ok.any() else np.nan, np.nan)
+        row[q + "_mean_rms"] = scores(mean, np.where(ok, ref, np.nan))["rms"]
+    return row
+
+
+def score_runs(joined, reference, label):
+    """Rows of scores per run of JOINED against the hourly REFERENCE, named LABEL:
+    over the steps the joined series takes from each run, and for a forecast
+    run also over its whole series after the forecast time ("LABEL ahead"),
+    which the run could not see: a forecast cuts off every observation after
+    its time."""
     rows = []
     for name in joined.runs:
         sel = joined.run == name
-        t = joined.time[sel]
-        row = {"run": name, "against": label}
-        for q, model in (("speed", joined.speed[sel]), ("density", joined.density[sel])):
-            ref = sample(reference, t, q)
-            s = scores(model, ref)
-            for k, v in s.items():
-                row["%s_%s" % (q, k)] = v
-            persist = sample(reference, t, q, SYNODIC_DAYS)
-            row[q + "_persistence_rms"] = scores(persist, ref)["rms"]
-            # The mean of the reference over the very steps the model is scored on.
-            ok = np.isfinite(model) & np.isfinite(ref)
-            mean = np.where(ok, np.nanmean(ref[ok]) if ok.any() else np.nan, np.nan)
-            row[q + "_mean_rms"] = scores(mean, np.where(ok, ref, np.nan))["rms"]
-        rows.append(row)
+        rows.append(score_steps(name, label, joined.time[sel], joined.speed[sel],
+                                joined.density[sel], reference))
+    for name in joined.runs:
+        if not name.startswith("MJD"):
+            continue
+        s = joined.full[name]
+        after = s.time > run_centre(name)
+        rows.append(score_steps(name, label + " ahead", s.time[after], s.records["velocity"][after],
+                                s.records["density"][after], reference))
     return rows
 
 
 TABLE_COLUMNS = [
     ("run", "%-13s", "%-13s"),
-    ("against", "%-8s", "%-8s"),
+    ("against", "%-14s", "%-14s"),
     ("speed_n", "%6s", "%6d"),
     ("speed_corr", "%7s", "%7.3f"),
     ("speed_rms", "%8s", "%8.1f"),
@@ -395,6 +416,9 @@ def main(argv=None):
             if any(r["against"] == "in-situ" for r in rows):
                 text.append("The in-situ scores are at Earth, where in-situ data usually enter the "
                             "runs: they measure the fit, not a prediction.")
+            if any(r["against"].endswith(" ahead") for r in rows):
+                text.append("Rows \"ahead\": a forecast run's series after its forecast time, "
+                            "whose observations the run did not use.")
         else:
             text.append("No in-situ data or truth given: no scores.")
         summary = "\n".join(text) + "\n"

@@ -103,6 +103,17 @@ class JoinTest(unittest.TestCase):
         self.assertIn("no run holds an Earth series", err.getvalue())
 
 
+class ForecastTest(unittest.TestCase):
+    def test_a_forecast_is_also_scored_on_the_hours_after_its_time(self):
+        with tempfile.TemporaryDirectory() as d:
+            run = os.path.join(d, "MJD51740")  # 2000-07-15 0 UT
+            write_series(os.path.join(run, "e3_1965.100"), datetime.datetime(2000, 7, 1), 30, 400.0)
+            ref = hourly("2000-06-01T00:00", np.full(24 * 70, 500.0))
+            rows = reanalysis.score_runs(reanalysis.join([run]), ref, "in-situ")
+        self.assertEqual([(r["run"], r["against"], r["speed_n"]) for r in rows],
+                         [("MJD51740", "in-situ", 120), ("MJD51740", "in-situ ahead", 63)])
+        self.assertAlmostEqual(rows[1]["speed_bias"], -100.0)
+
 class CentreTest(unittest.TestCase):
     def test_centres_of_rotations_and_forecasts(self):
         # The program's Carrington clock starts rotation 1964 at JD 2451708.82764

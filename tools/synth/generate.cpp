@@ -180,6 +180,11 @@ std::vector<std::string> scenario_lines(const Options& opt, const Clock& clock, 
     return s;
 }
 
+// How the truth away from the source surface was made.
+const char* carried_by(const Options& opt) {
+    return opt.forward == Forward::Program ? "through the outflow model" : "propagated independently";
+}
+
 // ACE files: every year within about a rotation of the period, so that a
 // reconstruction whose window reaches a little beyond it finds its files.
 int write_ace_files(const Options& opt, DataSet& ds, std::string& error) {
@@ -222,9 +227,7 @@ int write_truth_files(const Options& opt, const Clock& clock, const TruthModel& 
         ds.files.push_back(name);
     }
     std::ostringstream text;
-    text << "# helvox-synth truth: the solar wind at Earth, "
-         << (ds.held.bodies.empty() ? "through the outflow model" : "propagated independently")
-         << '\n'
+    text << "# helvox-synth truth: the solar wind at Earth, " << carried_by(opt) << '\n'
          << "# " << what << '\n'
          << "# time (UT), Carrington variable, speed (km/s), density (cm^-3)"
          << (ds.held.bodies.empty() ? "" : "; the same a rotation earlier") << '\n';
@@ -287,8 +290,8 @@ int write_held_out_files(const Options& opt, DataSet& ds, std::string& error) {
     for (std::size_t b = 1; b < h.bodies.size(); ++b) {
         const BodyTruth& body = h.bodies[b];
         std::ostringstream text;
-        text << "# helvox-synth truth: the solar wind at " << body.name
-             << ", propagated independently\n"
+        text << "# helvox-synth truth: the solar wind at " << body.name << ", "
+             << carried_by(opt) << '\n'
              << "# " << scenario_name(opt.scenario) << " scenario, " << opt.period << '\n'
              << "# time (UT), Carrington longitude, heliographic latitude (degrees), distance "
                 "(AU), speed (km/s), density (cm^-3); speed and density at the same place a "
@@ -309,7 +312,7 @@ int write_held_out_files(const Options& opt, DataSet& ds, std::string& error) {
     for (const bool speed : {true, false}) {
         std::ostringstream text;
         text << "# helvox-synth truth: " << (speed ? "speed (km/s)" : "density (cm^-3)")
-             << " at 1 AU, propagated independently\n"
+             << " at 1 AU, " << carried_by(opt) << '\n'
              << "# " << scenario_name(opt.scenario) << " scenario, " << opt.period << '\n'
              << "# one line per time and latitude: time (UT), latitude (degrees, -90 first), "
                 "values at Carrington longitudes 0, "
@@ -373,6 +376,9 @@ int generate(const Options& opt, const Clock& clock, DataSet& ds, std::string& e
     const TruthModel model = build_truth_model(truth, clock, opt.jd1, opt.jd2);
     if (opt.forward == Forward::Program) {
         ds.model = observe(model, *ds.obs, nips, nin);
+        std::vector<WindPoint> points;
+        held_out_points(ds.hours, opt.jd1, opt.jd2, ds.held, points);
+        take_held_out(model_wind(model, clock, points), 0, ds.held);
     } else {
         IpsForwardOptions ips;
         ips.power = opt.power;

@@ -28,24 +28,9 @@ void body_position(int planet, double jd, double& lng, double& lat, double& r) {
     r = pos[2];
 }
 
-ModelValues observe_independent(const Truth& truth, const std::vector<NagoyaRecord>& records,
-                                const std::vector<Hour>& hours, double jd1, double jd2,
-                                const IpsForwardOptions& ips, HeldOutTruth& held) {
-    std::vector<WindPoint> points;
-    LosSamples los;
-    for (const auto& rec : records) {
-        LineOfSight l;
-        l.jd = rec.jd;
-        l.obs_lng = rec.sun_lng + 180.0;
-        l.obs_lat = 0.0;
-        l.obs_dist = rec.sun_dist;
-        l.src_lng = rec.sun_lng + rec.src_dlng;
-        l.src_lat = rec.src_lat;
-        add_line_of_sight(l, ips, points, los);
-    }
-
+void held_out_points(const std::vector<Hour>& hours, double jd1, double jd2, HeldOutTruth& held,
+                     std::vector<WindPoint>& points) {
     held = HeldOutTruth{};
-    const std::size_t bodies_at = points.size();
     for (const auto& [name, planet] :
          {std::pair{"earth", 0}, std::pair{"mercury", 1}, std::pair{"venus", 2},
           std::pair{"mars", 4}}) {
@@ -69,8 +54,6 @@ ModelValues observe_independent(const Truth& truth, const std::vector<NagoyaReco
         }
         held.bodies.push_back(std::move(b));
     }
-
-    const std::size_t maps_at = points.size();
     held.map_nlon = static_cast<int>(std::lround(360.0 / kMapStepDegrees));
     held.map_nlat = static_cast<int>(std::lround(180.0 / kMapStepDegrees)) + 1;
     for (double jd = std::floor(jd1 - kRotationDays - 1.0 - 0.5) + 0.5 + 3.0 / 24.0; jd < jd2 + 1.0;
@@ -80,17 +63,39 @@ ModelValues observe_independent(const Truth& truth, const std::vector<NagoyaReco
             for (int i = 0; i < held.map_nlon; ++i)
                 points.push_back({jd, i * kMapStepDegrees, -90.0 + j * kMapStepDegrees, 1.0});
     }
+}
 
-    const std::vector<WindValue> values = propagate_truth(truth, points);
-
-    std::size_t at = bodies_at;
+void take_held_out(const std::vector<WindValue>& values, std::size_t at, HeldOutTruth& held) {
     for (auto& b : held.bodies) {
         const std::size_t n = b.where.size();
         b.now.assign(values.begin() + long(at), values.begin() + long(at + n));
         b.before.assign(values.begin() + long(at + n), values.begin() + long(at + 2 * n));
         at += 2 * n;
     }
-    held.maps.assign(values.begin() + long(maps_at), values.end());
+    const std::size_t n = held.map_jd.size() * std::size_t(held.map_nlon) * held.map_nlat;
+    held.maps.assign(values.begin() + long(at), values.begin() + long(at + n));
+}
+
+ModelValues observe_independent(const Truth& truth, const std::vector<NagoyaRecord>& records,
+                                const std::vector<Hour>& hours, double jd1, double jd2,
+                                const IpsForwardOptions& ips, HeldOutTruth& held) {
+    std::vector<WindPoint> points;
+    LosSamples los;
+    for (const auto& rec : records) {
+        LineOfSight l;
+        l.jd = rec.jd;
+        l.obs_lng = rec.sun_lng + 180.0;
+        l.obs_lat = 0.0;
+        l.obs_dist = rec.sun_dist;
+        l.src_lng = rec.sun_lng + rec.src_dlng;
+        l.src_lat = rec.src_lat;
+        add_line_of_sight(l, ips, points, los);
+    }
+
+    const std::size_t held_at = points.size();
+    held_out_points(hours, jd1, jd2, held, points);
+    const std::vector<WindValue> values = propagate_truth(truth, points);
+    take_held_out(values, held_at, held);
 
     ModelValues out;
     const BodyTruth& earth = held.bodies.front();

@@ -42,6 +42,15 @@ struct HeldOutTruth {
     std::vector<WindValue> maps; // (longitude 0, 5, ..; latitude -90, -85, ..; time), first fastest
 };
 
+// The places and times of the held-out truth (each body's hours of HOURS, the
+// same a rotation earlier, then the 1 AU maps of the period JD1..JD2),
+// appended to POINTS; HELD receives the bodies' places and the maps' times.
+void held_out_points(const std::vector<Hour>& hours, double jd1, double jd2, HeldOutTruth& held,
+                     std::vector<WindPoint>& points);
+// HELD's values from VALUES, whose entry AT is the wind at the first point
+// that held_out_points added.
+void take_held_out(const std::vector<WindValue>& values, std::size_t at, HeldOutTruth& held);
+
 // Model values of the RECORDS (in order) and of the HOURS at Earth through the
 // independent forward model, and the held-out truth.
 ModelValues observe_independent(const Truth& truth, const std::vector<NagoyaRecord>& records,

@@ -38,7 +38,7 @@ earlier at the same Carrington longitude, latitude and distance
         [--power P] [--check] [--check-blind]
 
 --check holds the filled Earth series of the in-situ runs against
-THRESHOLDS; --check-blind holds the held-out figures against BLIND_THRESHOLDS.
+THRESHOLDS (correlation and RMS of figures()); --check-blind holds the held-out figures against BLIND_THRESHOLDS.
 The exit status is 1 when one is missed.
 """
 
@@ -52,7 +52,7 @@ import time
 
 import numpy as np
 
-from . import dialogue, series, t3d
+from . import dialogue, insitu, series, t3d
 
 # The products the comparison does not read are not asked for: the error
 # files and the high-resolution files (about 2 GB for the demo period); the
@@ -404,8 +404,11 @@ def surface_rows(out, data):
     return rows
 
 
-def validate_case(helvox, synth, work, scenario, forward, mode, seed, power=None, made=None):
-    """Rows of one case; MADE caches the data sets by (scenario, forward, power)."""
+def validate_case(helvox, synth, work, scenario, forward, mode, seed, power=None, made=None,
+                  legacy=None):
+    """Rows of one case; MADE caches the data sets by (scenario, forward, power).
+    The figures of the Earth series of an in-situ run are appended to LEGACY
+    (for check)."""
     key = (scenario, forward, power)
     base = os.path.join(work, "%s-%s" % (scenario, forward) + ("" if power is None else "-p%g" % power))
     if made is None or key not in made:
@@ -421,7 +424,56 @@ def validate_case(helvox, synth, work, scenario, forward, mode, seed, power=None
         rows += surface_rows(out, data)
     for r in rows:
         r.update(scenario=scenario, forward=forward, mode=mode, seconds=seconds)
+    if legacy is not None and mode == "insitu":
+        for r in earth_figures(out, data):
+            r.update(scenario=scenario if forward == "program" else scenario + "/" + forward)
+            legacy.append(r)
     return rows
+
+
+def earth_figures(out, data):
+    """The recovery figures of each Earth series of OUT (see figures), for --check."""
+    truth = insitu.read_truth(os.path.join(data, "truth", "earth.txt"))
+    rows = []
+    for kind, path in sorted(earth_series(out).items()):
+        f = figures(series.read_parameter_file(path), truth)
+        f.update(kind=kind, file=os.path.basename(path))
+        rows.append(f)
+    return rows
+
+
+def figures(model, truth):
+    """Recovery figures of the ParameterSeries MODEL against the InSitu TRUTH."""
+    t = model.time.astype("datetime64[s]").astype(float)
+    tt = truth.time.astype("datetime64[s]").astype(float)
+    inside = (t >= tt[0]) & (t <= tt[-1])
+    result = {"n": 0}
+    for name, m, tr in (
+        ("speed", model.records["velocity"], truth.speed),
+        ("density", model.records["density"], truth.density),
+    ):
+        ok = inside & np.isfinite(m)
+        ref = np.interp(t[ok], tt, tr)
+        x = m[ok]
+        result["n_" + name] = int(ok.sum())
+        if ok.sum() < 3:
+            result[name + "_corr"] = float("nan")
+            result[name + "_rms"] = float("nan")
+            continue
+        result[name + "_corr"] = float(np.corrcoef(x, ref)[0, 1])
+        result[name + "_rms"] = float(np.sqrt(np.mean((x - ref) ** 2)))
+        result[name + "_bias"] = float(np.mean(x - ref))
+    return result
+
+
+def earth_series(out):
+    """The Earth series of OUT by kind: holes ("Ea_"), filled ("e3_"), 3d ("E3_")."""
+    found = {}
+    for name in sorted(os.listdir(out)):
+        for code, kind in (("Ea_", "holes"), ("e3_", "filled"), ("E3_", "3d")):
+            if name.startswith(code):
+                found[kind] = os.path.join(out, name)
+    return found
 
 
 # ---------------------------------------------------------------- reports
@@ -466,25 +518,21 @@ def _find(rows, **kw):
 
 
 def check(rows):
-    """The misses of the filled Earth series of the in-situ runs against THRESHOLDS."""
+    """The misses of the filled series against THRESHOLDS, as text lines."""
     misses = []
-    filled = [r for r in rows if r["place"] == "earth" and r["kind"] == "filled"
-              and r["mode"] == "insitu" and "model" in r]
+    filled = [r for r in rows if r["kind"] == "filled"]
     if not filled:
-        misses.append("no filled Earth series (e3_) of an in-situ run was written")
+        misses.append("no filled Earth series (e3_) was written")
     for r in filled:
-        name = "%s/%s" % (r["scenario"], r["forward"])
-        corr, rms, _ = r["model"]
-        if r["quantity"] == "speed":
-            if not corr >= THRESHOLDS["speed_corr"]:
-                misses.append("%s: speed correlation %.3f below %.2f"
-                              % (name, corr, THRESHOLDS["speed_corr"]))
-            if not rms <= THRESHOLDS["speed_rms"]:
-                misses.append("%s: speed RMS %.1f km/s above %.1f"
-                              % (name, rms, THRESHOLDS["speed_rms"]))
-        elif not corr >= THRESHOLDS["density_corr"]:
+        if not r["speed_corr"] >= THRESHOLDS["speed_corr"]:
+            misses.append("%s: speed correlation %.3f below %.2f"
+                          % (r["scenario"], r["speed_corr"], THRESHOLDS["speed_corr"]))
+        if not r["speed_rms"] <= THRESHOLDS["speed_rms"]:
+            misses.append("%s: speed RMS %.1f km/s above %.1f"
+                          % (r["scenario"], r["speed_rms"], THRESHOLDS["speed_rms"]))
+        if not r["density_corr"] >= THRESHOLDS["density_corr"]:
             misses.append("%s: density correlation %.3f below %.2f"
-                          % (name, corr, THRESHOLDS["density_corr"]))
+                          % (r["scenario"], r["density_corr"], THRESHOLDS["density_corr"]))
     return misses
 
 
@@ -523,7 +571,7 @@ def main(argv=None):
                     help="exit 1 when a held-out figure misses its threshold")
     args = ap.parse_args(argv)
     pick = lambda v, every: every if v == "all" else [v]
-    rows = []
+    rows, legacy = [], []
     made = {}
     try:
         for s in pick(args.scenario, ["steady", "evolving"]):
@@ -531,7 +579,7 @@ def main(argv=None):
                 for mode in pick(args.mode, ["insitu", "ips"]):
                     power = args.power if fw == "independent" else None
                     rows += validate_case(args.helvox, args.synth, args.work, s, fw, mode,
-                                          args.seed, power, made)
+                                          args.seed, power, made, legacy)
                     print("%s %s %s: reconstruction took %.1f s"
                           % (s, fw, mode, rows[-1]["seconds"] if rows else 0.0))
     except (RuntimeError, OSError, ValueError) as e:
@@ -539,11 +587,11 @@ def main(argv=None):
         return 1
     print(table(rows, args.markdown))
     status = 0
-    for wanted, fn, what in ((args.check, check, THRESHOLDS),
-                             (args.check_blind, check_blind, BLIND_THRESHOLDS)):
+    for wanted, fn, given, what in ((args.check, check, legacy, THRESHOLDS),
+                                    (args.check_blind, check_blind, rows, BLIND_THRESHOLDS)):
         if not wanted:
             continue
-        misses = fn(rows)
+        misses = fn(given)
         for m in misses:
             print("MISSED: " + m)
         if misses:

@@ -88,10 +88,31 @@ THRESHOLDS = {
 }
 
 # Held-out thresholds, steady scenario, independent forward model, IPS only
-# (see README, Validation). Set from what the program achieves with seed 1,
-# with a margin for other platforms; each guards one way of going wrong away
-# from the in-situ input.
-BLIND_THRESHOLDS = {}
+# (see README, Validation): (place, series or region, quantity, figure) ->
+# (comparison, limit). With seed 1 the program achieves the figures in the
+# comments; the limits leave room for other seeds and platforms. They guard
+# against regressions, not for a quality the method does not have: away
+# from the Earth the reconstruction is poor (Venus r -0.6, far-side shell
+# r 0.2, bias -150 km/s) and no limit pretends otherwise.
+BLIND_THRESHOLDS = {
+    # The Earth series without in-situ input (r 0.72, RMS 108 km/s): a time
+    # or longitude shift of the maps or a sign error of the lines of sight
+    # drops the correlation towards 0.
+    ("earth", "filled", "speed", "r"): (">=", 0.55),
+    ("earth", "filled", "speed", "rms"): ("<=", 140.0),
+    # The whole 1 AU shell (speed r 0.62, density r 0.74) and its part facing
+    # the Earth (r 0.69), where the lines of sight cross.
+    ("1 AU shell", "all latitudes", "speed", "r"): (">=", 0.50),
+    ("1 AU shell", "all latitudes", "density", "r"): (">=", 0.60),
+    ("1 AU shell", "|lat|<=30, 0-45 from Earth", "speed", "r"): (">=", 0.55),
+    # The far side is slow (bias -147 km/s); a fill or limit that drags it
+    # further down (the anti-Earth floor is 200 km/s) shows here.
+    ("1 AU shell", "|lat|<=30, 135-180 from Earth", "speed", "bias"): (">=", -190.0),
+    # A steady truth gives steady maps: day-to-day correlation of the maps at
+    # least 0.95 (median 0.99), and the maps follow the truth's (r 0.61).
+    ("source surface", "step to step", "speed", "step_r_min"): (">=", 0.85),
+    ("source surface", "against truth", "speed", "r"): (">=", 0.50),
+}
 
 SERIES_CODES = {
     "earth": {"3d": "E3", "filled": "e3", "holes": "Ea"},

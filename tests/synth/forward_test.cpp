@@ -87,8 +87,8 @@ TEST(Forward, LineOfSightGeometryEastWestNorthSouth) {
         hv::synth::add_line_of_sight(los, opt, pts, s);
         ASSERT_EQ(s.first.size(), 2u);
         const auto closest = std::min_element(s.r.begin(), s.r.end()) - s.r.begin();
-        const double c = std::cos(60.0 * std::numbers::pi / 180) *
-                         std::cos(20.0 * std::numbers::pi / 180);
+        const double c =
+            std::cos(60.0 * std::numbers::pi / 180) * std::cos(20.0 * std::numbers::pi / 180);
         EXPECT_NEAR(s.r[std::size_t(closest)], std::sqrt(1.0 - c * c), 0.005);
         EXPECT_NEAR(s.sine[std::size_t(closest)], 1.0, 1e-3);
         EXPECT_GT(s.r.back(), opt.rmax);
@@ -124,7 +124,8 @@ TEST(Forward, GLevelIsRelativeToTheMeanWindAndSpeedIsThePerpendicularPart) {
         double factor, power, glevel;
     };
     std::vector<float> speed;
-    for (const Case c : {Case{1.0, 1.0, 1.0}, Case{2.0, 1.0, 2.0}, Case{2.0, 0.5, std::sqrt(2.0)}}) {
+    for (const Case c :
+         {Case{1.0, 1.0, 1.0}, Case{2.0, 1.0, 2.0}, Case{2.0, 0.5, std::sqrt(2.0)}}) {
         SCOPED_TRACE(c.factor);
         opt.power = c.power;
         std::vector<WindValue> w;
@@ -158,8 +159,10 @@ TEST(Forward, DataSetCarriesTheTruthAtThePlanetsAndOnThe1AuShell) {
         const char* name;
         double rmin, rmax;
     };
-    const Body bodies[] = {{"earth", 1.01, 1.02}, {"mercury", 0.30, 0.47},
-                           {"venus", 0.71, 0.73}, {"mars", 1.38, 1.67}};
+    const Body bodies[] = {{"earth", 1.01, 1.02},
+                           {"mercury", 0.30, 0.47},
+                           {"venus", 0.71, 0.73},
+                           {"mars", 1.38, 1.67}};
     ASSERT_EQ(ds.held.bodies.size(), 4u);
     for (std::size_t b = 0; b < 4; ++b) {
         const auto& h = ds.held.bodies[b];

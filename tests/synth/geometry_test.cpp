@@ -66,8 +66,8 @@ TEST(Geometry, ProgramLinesOfSightMeetTheIndependentOnes) {
             // wrong would be off by tens of degrees.
             EXPECT_NEAR(los->rpx(p, n), w.r, 0.05) << p;
             EXPECT_NEAR(los->xlat(p, n), w.lat, 2.5) << p;
-            const double d = std::remainder(lon - w.lon, 360.0) *
-                             std::cos(w.lat * std::numbers::pi / 180.0);
+            const double d =
+                std::remainder(lon - w.lon, 360.0) * std::cos(w.lat * std::numbers::pi / 180.0);
             EXPECT_NEAR(d, 0.0, 2.5) << p;
         }
     }

@@ -42,10 +42,9 @@ TEST(InsituFiles, WholeLinesInTheAceLevel0Layout) {
     EXPECT_EQ(data_files,
               (std::vector<std::string>{"nagoya/daily/nagoya.2000", "insitu/acesw_2000.hravg",
                                         "truth/ss_speed.txt", "truth/ss_density.txt",
-                                        "truth/earth.txt", "truth/mercury.txt",
-                                        "truth/venus.txt", "truth/mars.txt",
-                                        "truth/1au_speed.txt", "truth/1au_density.txt",
-                                        "truth/scenario.txt"}));
+                                        "truth/earth.txt", "truth/mercury.txt", "truth/venus.txt",
+                                        "truth/mars.txt", "truth/1au_speed.txt",
+                                        "truth/1au_density.txt", "truth/scenario.txt"}));
 }
 
 TEST(InsituFiles, ReadBackByTheAceLevel0Readers) {

@@ -28,7 +28,7 @@ double inertial_longitude(double lon, double jd) {
 }
 
 class Columns {
-public:
+  public:
     Columns(const Truth& truth, const WindGrid& g)
         : truth_(truth), g_(g), nlon_(static_cast<int>(std::lround(360.0 / g.dlon))),
           nlat_(static_cast<int>(std::lround(180.0 / g.dlat)) + 1),
@@ -92,8 +92,8 @@ public:
             for (int dj = 0; dj < 2; ++dj)
                 for (int di = 0; di < 2; ++di)
                     for (int dk = 0; dk < 2; ++dk) {
-                        const double wt = ws * (di ? fx : 1 - fx) * (dj ? fy : 1 - fy) *
-                                          (dk ? fz : 1 - fz);
+                        const double wt =
+                            ws * (di ? fx : 1 - fx) * (dj ? fy : 1 - fy) * (dk ? fz : 1 - fz);
                         const std::size_t at = idx((j0 + dj) * nlon_ + (di ? i1 : i0), k0 + dk);
                         v += wt * v_[s][at];
                         m += wt * m_[s][at];
@@ -103,7 +103,7 @@ public:
         return {static_cast<float>(v), static_cast<float>(m / (r * r))};
     }
 
-private:
+  private:
     std::size_t idx(int c, int k) const { return std::size_t(c) * nk_ + k; }
 
     // Speed and n r^2 (density scaled to 1 AU) leaving the source surface
@@ -130,9 +130,9 @@ const double kZRatio = std::pow(10.0, 4.0 / kZSteps); // to 10 AU
 std::vector<double> response_table() {
     // 327 MHz; a Gaussian source of 0.1 arcsec full width; Kolmogorov
     // spectrum q^(-11/3) cut at an inner scale of 20 km.
-    const double k = 2.0 * std::numbers::pi / (299792.458 / 327e6);    // per km
-    const double sigma = 0.1 / 2.3548 / 3600.0 * kDeg;                  // radians
-    const double inner = 20.0;                                          // km
+    const double k = 2.0 * std::numbers::pi / (299792.458 / 327e6); // per km
+    const double sigma = 0.1 / 2.3548 / 3600.0 * kDeg;              // radians
+    const double inner = 20.0;                                      // km
     std::vector<double> table(kZSteps + 1);
     for (int i = 0; i <= kZSteps; ++i) {
         const double z = kZ0 * std::pow(kZRatio, i) * kKmPerAu;

@@ -48,12 +48,12 @@ struct WindValue {
 // The resolution of the propagation. The defaults are several times finer
 // than the reconstruction's 20-degree, 0.1 AU, one-day grid.
 struct WindGrid {
-    double dlon = 5.0;          // degrees between columns in longitude
-    double dlat = 5.0;          // and in latitude (-90 to +90)
-    double dr = 0.025;          // AU between levels
-    double rmax = 3.3;          // AU, the outermost level
-    double dt_hours = 1.0;      // time step, within the Courant limit below 900 km/s
-    double spinup_days = 20.0;  // before the first point: the start state flows out of 3 AU
+    double dlon = 5.0;         // degrees between columns in longitude
+    double dlat = 5.0;         // and in latitude (-90 to +90)
+    double dr = 0.025;         // AU between levels
+    double rmax = 3.3;         // AU, the outermost level
+    double dt_hours = 1.0;     // time step, within the Courant limit below 900 km/s
+    double spinup_days = 20.0; // before the first point: the start state flows out of 3 AU
 };
 
 // Solar rotation of the Carrington frame, degrees per day.
@@ -85,10 +85,10 @@ struct LineOfSight {
 };
 
 struct IpsForwardOptions {
-    double power = 1.0;  // dn proportional to n^power
-    double step = 0.01;  // AU along the line of sight
-    double rmax = 3.2;   // AU: the integration ends beyond this distance from the Sun
-    double n0 = 7.0;     // cm^-3 at 1 AU, density of the reference wind of the g-level
+    double power = 1.0; // dn proportional to n^power
+    double step = 0.01; // AU along the line of sight
+    double rmax = 3.2;  // AU: the integration ends beyond this distance from the Sun
+    double n0 = 7.0;    // cm^-3 at 1 AU, density of the reference wind of the g-level
 };
 
 struct IpsValues {

@@ -151,8 +151,9 @@ std::vector<std::string> scenario_lines(const Options& opt, const Clock& clock, 
         s.push_back("forward program: the program's outflow model and line-of-sight weights");
     else
         s.push_back("forward independent: Burgers propagation on radial columns, lines of sight "
-                    "integrated every 0.01 AU past 3.2 AU, dn ~ n^" + fixed(opt.power, 2) +
-                    ", g-level relative to " + fixed(ds.model.den1au.empty() ? 0.0 : ds.model.den1au[0], 3) +
+                    "integrated every 0.01 AU past 3.2 AU, dn ~ n^" +
+                    fixed(opt.power, 2) + ", g-level relative to " +
+                    fixed(ds.model.den1au.empty() ? 0.0 : ds.model.den1au[0], 3) +
                     " cm^-3 (1 AU/r)^2");
     if (opt.scenario == Scenario::Evolving)
         s.push_back("stream " + fixed(kStreamSpeed, 1) + " km/s at Carrington longitude " +
@@ -161,7 +162,7 @@ std::vector<std::string> scenario_lines(const Options& opt, const Clock& clock, 
                     " over " + fixed(kStreamRise, 1) + " days");
     s.push_back("ips_observations " + std::to_string(ds.ips.size()));
     s.push_back("earth_hours " + std::to_string(ds.hours.size()));
-    if (!ds.model.den1au.empty()) {
+    if (!ds.model.den1au.empty() && opt.forward == Forward::Program) {
         const auto [lo, hi] = std::minmax_element(ds.model.den1au.begin(), ds.model.den1au.end());
         s.push_back("den1au " + fixed(*lo, 4) + " to " + fixed(*hi, 4) +
                     " cm^-3 (mean density at Earth within a rotation of each IPS observation: the "
@@ -182,7 +183,8 @@ std::vector<std::string> scenario_lines(const Options& opt, const Clock& clock, 
 
 // How the truth away from the source surface was made.
 const char* carried_by(const Options& opt) {
-    return opt.forward == Forward::Program ? "through the outflow model" : "propagated independently";
+    return opt.forward == Forward::Program ? "through the outflow model"
+                                           : "propagated independently";
 }
 
 // ACE files: every year within about a rotation of the period, so that a
@@ -290,8 +292,8 @@ int write_held_out_files(const Options& opt, DataSet& ds, std::string& error) {
     for (std::size_t b = 1; b < h.bodies.size(); ++b) {
         const BodyTruth& body = h.bodies[b];
         std::ostringstream text;
-        text << "# helvox-synth truth: the solar wind at " << body.name << ", "
-             << carried_by(opt) << '\n'
+        text << "# helvox-synth truth: the solar wind at " << body.name << ", " << carried_by(opt)
+             << '\n'
              << "# " << scenario_name(opt.scenario) << " scenario, " << opt.period << '\n'
              << "# time (UT), Carrington longitude, heliographic latitude (degrees), distance "
                 "(AU), speed (km/s), density (cm^-3); speed and density at the same place a "
@@ -300,8 +302,8 @@ int write_held_out_files(const Options& opt, DataSet& ds, std::string& error) {
         for (std::size_t i = 0; i < body.where.size(); ++i) {
             const WindPoint& p = body.where[i];
             std::snprintf(buf, sizeof buf, " %8.3f %7.3f %7.4f %7.2f %8.4f %7.2f %8.4f", p.lon,
-                          p.lat, p.r, body.now[i].speed, body.now[i].density,
-                          body.before[i].speed, body.before[i].density);
+                          p.lat, p.r, body.now[i].speed, body.now[i].density, body.before[i].speed,
+                          body.before[i].density);
             text << iso_minute(p.jd) << buf << '\n';
         }
         const std::string name = "truth/" + body.name + ".txt";

@@ -31,9 +31,8 @@ void body_position(int planet, double jd, double& lng, double& lat, double& r) {
 void held_out_points(const std::vector<Hour>& hours, double jd1, double jd2, HeldOutTruth& held,
                      std::vector<WindPoint>& points) {
     held = HeldOutTruth{};
-    for (const auto& [name, planet] :
-         {std::pair{"earth", 0}, std::pair{"mercury", 1}, std::pair{"venus", 2},
-          std::pair{"mars", 4}}) {
+    for (const auto& [name, planet] : {std::pair{"earth", 0}, std::pair{"mercury", 1},
+                                       std::pair{"venus", 2}, std::pair{"mars", 4}}) {
         BodyTruth b;
         b.name = name;
         b.planet = planet;

@@ -14,8 +14,8 @@
 #include "util/badvalue.h"
 
 #include <algorithm>
-#include <limits>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -236,9 +236,9 @@ std::vector<WindValue> model_wind(const TruthModel& m, const Clock& clock,
     std::vector<WindValue> out(points.size());
     if (n == 0) return out;
     std::vector<double> t(points.size()), tf(points.size());
-    std::vector<float> xc(points.size()), lat(points.size()), r(points.size()),
-        xcf(points.size()), shift(points.size() * 3), dv(points.size()), dd(points.size()),
-        vs(points.size()), ns(points.size());
+    std::vector<float> xc(points.size()), lat(points.size()), r(points.size()), xcf(points.size()),
+        shift(points.size() * 3), dv(points.size()), dd(points.size()), vs(points.size()),
+        ns(points.size());
     for (std::size_t k = 0; k < points.size(); ++k) {
         const WindPoint& p = points[k];
         t[k] = p.jd - m.jd_day1 + 1.0; // continuing day count of the grid's year
@@ -248,8 +248,8 @@ std::vector<WindValue> model_wind(const TruthModel& m, const Clock& clock,
     }
     const float* xb = m.grid.xcbe.data();
     tomography::get4dval(3, xb, m.grid.xctbeg, m.grid.xctend, kRrs, tomography::DR, m.nlng, NLAT,
-                         NRAD, m.nt, m.xcshift.data(), n, t.data(), xc.data(), lat.data(),
-                         r.data(), shift.data());
+                         NRAD, m.nt, m.xcshift.data(), n, t.data(), xc.data(), lat.data(), r.data(),
+                         shift.data());
     tomography::get4dval(1, xb, m.grid.xctbeg, m.grid.xctend, kRrs, tomography::DR, m.nlng, NLAT,
                          NRAD, m.nt, m.dvfact.data(), n, t.data(), xc.data(), lat.data(), r.data(),
                          dv.data());
@@ -269,8 +269,7 @@ std::vector<WindValue> model_wind(const TruthModel& m, const Clock& clock,
     for (std::size_t k = 0; k < points.size(); ++k) {
         const bool inside = t[k] >= m.grid.xctbeg && t[k] <= m.grid.xctend;
         const bool ok = inside && !is_bad(shift[3 * k]) && !is_bad(shift[3 * k + 2]) &&
-                        !is_bad(dv[k]) && !is_bad(dd[k]) && !is_bad(vs[k]) &&
-                        !is_bad(ns[k]);
+                        !is_bad(dv[k]) && !is_bad(dd[k]) && !is_bad(vs[k]) && !is_bad(ns[k]);
         const float q = kRrs / r[k];
         out[k] = ok ? WindValue{vs[k] * dv[k], ns[k] * dd[k] * q * q} : WindValue{nan, nan};
     }

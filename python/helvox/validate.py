@@ -30,7 +30,9 @@ earlier at the same Carrington longitude, latitude and distance
   degrees);
 - surface (steady scenario): the source-surface speed maps of consecutive
   nv3o files against each other (a steady truth gives r 1, RMS 0), and
-  against the truth's map.
+  against the truth's map; and the longitude displacement of the truth's
+  map that the equatorial speeds match best, near the Earth and on the far
+  side (a map in the right place matches best undisplaced).
 
     python3 -m helvox.validate --helvox build/helvox --synth build/helvox-synth \\
         --work /tmp/validation [--scenario steady|evolving|all]
@@ -112,6 +114,9 @@ BLIND_THRESHOLDS = {
     # least 0.95 (median 0.99), and the maps follow the truth's (r 0.61).
     ("source surface", "step to step", "speed", "step_r_min"): (">=", 0.85),
     ("source surface", "against truth", "speed", "r"): (">=", 0.50),
+    # Facing the Earth the maps sit in the right place (best displacement 0;
+    # on the far side it is -80 degrees, which no limit accepts as a goal).
+    ("source surface", "displacement 0-90 from Earth", "speed", "shift_abs"): ("<=", 20.0),
 }
 
 SERIES_CODES = {
@@ -425,6 +430,62 @@ def surface_rows(out, data):
     return rows
 
 
+SHIFTS = tuple(range(-80, 81, 20))
+
+
+def best_shift(model, lon, lat, truth_at, shifts=SHIFTS):
+    """The longitude displacement (degrees) of the truth that MODEL (values at
+    Carrington longitudes LON, latitudes LAT) matches best: (shift, r at that
+    shift, r at 0). TRUTH_AT(lon, lat) samples the truth."""
+    rs = []
+    for d in shifts:
+        t = np.array([truth_at(a + d, b) for a, b in zip(lon, lat)])
+        rs.append(stats(np.asarray(model, float), t)[0])
+    k = int(np.nanargmax(rs))
+    return shifts[k], rs[k], rs[list(shifts).index(0)]
+
+
+def displacement_rows(out, data):
+    """Where the equatorial source-surface speeds of a steady truth sit in
+    longitude: the best displacement of the truth's map for the columns 0-90
+    and 90-180 degrees from the Earth (the rows either side of the equator)."""
+    lats, lons, truth_map = read_surface_truth(os.path.join(data, "truth", "ss_speed.txt"))
+    step = lons[1] - lons[0]
+
+    def truth_at(lon, lat):
+        x = np.mod(lon, 360.0) / step
+        i0 = int(x) % len(lons)
+        f = x - int(x)
+        a = np.interp(lat, lats, truth_map[:, i0])
+        b = np.interp(lat, lats, truth_map[:, (i0 + 1) % len(lons)])
+        return (1 - f) * a + f * b
+
+    acc = {}
+    last = None
+    for p in _filled_files(out):
+        f = t3d.read_t3d(p)
+        if f.VM is None or (last is not None and f.time < last + 0.9 / ROTATION_DAYS):
+            continue
+        last = f.time
+        away = np.abs(f.carrington - f.time)
+        rows = np.where(np.abs(f.latitude) <= 10.0)[0]
+        for name, sel in (("0-90", away < 0.25), ("90-180", (away >= 0.25) & (away <= 0.5))):
+            a = acc.setdefault(name, ([], [], []))
+            for c in np.where(sel)[0]:
+                for j in rows:
+                    a[0].append(f.VM[j, c])
+                    a[1].append(f.longitude[c])
+                    a[2].append(f.latitude[j])
+    result = []
+    for name, (m, lon, lat) in acc.items():
+        if len(m) < 10:
+            continue
+        shift, r_best, r_zero = best_shift(m, lon, lat, truth_at)
+        result.append({"place": "source surface", "kind": "displacement %s from Earth" % name,
+                       "quantity": "speed", "n": len(m), "shift": (shift, r_best, r_zero)})
+    return result
+
+
 def validate_case(helvox, synth, work, scenario, forward, mode, seed, power=None, made=None,
                   legacy=None):
     """Rows of one case; MADE caches the data sets by (scenario, forward, power).
@@ -442,7 +503,7 @@ def validate_case(helvox, synth, work, scenario, forward, mode, seed, power=None
     seconds = reconstruct(helvox, data, out, mode)
     rows = series_rows(out, data) + shell_rows(out, data)
     if scenario == "steady":
-        rows += surface_rows(out, data)
+        rows += surface_rows(out, data) + displacement_rows(out, data)
     for r in rows:
         r.update(scenario=scenario, forward=forward, mode=mode, seconds=seconds)
     if legacy is not None and mode == "insitu":
@@ -511,6 +572,13 @@ def table(rows, markdown=False):
             "r", "RMS", "bias", "pers. r", "pers. RMS", "pers. bias", "mean RMS"]
     lines = []
     for r in rows:
+        if "shift" in r:
+            shift, r_best, r_zero = r["shift"]
+            cells = [r["scenario"], r["forward"], r["mode"], r["place"],
+                     "%s: truth displaced %+d deg fits best (r %.2f; %.2f undisplaced)"
+                     % (r["kind"], shift, r_best, r_zero), r["quantity"], str(r["n"])]
+            lines.append(cells + ["-"] * (len(head) - len(cells)))
+            continue
         if "model" not in r:
             continue
         m, p, mean = r["model"], r["persistence"], r["mean"]
@@ -533,7 +601,7 @@ def table(rows, markdown=False):
 
 def _find(rows, **kw):
     for r in rows:
-        if all(r.get(k) == v for k, v in kw.items()) and "model" in r:
+        if all(r.get(k) == v for k, v in kw.items()) and ("model" in r or "shift" in r):
             return r
     return None
 
@@ -565,8 +633,11 @@ def check_blind(rows):
         if r is None:
             misses.append("%s %s %s: no figures" % (place, kind, quantity))
             continue
-        value = {"r": r["model"][0], "rms": r["model"][1], "bias": r["model"][2],
-                 "step_r_min": (r.get("per_step") or (float("nan"),))[0]}[figure]
+        if figure == "shift_abs":
+            value = abs(r["shift"][0])
+        else:
+            value = {"r": r["model"][0], "rms": r["model"][1], "bias": r["model"][2],
+                     "step_r_min": (r.get("per_step") or (float("nan"),))[0]}[figure]
         ok = value >= limit if op == ">=" else value <= limit
         if not ok:
             misses.append("%s %s %s: %s %.3f, limit %s %.3f"

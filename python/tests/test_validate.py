@@ -118,6 +118,20 @@ class HeldOutTest(unittest.TestCase):
             self.assertTrue(np.isnan(v[3]))
             self.assertAlmostEqual(shell.sample("density", t[:1], lon[:1], lat[:1])[0], 4.45)
 
+    def test_a_displaced_map_is_found_displaced(self):
+        def truth_at(lon, lat):
+            x = np.radians(lon)
+            return 500.0 + 100.0 * np.sin(x) + 50.0 * np.sin(2 * x + 1.0) + lat
+        lon = np.arange(0.0, 360.0, 10.0)
+        lat = np.where(lon < 180, 10.0, -10.0)
+        model = [truth_at(a - 40.0, b) for a, b in zip(lon, lat)]
+        shift, r_best, r_zero = validate.best_shift(model, lon, lat, truth_at)
+        self.assertEqual(shift, -40)
+        self.assertAlmostEqual(r_best, 1.0)
+        self.assertLess(r_zero, 0.9)
+        self.assertEqual(validate.best_shift(model, lon, lat,
+                                             lambda a, b: truth_at(a - 40.0, b))[0], 0)
+
     def test_blind_check_names_the_missed_figure(self):
         rows = [{"place": "1 AU shell", "kind": "|lat|<=30", "quantity": "speed",
                  "model": (0.2, 150.0, -120.0)}]

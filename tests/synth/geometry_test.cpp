@@ -1,7 +1,8 @@
 // The program's lines of sight against the generator's own geometry: the
 // points the reconstruction places (from its reading of the Nagoya records)
 // lie where the independent line-of-sight integration puts them, east and
-// west of the Sun, north and south of the ecliptic.
+// west of the Sun, north and south of the ecliptic, at the time the light
+// left them.
 #include "synth_support.h"
 
 #include "synth/forward.h"
@@ -69,6 +70,9 @@ TEST(Geometry, ProgramLinesOfSightMeetTheIndependentOnes) {
             const double d =
                 std::remainder(lon - w.lon, 360.0) * std::cos(w.lat * std::numbers::pi / 180.0);
             EXPECT_NEAR(d, 0.0, 2.5) << p;
+            // The day sampled: the observation time less the light time from
+            // the point, in the grid's continuing day count.
+            EXPECT_NEAR(los->xctim(p, n), w.jd - m.jd_day1 + 1.0, 0.002) << p;
         }
     }
     EXPECT_GT(east, 0);

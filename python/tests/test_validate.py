@@ -77,5 +77,77 @@ class FiguresTest(unittest.TestCase):
         self.assertEqual(validate.check([]), ["no filled Earth series (e3_) was written"])
 
 
+class HeldOutTest(unittest.TestCase):
+    """Scores beside the baselines, and the 1 AU truth maps."""
+
+    def test_scores_use_the_same_points_for_model_and_baselines(self):
+        truth = np.array([400.0, 500.0, 600.0, 700.0, np.nan])
+        model = np.array([410.0, 510.0, 610.0, 710.0, 800.0])
+        before = np.array([400.0, 500.0, 600.0, np.nan, 500.0])
+        f = validate.score(model, truth, before)
+        self.assertEqual(f["n"], 3)
+        r, rms, bias = f["model"]
+        self.assertAlmostEqual(r, 1.0)
+        self.assertAlmostEqual(rms, 10.0)
+        self.assertAlmostEqual(bias, 10.0)
+        self.assertEqual(f["persistence"][1:], (0.0, 0.0))
+        self.assertAlmostEqual(f["mean"][1], np.std([400.0, 500.0, 600.0]))
+        self.assertTrue(np.isnan(f["mean"][0]))
+        self.assertNotIn("model", validate.score(model[:2], truth[:2], before[:2]))
+
+    def test_shell_truth_interpolates_in_time_and_longitude_across_360(self):
+        with tempfile.TemporaryDirectory() as d:
+            for name, scale in (("s.txt", 1.0), ("n.txt", 0.01)):
+                lines = ["# test maps"]
+                for day, add in (("2000-07-01T03:00", 0.0), ("2000-07-02T03:00", 100.0)):
+                    for lat in range(-90, 91, 90):
+                        # 4 columns: longitudes 0, 90, 180, 270.
+                        vals = [scale * (400.0 + add + lon + lat) for lon in (0, 90, 180, 270)]
+                        lines.append("%s %d %s" % (day, lat, " ".join("%.3f" % v for v in vals)))
+                write(os.path.join(d, name), "\n".join(lines) + "\n")
+            shell = validate.ShellTruth(os.path.join(d, "s.txt"), os.path.join(d, "n.txt"))
+            t0 = validate._seconds("2000-07-01T03:00")
+            t = np.array([t0, t0 + 43200.0, t0, t0 - 3600.0])
+            lon = np.array([45.0, 0.0, 315.0, 0.0])
+            lat = np.array([0.0, 45.0, 0.0, 0.0])
+            v = shell.sample("speed", t, lon, lat)
+            self.assertAlmostEqual(v[0], 445.0)
+            self.assertAlmostEqual(v[1], 400.0 + 50.0 + 45.0)
+            # Between 270 and 360 (= 0): halfway from 670 to 400.
+            self.assertAlmostEqual(v[2], 535.0)
+            self.assertTrue(np.isnan(v[3]))
+            self.assertAlmostEqual(shell.sample("density", t[:1], lon[:1], lat[:1])[0], 4.45)
+
+    def test_a_displaced_map_is_found_displaced(self):
+        def truth_at(lon, lat):
+            x = np.radians(lon)
+            return 500.0 + 100.0 * np.sin(x) + 50.0 * np.sin(2 * x + 1.0) + lat
+        lon = np.arange(0.0, 360.0, 10.0)
+        lat = np.where(lon < 180, 10.0, -10.0)
+        model = [truth_at(a - 40.0, b) for a, b in zip(lon, lat)]
+        shift, r_best, r_zero = validate.best_shift(model, lon, lat, truth_at)
+        self.assertEqual(shift, -40)
+        self.assertAlmostEqual(r_best, 1.0)
+        self.assertLess(r_zero, 0.9)
+        self.assertEqual(validate.best_shift(model, lon, lat,
+                                             lambda a, b: truth_at(a - 40.0, b))[0], 0)
+
+    def test_blind_check_names_the_missed_figure(self):
+        rows = [{"place": "1 AU shell", "kind": "|lat|<=30", "quantity": "speed",
+                 "model": (0.2, 150.0, -120.0)}]
+        saved = dict(validate.BLIND_THRESHOLDS)
+        try:
+            validate.BLIND_THRESHOLDS.clear()
+            validate.BLIND_THRESHOLDS[("1 AU shell", "|lat|<=30", "speed", "r")] = (">=", 0.3)
+            validate.BLIND_THRESHOLDS[("1 AU shell", "|lat|<=30", "speed", "bias")] = (">=", -150.0)
+            self.assertEqual(validate.check_blind(rows),
+                             ["1 AU shell |lat|<=30 speed: r 0.200, limit >= 0.300"])
+            validate.BLIND_THRESHOLDS[("venus", "filled", "speed", "r")] = (">=", 0.0)
+            self.assertIn("venus filled speed: no figures", validate.check_blind(rows))
+        finally:
+            validate.BLIND_THRESHOLDS.clear()
+            validate.BLIND_THRESHOLDS.update(saved)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -59,6 +59,12 @@ TEST(CommandLine, ArgumentErrors) {
          "unknown argument '--verbose'"},
         {{"--rotations", "1964", "1965", "--out", "d", "--force", "--force"},
          "--force is given twice"},
+        {{"--rotations", "1964", "1965", "--out", "d", "--forward", "exact"},
+         "unknown forward model 'exact' (known: independent, program)"},
+        {{"--rotations", "1964", "1965", "--out", "d", "--power", "-1"},
+         "--power needs an exponent from 0 to 4"},
+        {{"--rotations", "1964", "1965", "--out", "d", "--power", "2", "--forward", "program"},
+         "--power belongs to the independent forward model"},
     };
     for (const auto& c : cases) {
         std::vector<std::string_view> args(c.args.begin(), c.args.end());

@@ -42,7 +42,9 @@ TEST(InsituFiles, WholeLinesInTheAceLevel0Layout) {
     EXPECT_EQ(data_files,
               (std::vector<std::string>{"nagoya/daily/nagoya.2000", "insitu/acesw_2000.hravg",
                                         "truth/ss_speed.txt", "truth/ss_density.txt",
-                                        "truth/earth.txt", "truth/scenario.txt"}));
+                                        "truth/earth.txt", "truth/mercury.txt", "truth/venus.txt",
+                                        "truth/mars.txt", "truth/1au_speed.txt",
+                                        "truth/1au_density.txt", "truth/scenario.txt"}));
 }
 
 TEST(InsituFiles, ReadBackByTheAceLevel0Readers) {
@@ -89,7 +91,8 @@ TEST(InsituFiles, TruthAtEarthIsTheModelAtEarth) {
     ASSERT_EQ(lines.size(), 3u + 48u);
     EXPECT_EQ(lines[0], "# helvox-synth truth: the solar wind at Earth, through the outflow model");
     EXPECT_EQ(lines[1], "# steady scenario, the days 2000-06-20 to 2000-06-21");
-    EXPECT_EQ(lines[2], "# time (UT), Carrington variable, speed (km/s), density (cm^-3)");
+    EXPECT_EQ(lines[2], "# time (UT), Carrington variable, speed (km/s), density (cm^-3); the "
+                        "same a rotation earlier");
     for (std::size_t k = 0; k < 48; ++k) {
         std::istringstream in(lines[3 + k]);
         std::string when;
@@ -103,6 +106,19 @@ TEST(InsituFiles, TruthAtEarthIsTheModelAtEarth) {
                     1e-4);
         EXPECT_NEAR(v, g.ds.model.v_earth[k], 0.006);
         EXPECT_NEAR(n, g.ds.model.n_earth[k], 0.00006);
+    }
+}
+
+// The held-out truth of the program's path samples the same outflow model as
+// its in-situ hours: at Earth the two agree.
+TEST(InsituFiles, HeldOutTruthOfTheProgramModelAgreesAtEarth) {
+    const auto& g = noiseless_june();
+    ASSERT_FALSE(g.ds.held.bodies.empty());
+    const auto& earth = g.ds.held.bodies.front();
+    ASSERT_EQ(earth.now.size(), g.ds.model.v_earth.size());
+    for (std::size_t k = 0; k < earth.now.size(); ++k) {
+        EXPECT_NEAR(earth.now[k].speed, g.ds.model.v_earth[k], 0.01 * g.ds.model.v_earth[k]) << k;
+        EXPECT_NEAR(earth.now[k].density, g.ds.model.n_earth[k], 0.02 * g.ds.model.n_earth[k]) << k;
     }
 }
 

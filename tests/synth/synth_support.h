@@ -56,10 +56,12 @@ inline std::unique_ptr<Generated> generate_into_temp(std::vector<std::string> wo
     return g;
 }
 
-// Two days in June 2000 without noise: the model values are the observations.
+// Two days in June 2000 without noise, through the program's own model: the
+// model values are the observations.
 inline const Generated& noiseless_june() {
-    static const std::unique_ptr<Generated> g = generate_into_temp(
-        {"--dates", "2000-06-20", "2000-06-21", "--scenario", "steady", "--noise", "0"});
+    static const std::unique_ptr<Generated> g =
+        generate_into_temp({"--dates", "2000-06-20", "2000-06-21", "--scenario", "steady",
+                            "--noise", "0", "--forward", "program"});
     return *g;
 }
 

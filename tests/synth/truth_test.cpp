@@ -244,8 +244,9 @@ TEST(TruthModel, GlevelReferenceIsTheDensityAtEarthWithinARotation) {
                                           "0528+134 0528+134 05 30 56.42 +13 31 55.1\n"
                                           "0735+178 0735+178 07 38 07.39 +17 42 19.0\n"
                                           "3C208 0850+140 08 53 08.83 +13 52 54.8\n");
-    const auto g = hv::testing::generate_into_temp(
-        {"--dates", "2000-06-01", "2000-07-31", "--noise", "0", "--sources", cat});
+    const auto g =
+        hv::testing::generate_into_temp({"--dates", "2000-06-01", "2000-07-31", "--noise", "0",
+                                         "--sources", cat, "--forward", "program"});
     ASSERT_EQ(g->status, 0) << g->error;
     const auto& ds = g->ds;
     ASSERT_GT(ds.ips.size(), 40u);

@@ -147,6 +147,14 @@ std::vector<std::string> scenario_lines(const Options& opt, const Clock& clock, 
     s.push_back("slow_wind " + fixed(kSlowSpeed, 1) + " km/s, " + fixed(kSlowDensity, 2) +
                 " cm^-3 at 1 AU, n v^2 constant");
     s.push_back("fast_wind " + fixed(kFastSpeed, 1) + " km/s");
+    if (opt.forward == Forward::Program)
+        s.push_back("forward program: the program's outflow model and line-of-sight weights");
+    else
+        s.push_back("forward independent: Burgers propagation on radial columns, lines of sight "
+                    "integrated every 0.01 AU past 3.2 AU, dn ~ n^" +
+                    fixed(opt.power, 2) + ", g-level relative to " +
+                    fixed(ds.model.den1au.empty() ? 0.0 : ds.model.den1au[0], 3) +
+                    " cm^-3 (1 AU/r)^2");
     if (opt.scenario == Scenario::Evolving)
         s.push_back("stream " + fixed(kStreamSpeed, 1) + " km/s at Carrington longitude " +
                     fixed(kStreamLongitude, 1) + " on the current sheet, radius " +
@@ -154,7 +162,7 @@ std::vector<std::string> scenario_lines(const Options& opt, const Clock& clock, 
                     " over " + fixed(kStreamRise, 1) + " days");
     s.push_back("ips_observations " + std::to_string(ds.ips.size()));
     s.push_back("earth_hours " + std::to_string(ds.hours.size()));
-    if (!ds.model.den1au.empty()) {
+    if (!ds.model.den1au.empty() && opt.forward == Forward::Program) {
         const auto [lo, hi] = std::minmax_element(ds.model.den1au.begin(), ds.model.den1au.end());
         s.push_back("den1au " + fixed(*lo, 4) + " to " + fixed(*hi, 4) +
                     " cm^-3 (mean density at Earth within a rotation of each IPS observation: the "
@@ -171,6 +179,12 @@ std::vector<std::string> scenario_lines(const Options& opt, const Clock& clock, 
                 " daily steps from " + iso_minute(m.jd_of_step(1)) + " to " +
                 iso_minute(m.jd_of_step(m.nt)));
     return s;
+}
+
+// How the truth away from the source surface was made.
+const char* carried_by(const Options& opt) {
+    return opt.forward == Forward::Program ? "through the outflow model"
+                                           : "propagated independently";
 }
 
 // ACE files: every year within about a rotation of the period, so that a
@@ -215,15 +229,22 @@ int write_truth_files(const Options& opt, const Clock& clock, const TruthModel& 
         ds.files.push_back(name);
     }
     std::ostringstream text;
-    text << "# helvox-synth truth: the solar wind at Earth, through the outflow model\n"
+    text << "# helvox-synth truth: the solar wind at Earth, " << carried_by(opt) << '\n'
          << "# " << what << '\n'
-         << "# time (UT), Carrington variable, speed (km/s), density (cm^-3)\n";
+         << "# time (UT), Carrington variable, speed (km/s), density (cm^-3)"
+         << (ds.held.bodies.empty() ? "" : "; the same a rotation earlier") << '\n';
     char buf[96];
     for (std::size_t i = 0; i < ds.hours.size(); ++i) {
         const double xc = clock.icar + static_cast<double>(ds.obs->xce[std::size_t(nips) + i]);
-        std::snprintf(buf, sizeof buf, " %10.5f %7.2f %8.4f\n", xc, ds.model.v_earth[i],
+        std::snprintf(buf, sizeof buf, " %10.5f %7.2f %8.4f", xc, ds.model.v_earth[i],
                       ds.model.n_earth[i]);
         text << iso_minute(ds.hours[i].jd) << buf;
+        if (!ds.held.bodies.empty()) {
+            const WindValue& w = ds.held.bodies.front().before[i];
+            std::snprintf(buf, sizeof buf, " %7.2f %8.4f", w.speed, w.density);
+            text << buf;
+        }
+        text << '\n';
     }
     if (!write_file(out / "truth/earth.txt", text.str(), error)) return 1;
     ds.files.push_back("truth/earth.txt");
@@ -258,6 +279,61 @@ int write_field_maps(const Options& opt, const Clock& clock, DataSet& ds, std::s
         std::snprintf(name, sizeof name, "bfield/nso_noaa/nso%04d_%03d_1.fts", rotation, lon_end);
         if (!write_nso_map((out / name).string(), rotation, lon_end, kovi_time(jd), error))
             return 1;
+        ds.files.push_back(name);
+    }
+    return 0;
+}
+
+// The truth where no observation is: the planets' series and the 1 AU maps.
+int write_held_out_files(const Options& opt, DataSet& ds, std::string& error) {
+    const fs::path out(opt.out);
+    const HeldOutTruth& h = ds.held;
+    char buf[160];
+    for (std::size_t b = 1; b < h.bodies.size(); ++b) {
+        const BodyTruth& body = h.bodies[b];
+        std::ostringstream text;
+        text << "# helvox-synth truth: the solar wind at " << body.name << ", " << carried_by(opt)
+             << '\n'
+             << "# " << scenario_name(opt.scenario) << " scenario, " << opt.period << '\n'
+             << "# time (UT), Carrington longitude, heliographic latitude (degrees), distance "
+                "(AU), speed (km/s), density (cm^-3); speed and density at the same place a "
+                "rotation ("
+             << fixed(kRotationDays, 4) << " days) earlier\n";
+        for (std::size_t i = 0; i < body.where.size(); ++i) {
+            const WindPoint& p = body.where[i];
+            std::snprintf(buf, sizeof buf, " %8.3f %7.3f %7.4f %7.2f %8.4f %7.2f %8.4f", p.lon,
+                          p.lat, p.r, body.now[i].speed, body.now[i].density, body.before[i].speed,
+                          body.before[i].density);
+            text << iso_minute(p.jd) << buf << '\n';
+        }
+        const std::string name = "truth/" + body.name + ".txt";
+        if (!write_file(out / name, text.str(), error)) return 1;
+        ds.files.push_back(name);
+    }
+    if (h.map_jd.empty()) return 0;
+    for (const bool speed : {true, false}) {
+        std::ostringstream text;
+        text << "# helvox-synth truth: " << (speed ? "speed (km/s)" : "density (cm^-3)")
+             << " at 1 AU, " << carried_by(opt) << '\n'
+             << "# " << scenario_name(opt.scenario) << " scenario, " << opt.period << '\n'
+             << "# one line per time and latitude: time (UT), latitude (degrees, -90 first), "
+                "values at Carrington longitudes 0, "
+             << fixed(kMapStepDegrees, 0) << ", ... degrees\n";
+        const std::size_t plane = std::size_t(h.map_nlon) * h.map_nlat;
+        for (std::size_t t = 0; t < h.map_jd.size(); ++t)
+            for (int j = 0; j < h.map_nlat; ++j) {
+                std::snprintf(buf, sizeof buf, " %5.1f", -90.0 + j * kMapStepDegrees);
+                text << iso_minute(h.map_jd[t]) << buf;
+                for (int i = 0; i < h.map_nlon; ++i) {
+                    const WindValue& w = h.maps[t * plane + std::size_t(j) * h.map_nlon + i];
+                    std::snprintf(buf, sizeof buf, speed ? " %.1f" : " %.3f",
+                                  speed ? w.speed : w.density);
+                    text << buf;
+                }
+                text << '\n';
+            }
+        const std::string name = speed ? "truth/1au_speed.txt" : "truth/1au_density.txt";
+        if (!write_file(out / name, text.str(), error)) return 1;
         ds.files.push_back(name);
     }
     return 0;
@@ -300,7 +376,16 @@ int generate(const Options& opt, const Clock& clock, DataSet& ds, std::string& e
 
     const Truth truth = make_truth(opt.scenario, opt.jd1, opt.jd2);
     const TruthModel model = build_truth_model(truth, clock, opt.jd1, opt.jd2);
-    ds.model = observe(model, *ds.obs, nips, nin);
+    if (opt.forward == Forward::Program) {
+        ds.model = observe(model, *ds.obs, nips, nin);
+        std::vector<WindPoint> points;
+        held_out_points(ds.hours, opt.jd1, opt.jd2, ds.held, points);
+        take_held_out(model_wind(model, clock, points), 0, ds.held);
+    } else {
+        IpsForwardOptions ips;
+        ips.power = opt.power;
+        ds.model = observe_independent(truth, ds.ips, ds.hours, opt.jd1, opt.jd2, ips, ds.held);
+    }
 
     // Noise, drawn in a fixed order: each record's speed and g-value, then
     // each hour's speed and density.
@@ -331,6 +416,7 @@ int generate(const Options& opt, const Clock& clock, DataSet& ds, std::string& e
     if (const int rc = write_ace_files(opt, ds, error); rc != 0) return rc;
     if (const int rc = write_truth_files(opt, clock, model, nips, ds, error); rc != 0) return rc;
     if (const int rc = write_field_maps(opt, clock, ds, error); rc != 0) return rc;
+    if (const int rc = write_held_out_files(opt, ds, error); rc != 0) return rc;
     {
         std::string text;
         for (const auto& line : scenario_lines(opt, clock, ds, truth, model))

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "synth/clock.h"
+#include "synth/independent.h"
 #include "synth/ips.h"
 #include "synth/model.h"
 #include "synth/options.h"
@@ -35,6 +36,7 @@ struct DataSet {
     std::vector<Hour> hours;                 // the hours at Earth
     std::vector<float> v_insitu, n_insitu;   // their speed and density as written
     ModelValues model;                       // the noise-free model values
+    HeldOutTruth held;                       // the truth away from the observations
     std::unique_ptr<tomography::ObsSet> obs; // the program's reading of the records, and the hours
     std::vector<std::string> files;          // the files written, relative to the output directory
 };

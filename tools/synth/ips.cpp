@@ -56,6 +56,10 @@ bool place_record(const RadioSource& src, const Clock& clock, double jd0, int iy
     auto elng = static_cast<float>(ra), elat = static_cast<float>(dec);
     time::ecliptic_equator8(1, iyr, doy, elng, elat);
     const double xll = elng - xls, xdl = elat;
+    r.sun_lng = xls;
+    r.sun_dist = dist;
+    r.src_dlng = xll;
+    r.src_lat = xdl;
     const double cos_elo = std::cos(xll * kDeg) * std::cos(xdl * kDeg);
     if (cos_elo <= 0.0) return false; // the closest approach would be behind the Earth
     const double closest = dist * std::sqrt(1.0 - cos_elo * cos_elo);

@@ -38,6 +38,10 @@ struct NagoyaRecord {
     float gval = 0.0f;      // g-value
     int year = 0;           // full year (the file the record goes into)
     double jd = 0.0;        // time of the observation (the record's rounded UT)
+    // The geometry as planned, independent of the program's reading of the
+    // record: the Sun's geocentric ecliptic longitude and distance (degrees,
+    // AU), the source's ecliptic longitude from the Sun and its latitude.
+    double sun_lng = 0.0, sun_dist = 1.0, src_dlng = 0.0, src_lat = 0.0;
 };
 
 // The record as a line of a Nagoya file (66 characters).

@@ -1,7 +1,8 @@
 // helvox-synth: a synthetic data set for helvox from a known truth. Nagoya IPS
-// velocities and g-values and ACE level 0 hourly averages, made with the
-// program's own geometry, outflow model and line-of-sight weighting, and the
-// truth they were made from, with source-surface field maps. Usage and errors
+// velocities and g-values and ACE level 0 hourly averages, made by a forward
+// model of its own (or, on request, by the program's outflow model and
+// line-of-sight weighting), and the truth they were made from, with
+// source-surface field maps. Usage and errors
 // on standard error with exit status 2; a failure to write exits with 1.
 #include "synth/clock.h"
 #include "synth/generate.h"
@@ -21,8 +22,7 @@ namespace {
 
 constexpr std::string_view kHelp = R"(
 Writes a synthetic data set for helvox: Nagoya IPS observations and ACE level 0
-hourly averages made from a known truth, with the program's own geometry,
-outflow model and line-of-sight weighting, and that truth.
+hourly averages made from a known truth, and that truth.
 
   --rotations R1 R2   the period, from Carrington variable R1 to R2 (1963.5 1966.0)
   --dates D1 D2       or the days D1 to D2 (YYYY-MM-DD, both included)
@@ -40,13 +40,24 @@ outflow model and line-of-sight weighting, and that truth.
                       DIR/bfield of an earlier run
   --sources FILE      radio-source catalogue (default: the built-in list,
                       data/ips_sources.txt)
+  --forward MODEL     independent (default): the truth carried out by its own
+                      solver (Burgers flow on radial columns, mass conserved)
+                      and lines of sight integrated every 0.01 AU past 3.2 AU
+                      with a weak-scattering response and dn ~ n^P;
+                      program: the program's own outflow model and
+                      line-of-sight weights
+  --power P           the exponent P of the independent model (default 1)
   --help              this text
 
 The period lasts 1 to 150 days within 1986-2049. Files written under DIR:
   nagoya/daily/nagoya.YYYY   one line per observation, Nagoya layout
   insitu/acesw_YYYY.hravg    hourly speed and density at Earth, ACE level 0
   truth/ss_speed.txt, truth/ss_density.txt   source-surface maps per day
-  truth/earth.txt            the truth at Earth, one line per hour
+  truth/earth.txt            the truth at Earth, one line per hour (independent
+                             model: and the same a rotation earlier)
+  truth/mercury.txt, truth/venus.txt, truth/mars.txt   the same at the planets
+  truth/1au_speed.txt, truth/1au_density.txt   daily 1 AU maps, 5 degrees
+                             (these four with the independent model only)
   truth/scenario.txt         what the data set was made from
   bfield/wso/CRnnnn.txt      source-surface field of a tilted dipole turning
   bfield/nso_noaa/nso*.fts   with the Sun: WSO text and NSO/NOAA FITS maps

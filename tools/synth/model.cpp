@@ -11,9 +11,11 @@
 #include "tomography/model.h"
 #include "tomography/outflow.h"
 #include "tomography/resample.h"
+#include "util/badvalue.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -225,6 +227,52 @@ ModelValues observe(const TruthModel& m, const tomography::ObsSet& obs, int nips
     out.glevel.resize(std::size_t(nips));
     for (std::size_t k = 0; k < std::size_t(nips); ++k)
         out.glevel[k] = gmod2[k] * std::pow(mean_all / out.den1au[k], 2.0f * kPower);
+    return out;
+}
+
+std::vector<WindValue> model_wind(const TruthModel& m, const Clock& clock,
+                                  const std::vector<WindPoint>& points) {
+    const auto n = static_cast<int>(points.size());
+    std::vector<WindValue> out(points.size());
+    if (n == 0) return out;
+    std::vector<double> t(points.size()), tf(points.size());
+    std::vector<float> xc(points.size()), lat(points.size()), r(points.size()), xcf(points.size()),
+        shift(points.size() * 3), dv(points.size()), dd(points.size()), vs(points.size()),
+        ns(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const WindPoint& p = points[k];
+        t[k] = p.jd - m.jd_day1 + 1.0; // continuing day count of the grid's year
+        xc[k] = time::xmap_obs_pos(xc_of_jd(clock, p.jd), static_cast<float>(p.lon));
+        lat[k] = static_cast<float>(p.lat);
+        r[k] = static_cast<float>(std::max(p.r, static_cast<double>(kRrs)));
+    }
+    const float* xb = m.grid.xcbe.data();
+    tomography::get4dval(3, xb, m.grid.xctbeg, m.grid.xctend, kRrs, tomography::DR, m.nlng, NLAT,
+                         NRAD, m.nt, m.xcshift.data(), n, t.data(), xc.data(), lat.data(), r.data(),
+                         shift.data());
+    tomography::get4dval(1, xb, m.grid.xctbeg, m.grid.xctend, kRrs, tomography::DR, m.nlng, NLAT,
+                         NRAD, m.nt, m.dvfact.data(), n, t.data(), xc.data(), lat.data(), r.data(),
+                         dv.data());
+    tomography::get4dval(1, xb, m.grid.xctbeg, m.grid.xctend, kRrs, tomography::DR, m.nlng, NLAT,
+                         NRAD, m.nt, m.ddfact.data(), n, t.data(), xc.data(), lat.data(), r.data(),
+                         dd.data());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        xcf[k] = xc[k] + shift[3 * k];
+        tf[k] = t[k] + static_cast<double>(shift[3 * k + 2]);
+    }
+    tomography::get3dtval(xb, m.grid.xctbeg, m.grid.xctend, m.nlng, NLAT, m.nt, m.vmap.data(), n,
+                          xcf.data(), lat.data(), tf.data(), vs.data());
+    tomography::get3dtval(xb, m.grid.xctbeg, m.grid.xctend, m.nlng, NLAT, m.nt, m.dmap.data(), n,
+                          xcf.data(), lat.data(), tf.data(), ns.data());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto is_bad = [](float x) { return x == util::badr4() || !std::isfinite(x); };
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const bool inside = t[k] >= m.grid.xctbeg && t[k] <= m.grid.xctend;
+        const bool ok = inside && !is_bad(shift[3 * k]) && !is_bad(shift[3 * k + 2]) &&
+                        !is_bad(dv[k]) && !is_bad(dd[k]) && !is_bad(vs[k]) && !is_bad(ns[k]);
+        const float q = kRrs / r[k];
+        out[k] = ok ? WindValue{vs[k] * dv[k], ns[k] * dd[k] * q * q} : WindValue{nan, nan};
+    }
     return out;
 }
 

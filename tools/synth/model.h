@@ -16,6 +16,7 @@
 #pragma once
 
 #include "synth/clock.h"
+#include "synth/forward.h"
 #include "synth/truth.h"
 #include "tomography/grid.h"
 #include "tomography/obsset.h"
@@ -82,5 +83,12 @@ struct ModelValues {
     std::vector<float> n_earth; // density at the in-situ points, cm^-3
 };
 ModelValues observe(const TruthModel& model, const tomography::ObsSet& obs, int nips, int nin);
+
+// The truth as the program's outflow model carries it, at POINTS: the
+// foot-point of each point's plasma found through the model's offsets, the
+// source-surface maps there, and the model's speed and density factors.
+// Points outside the model's time grid get NaN.
+std::vector<WindValue> model_wind(const TruthModel& model, const Clock& clock,
+                                  const std::vector<WindPoint>& points);
 
 } // namespace hv::synth

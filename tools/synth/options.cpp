@@ -44,7 +44,7 @@ Parsed parse_options(const std::vector<std::string_view>& args, const Clock& clo
                      std::string& error) {
     opt = Options{};
     bool have_period = false, have_scenario = false, have_seed = false, have_noise = false,
-         have_out = false, have_sources = false;
+         have_out = false, have_sources = false, have_forward = false, have_power = false;
     std::string period_option;
     auto fail = [&](std::string why) {
         error = std::move(why);
@@ -125,6 +125,23 @@ Parsed parse_options(const std::vector<std::string_view>& args, const Clock& clo
             if (!once(have_sources)) return fail("--sources is given twice");
             if (left < 1 || args[i + 1].empty()) return fail("--sources needs a file");
             opt.sources = args[++i];
+        } else if (a == "--forward") {
+            if (!once(have_forward)) return fail("--forward is given twice");
+            if (left < 1) return fail("--forward needs a model: independent, program");
+            const std::string_view f = args[++i];
+            if (f == "independent")
+                opt.forward = Forward::Independent;
+            else if (f == "program")
+                opt.forward = Forward::Program;
+            else
+                return fail("unknown forward model '" + std::string(f) +
+                            "' (known: independent, program)");
+        } else if (a == "--power") {
+            if (!once(have_power)) return fail("--power is given twice");
+            if (left < 1 || !parse_number(args[i + 1], opt.power) || opt.power < 0.0 ||
+                opt.power > 4.0)
+                return fail("--power needs an exponent from 0 to 4");
+            ++i;
         } else if (a == "--force") {
             if (opt.force) return fail("--force is given twice");
             opt.force = true;
@@ -135,6 +152,8 @@ Parsed parse_options(const std::vector<std::string_view>& args, const Clock& clo
     if (!have_period)
         return fail("a period is needed: --rotations R1 R2 or --dates YYYY-MM-DD YYYY-MM-DD");
     if (!have_out) return fail("an output directory is needed: --out DIR");
+    if (have_power && opt.forward == Forward::Program)
+        return fail("--power belongs to the independent forward model");
     if (!(opt.jd2 > opt.jd1)) return fail("the period ends before it begins");
     const double days = opt.jd2 - opt.jd1;
     if (days < 1.0) return fail("the period must last at least one day");

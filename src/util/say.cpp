@@ -17,6 +17,7 @@ constexpr std::size_t kRecord = 80;    // output record length
 constexpr std::string_view kSeverities = "WSEIF";
 
 std::ostream* g_out = nullptr;
+ExitHandler g_exit = nullptr;
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
@@ -89,7 +90,10 @@ void osexit(int status) {
     console_out().flush();
     std::cout.flush();
     ifreealllun();
+    if (g_exit != nullptr) g_exit(status);
     std::exit(status);
 }
+
+void set_exit_handler(ExitHandler handler) { g_exit = handler; }
 
 } // namespace hv::util

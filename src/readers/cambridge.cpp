@@ -58,6 +58,9 @@ std::string day_file(int mjd, int iedit) {
 long utstart_mjd(std::string_view line) {
     std::array<float, 5> v{};
     const int n = util::str2flt(line, v);
+    // A number no calendar field can hold (a damaged line) names no day.
+    for (float x : v)
+        if (!(std::fabs(x) < 1.0e5f)) return -1;
     int iday = 0, imonth = 0, iyr = 0;
     std::string cmonth;
     if (n == 5) {

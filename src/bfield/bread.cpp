@@ -22,6 +22,7 @@
 #include <istream>
 #include <numbers>
 #include <string>
+#include <utility>
 
 namespace hv::bfield {
 
@@ -151,6 +152,7 @@ void read_fits(const std::string& cfile, util::View<float, 2>& z) {
     MapCopy copy = map_copy(cfile);
     util::say(kTag, "I", "#" + cfile, "reading");
     fitsfile* fptr = nullptr;
+    const FitsCloser closer{fptr};
     int status = 0;
     // Opened as a plain disk file: a map's name is never read as CFITSIO's
     // extended file syntax.
@@ -173,7 +175,8 @@ void read_fits(const std::string& cfile, util::View<float, 2>& z) {
     if (fits_read_img_flt(fptr, 0, 1, static_cast<LONGLONG>(NLNGF) * nrow, 0.0f, image.data(),
                           &anynul, &status) != 0)
         console::say_fts(kTag, "E", status);
-    if (fits_close_file(fptr, &status) != 0) console::say_fts(kTag, "E", status);
+    if (fits_close_file(std::exchange(fptr, nullptr), &status) != 0)
+        console::say_fts(kTag, "E", status);
     map_copy_free(copy);
 
     // Image column c lies (73 - c) steps of STEPLONG degrees after the map's

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto eol = input.find('\n');
     const std::string question(input.substr(0, eol));
     if (pick == 5 && touches_files(question)) return 0;
-    std::istringstream answers(eol == std::string_view::npos ? std::string() : std::string(input.substr(eol + 1)));
+    std::istringstream answers(eol == std::string_view::npos ? std::string()
+                                                             : std::string(input.substr(eol + 1)));
     set_console_in(&answers);
 
     bool yn = false;
@@ -48,12 +49,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hv::fuzz::run([&] {
         for (;;) {
             switch (pick) {
-            case 0: askyn(question, yn); break;
-            case 1: aski4(question, i4); break;
-            case 2: askr4(question, r4); break;
-            case 3: askr8(question, r8); break;
-            case 4: askwhat(question, choice); break;
-            default: askchar(question, text); break;
+            case 0:
+                askyn(question, yn);
+                break;
+            case 1:
+                aski4(question, i4);
+                break;
+            case 2:
+                askr4(question, r4);
+                break;
+            case 3:
+                askr8(question, r8);
+                break;
+            case 4:
+                askwhat(question, choice);
+                break;
+            default:
+                askchar(question, text);
+                break;
             }
         }
     });

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int istat = 0;
         float xcmin = 0.0f, xcmax = 0.0f;
         std::string cstr;
-        hv::readers::readg(workdir(), kNcar, jdcar(), kMjd, iedit, kRrs, 400.0f, 0.5f, istat, xcmin, xcmax, *day,
-                           cstr, false);
+        hv::readers::readg(workdir(), kNcar, jdcar(), kMjd, iedit, kRrs, 400.0f, 0.5f, istat, xcmin,
+                           xcmax, *day, cstr, false);
     });
     return 0;
 }

@@ -11,8 +11,8 @@
 
 namespace hv::fuzz {
 
-inline void read_field_map(const bfield::BRoutines& routines, const std::string& name, const std::uint8_t* data,
-                           std::size_t size) {
+inline void read_field_map(const bfield::BRoutines& routines, const std::string& name,
+                           const std::uint8_t* data, std::size_t size) {
     static std::vector<float> z(bfield::NBINF);
     const std::string file = put_file(name, data, size);
     run([&] {

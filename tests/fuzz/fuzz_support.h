@@ -26,7 +26,9 @@ struct Stopped {
     int status;
 };
 
-[[noreturn]] inline void throw_stop(int status) { throw Stopped{status}; }
+[[noreturn]] inline void throw_stop(int status) {
+    throw Stopped{status};
+}
 
 // A stream that takes every message and keeps none of them.
 inline std::ostream& discard() {
@@ -41,7 +43,8 @@ inline const char* workdir() {
     if (dir[0] == '\0') {
         const std::string pattern =
             (std::filesystem::temp_directory_path() / "helvox_fuzz_XXXXXX").string();
-        if (pattern.size() >= sizeof dir) throw std::runtime_error("temporary directory name too long");
+        if (pattern.size() >= sizeof dir)
+            throw std::runtime_error("temporary directory name too long");
         pattern.copy(dir, pattern.size());
         if (mkdtemp(dir) == nullptr) throw std::runtime_error("mkdtemp failed");
         setenv("TEMP", dir, 1);
@@ -64,15 +67,14 @@ inline void setup() {
 // (replacing what an earlier input left there) and returns its full name.
 inline std::string put_file(const std::string& name, const std::uint8_t* data, std::size_t size) {
     const std::string full = std::string(workdir()) + "/" + name;
-    std::ofstream(full, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                  static_cast<std::streamsize>(size));
+    std::ofstream(full, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return full;
 }
 
 // Runs BODY as one run: a stop ends it quietly; the units it left open are
 // closed so the next input starts from the same state.
-template <class Body>
-void run(Body&& body) {
+template <class Body> void run(Body&& body) {
     try {
         body();
     } catch (const Stopped&) {

@@ -11,8 +11,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     if (data[0] % 2 == 0)
-        hv::fuzz::read_field_map(hv::bfield::BFIELD_ROUTINES[1], "wso1964_360.dat.gz", data + 1, size - 1);
+        hv::fuzz::read_field_map(hv::bfield::BFIELD_ROUTINES[1], "wso1964_360.dat.gz", data + 1,
+                                 size - 1);
     else
-        hv::fuzz::read_field_map(hv::bfield::BFIELD_ROUTINES[2], "nso1964_360.fts.gz", data + 1, size - 1);
+        hv::fuzz::read_field_map(hv::bfield::BFIELD_ROUTINES[2], "nso1964_360.fts.gz", data + 1,
+                                 size - 1);
     return 0;
 }

@@ -8,15 +8,15 @@
 
 namespace {
 
-using VReader = void (*)(std::string_view, int, const double*, float, float, float, float, int, float, int,
-                         int, int&, hv::tomography::ObsSet&);
-using DReader = void (*)(std::string_view, int, const double*, float, float, float, float, int, float, int,
-                         int, int, int&, hv::tomography::ObsSet&);
+using VReader = void (*)(std::string_view, int, const double*, float, float, float, float, int,
+                         float, int, int, int&, hv::tomography::ObsSet&);
+using DReader = void (*)(std::string_view, int, const double*, float, float, float, float, int,
+                         float, int, int, int, int&, hv::tomography::ObsSet&);
 
-constexpr VReader kVelocity[] = {hv::readers::readace8_v, hv::readers::readace28_v, hv::readers::readwind8_v,
-                                 hv::readers::readcelias8_v};
-constexpr DReader kDensity[] = {hv::readers::readace8_d, hv::readers::readace28_d, hv::readers::readwind8_d,
-                                hv::readers::readcelias8_d};
+constexpr VReader kVelocity[] = {hv::readers::readace8_v, hv::readers::readace28_v,
+                                 hv::readers::readwind8_v, hv::readers::readcelias8_v};
+constexpr DReader kDensity[] = {hv::readers::readace8_d, hv::readers::readace28_d,
+                                hv::readers::readwind8_d, hv::readers::readcelias8_d};
 
 } // namespace
 
@@ -38,10 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int nin = 0;
     run([&] {
         if (pick < 4)
-            kVelocity[pick](tmpl, kNcar, jdcar(), kXcBeg, kXcEnd, 1500.0f, 150.0f, kIcar, kRrs, 2000, nl, nin, set);
+            kVelocity[pick](tmpl, kNcar, jdcar(), kXcBeg, kXcEnd, 1500.0f, 150.0f, kIcar, kRrs,
+                            2000, nl, nin, set);
         else
-            kDensity[pick - 4](tmpl, kNcar, jdcar(), kXcBeg, kXcEnd, 1500.0f, 150.0f, kIcar, kRrs, 2000, 2000, nl,
-                               nin, set);
+            kDensity[pick - 4](tmpl, kNcar, jdcar(), kXcBeg, kXcEnd, 1500.0f, 150.0f, kIcar, kRrs,
+                               2000, 2000, nl, nin, set);
     });
     return 0;
 }

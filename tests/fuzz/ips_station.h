@@ -10,8 +10,8 @@
 
 namespace hv::fuzz {
 
-inline void read_station(const readers::IpsStation& station, const std::string& stem, const std::uint8_t* data,
-                         std::size_t size) {
+inline void read_station(const readers::IpsStation& station, const std::string& stem,
+                         const std::uint8_t* data, std::size_t size) {
     static tomography::ObsSet obs(2000);
     put_file(stem + ".2000", data, size);
     const std::string tmpl = std::string(workdir()) + "/" + stem + ".????";

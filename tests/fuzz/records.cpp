@@ -34,13 +34,20 @@ struct Values {
         for (const auto& item : format.items()) {
             switch (item.kind) {
             case EditItem::Kind::I:
-            case EditItem::Kind::Z: ++ni; break;
+            case EditItem::Kind::Z:
+                ++ni;
+                break;
             case EditItem::Kind::F:
             case EditItem::Kind::E:
             case EditItem::Kind::D:
-            case EditItem::Kind::G: ++nr; break;
-            case EditItem::Kind::A: ++nt; break;
-            default: break;
+            case EditItem::Kind::G:
+                ++nr;
+                break;
+            case EditItem::Kind::A:
+                ++nt;
+                break;
+            default:
+                break;
             }
         }
         ints.resize(ni);
@@ -65,7 +72,8 @@ struct Values {
                 targets.push_back({rd::Type::String, &texts[nt], 1});
                 sources.push_back({rd::Type::String, &texts[nt++], 1, {}});
                 break;
-            default: break;
+            default:
+                break;
             }
         }
     }
@@ -122,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const auto eol = input.find('\n');
     const std::string_view head = input.substr(0, eol);
-    const std::string_view body = eol == std::string_view::npos ? std::string_view() : input.substr(eol + 1);
+    const std::string_view body =
+        eol == std::string_view::npos ? std::string_view() : input.substr(eol + 1);
 
     std::optional<RecordFormat> format;
     if (sane_format_text(head)) {
@@ -141,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             start = end + 1;
 
             if (format) read_and_write(*format, line);
-            for (const auto& f : file_formats()) read_and_write(f, line);
+            for (const auto& f : file_formats())
+                read_and_write(f, line);
 
             std::array<float, 16> f4{};
             std::array<double, 16> f8{};

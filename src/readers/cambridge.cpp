@@ -161,7 +161,8 @@ void readghd(int mjd, int iu, std::string_view cfile, bool& bok, float& b, float
         if (has(line, "UTSTART: ")) {
             if (utstart_mjd(line) != mjd) stop("ERRJD", " : inconsistent file date");
         } else if (has(line, "NDEC:")) {
-            if (util::str2flt(line, v) < 1 || static_cast<int>(v[0]) != NGDEC)
+            // Compared as reals: a damaged count may lie beyond any integer.
+            if (util::str2flt(line, v) < 1 || std::trunc(v[0]) != static_cast<float>(NGDEC))
                 stop("ERRDECL", " : funny # declinations");
             if (!next() || !has(line, "DEC_LIST:"))
                 stop("ERRDECL", " : NDEC record not followed by DEC_LIST record");
@@ -170,7 +171,7 @@ void readghd(int mjd, int iu, std::string_view cfile, bool& bok, float& b, float
             if (!std::equal(v.begin(), v.begin() + NGDEC, kCambridgeDeclinations))
                 stop("ERRDECL", " : unexpected declination found");
         } else if (has(line, "NTIME:")) {
-            if (util::str2flt(line, v) < 1 || static_cast<int>(v[0]) != NGTIME)
+            if (util::str2flt(line, v) < 1 || std::trunc(v[0]) != static_cast<float>(NGTIME))
                 stop("ERRTIME", " : funny # times");
         } else if (has(line, "MAP_PARAMS:")) {
             std::array<float, 6> p{};

@@ -292,7 +292,10 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"NDEC: 14\nDEC_LIST: -7.8 1.9 9.8 16.9 23.4 29.5 35.4 41.0 46.6 52.1 57.7 63.2 "
                    "68.9 74.9\n",
                    "ERRDECL", " : unexpected declination found"},
-        HeaderCase{"NTIME: 71\n", "ERRTIME", " : funny # times"}));
+        HeaderCase{"NTIME: 71\n", "ERRTIME", " : funny # times"},
+        // Counts beyond any integer are refused like any other wrong count.
+        HeaderCase{"NDEC: 1.4e18\n", "ERRDECL", " : funny # declinations"},
+        HeaderCase{"NTIME: -3e12\n", "ERRTIME", " : funny # times"}));
 
 TEST_F(Cambridge, InvalidKindEndsTheRun) {
     EXPECT_EXIT(

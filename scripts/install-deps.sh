@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcfitsio-dev zlib1g-dev pkg-config
-          python3 python3-numpy python3-matplotlib)
+          python3 python3-numpy python3-matplotlib
+          clang libclang-rt-dev libomp-dev) # the fuzz build (scripts/fuzz.sh): clang, libFuzzer, OpenMP
 
 missing=()
 for p in "${packages[@]}"; do

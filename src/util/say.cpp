@@ -94,6 +94,8 @@ void osexit(int status) {
     std::exit(status);
 }
 
-void set_exit_handler(ExitHandler handler) { g_exit = handler; }
+void set_exit_handler(ExitHandler handler) {
+    g_exit = handler;
+}
 
 } // namespace hv::util

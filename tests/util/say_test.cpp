@@ -131,7 +131,9 @@ namespace {
 struct ExitStatus {
     int status;
 };
-[[noreturn]] void throw_status(int status) { throw ExitStatus{status}; }
+[[noreturn]] void throw_status(int status) {
+    throw ExitStatus{status};
+}
 } // namespace
 
 TEST(Say, ExitHandlerTakesOverTheStop) {
@@ -148,5 +150,6 @@ TEST(Say, ExitHandlerTakesOverTheStop) {
     hv::util::set_console_out(nullptr);
     EXPECT_EQ(status, 2);
     EXPECT_EQ(out.str(), "%T-E-Bad, refused\n");
-    EXPECT_EXIT(say_to_stderr("T", "F", "Bad", "fatal"), ::testing::ExitedWithCode(4), "^%T-F-Bad, fatal\n$");
+    EXPECT_EXIT(say_to_stderr("T", "F", "Bad", "fatal"), ::testing::ExitedWithCode(4),
+                "^%T-F-Bad, fatal\n$");
 }

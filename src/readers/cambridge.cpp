@@ -68,7 +68,9 @@ long utstart_mjd(std::string_view line) {
         // the hyphen after the day.
         const auto found = util::scan_numbers(line);
         const std::size_t from = found[0].start + found[0].length;
-        cmonth = std::string(line.substr(from, found[1].start - from)).substr(1, 3);
+        const auto between = line.substr(from, found[1].start - from);
+        if (between.size() < 2) return -1; // no month name: no day named
+        cmonth = std::string(between.substr(1, 3));
         iday = static_cast<int>(v[0]);
         iyr = -static_cast<int>(v[1]);
     } else {

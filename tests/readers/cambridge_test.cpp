@@ -252,7 +252,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, CambridgeDate,
                                            UtCase{"UTSTART: 16 10 90", 48181, false},
                                            // Numbers no date field can hold name no day.
                                            UtCase{"UTSTART: 16 10 1e12", 48180, false},
-                                           UtCase{"UTSTART: 4e9-OCT-1990 00:00:00", 48180, false}));
+                                           UtCase{"UTSTART: 4e9-OCT-1990 00:00:00", 48180, false},
+                                           // Five numbers with no month name between the first two.
+                                           UtCase{"UTSTART: 16-10-1990 00:00", 48180, false}));
 
 struct HeaderCase {
     std::string header;

@@ -7,7 +7,9 @@
 #include "fuzz_support.h"
 
 #include "console/prompts.h"
+#include "util/text.h"
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -19,6 +21,17 @@ bool touches_files(std::string_view q) {
     for (std::string_view k : {"$FILE", "$file", "$DIR", "$dir", "$PARSE", "$parse"})
         if (q.find(k) != std::string_view::npos) return true;
     return false;
+}
+
+// The numbering of named options: the program's own questions number them
+// from 0 or 1; a first number near the end of the integer range would number
+// the later options past it.
+bool sane_numbering(std::string_view q) {
+    const auto dollar = q.find('$');
+    if (dollar == std::string_view::npos) return true;
+    for (const auto& n : hv::util::scan_numbers(q.substr(dollar + 1)))
+        if (!(std::fabs(n.value) < 1.0e6)) return false;
+    return true;
 }
 
 } // namespace
@@ -36,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto eol = input.find('\n');
     const std::string question(input.substr(0, eol));
     if (pick == 5 && touches_files(question)) return 0;
+    if (pick == 4 && !sane_numbering(question)) return 0;
     std::istringstream answers(eol == std::string_view::npos ? std::string()
                                                              : std::string(input.substr(eol + 1)));
     set_console_in(&answers);

@@ -3,10 +3,13 @@
 # so it runs offline on a machine that has everything.
 set -euo pipefail
 
+# The fuzz build (scripts/fuzz.sh) takes clang with its libFuzzer and
+# sanitizer runtimes and its OpenMP.
 packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev libcfitsio-dev zlib1g-dev
           pkg-config python3 python3-numpy python3-matplotlib python3-pil
           python3-xarray python3-netcdf4 python3-pandas python3-astropy python3-sunpy netcdf-bin
-          snakemake chromium fonts-dejavu-core)
+          snakemake chromium fonts-dejavu-core
+          clang libclang-rt-dev libomp-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -24,6 +24,7 @@
 #include <istream>
 #include <numbers>
 #include <string>
+#include <utility>
 
 namespace hv::bfield {
 
@@ -222,6 +223,7 @@ void read_fits(const std::string& cfile, util::View<float, 2>& z, int& nbad) {
     util::say(kTag, "I", "#" + cfile, "reading");
     if (copy.name.empty()) util::say(kTag, "E", cfile, "read error");
     fitsfile* fptr = nullptr;
+    const FitsCloser closer{fptr};
     int status = 0;
     // Opened as a plain disk file: a map's name is never read as CFITSIO's
     // extended file syntax.
@@ -246,7 +248,8 @@ void read_fits(const std::string& cfile, util::View<float, 2>& z, int& nbad) {
     if (fits_read_img_dbl(fptr, 0, 1, static_cast<LONGLONG>(NLNGF) * nrow, 0.0, image.data(),
                           &anynul, &status) != 0)
         console::say_fts(kTag, "E", status);
-    if (fits_close_file(fptr, &status) != 0) console::say_fts(kTag, "E", status);
+    if (fits_close_file(std::exchange(fptr, nullptr), &status) != 0)
+        console::say_fts(kTag, "E", status);
     map_copy_free(copy);
 
     // Image column c lies (73 - c) steps of STEPLONG degrees after the map's

@@ -30,6 +30,13 @@ MapCopy map_copy(const std::string& file) {
     return copy;
 }
 
+FitsCloser::~FitsCloser() {
+    if (fptr == nullptr) return;
+    int status = 0;
+    fits_close_file(fptr, &status);
+    fptr = nullptr;
+}
+
 void map_copy_free(MapCopy& copy) {
     if (copy.iu != 0)
         copy.iu = util::ifreelun(copy.iu);

@@ -2,6 +2,8 @@
 // whether it is a FITS file, and the copy that a ".gz" file is read through.
 #pragma once
 
+#include <fitsio.h>
+
 #include <string>
 #include <string_view>
 
@@ -25,5 +27,14 @@ struct MapCopy {
 MapCopy map_copy(const std::string& file);
 // Frees the unit and deletes the copy if one was made.
 void map_copy_free(MapCopy& copy);
+
+// Closes the FITS file FPTR still holds when it goes out of scope, so that a
+// stop in the middle of a read that unwinds (an exit handler that throws)
+// leaves no open file behind. Code that closes the file itself sets FPTR to
+// nullptr.
+struct FitsCloser {
+    fitsfile*& fptr;
+    ~FitsCloser();
+};
 
 } // namespace hv::bfield

@@ -58,6 +58,9 @@ std::string day_file(int mjd, int iedit) {
 long utstart_mjd(std::string_view line) {
     std::array<float, 5> v{};
     const int n = util::str2flt(line, v);
+    // A number no calendar field can hold (a damaged line) names no day.
+    for (float x : v)
+        if (!(std::fabs(x) < 1.0e5f)) return -1;
     int iday = 0, imonth = 0, iyr = 0;
     std::string cmonth;
     if (n == 5) {
@@ -65,7 +68,9 @@ long utstart_mjd(std::string_view line) {
         // the hyphen after the day.
         const auto found = util::scan_numbers(line);
         const std::size_t from = found[0].start + found[0].length;
-        cmonth = std::string(line.substr(from, found[1].start - from)).substr(1, 3);
+        const auto between = line.substr(from, found[1].start - from);
+        if (between.size() < 2) return -1; // no month name: no day named
+        cmonth = std::string(between.substr(1, 3));
         iday = static_cast<int>(v[0]);
         iyr = -static_cast<int>(v[1]);
     } else {
@@ -161,7 +166,8 @@ void readghd(int mjd, int iu, std::string_view cfile, bool& bok, float& b, float
         if (has(line, "UTSTART: ")) {
             if (utstart_mjd(line) != mjd) stop("ERRJD", " : inconsistent file date");
         } else if (has(line, "NDEC:")) {
-            if (util::str2flt(line, v) < 1 || static_cast<int>(v[0]) != NGDEC)
+            // Compared as reals: a damaged count may lie beyond any integer.
+            if (util::str2flt(line, v) < 1 || std::trunc(v[0]) != static_cast<float>(NGDEC))
                 stop("ERRDECL", " : funny # declinations");
             if (!next() || !has(line, "DEC_LIST:"))
                 stop("ERRDECL", " : NDEC record not followed by DEC_LIST record");
@@ -170,7 +176,7 @@ void readghd(int mjd, int iu, std::string_view cfile, bool& bok, float& b, float
             if (!std::equal(v.begin(), v.begin() + NGDEC, kCambridgeDeclinations))
                 stop("ERRDECL", " : unexpected declination found");
         } else if (has(line, "NTIME:")) {
-            if (util::str2flt(line, v) < 1 || static_cast<int>(v[0]) != NGTIME)
+            if (util::str2flt(line, v) < 1 || std::trunc(v[0]) != static_cast<float>(NGTIME))
                 stop("ERRTIME", " : funny # times");
         } else if (has(line, "MAP_PARAMS:")) {
             std::array<float, 6> p{};

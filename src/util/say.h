@@ -34,6 +34,13 @@ bool say_stops(std::string_view severity, std::string_view code);
 // Closes all logical units and ends the process with STATUS.
 [[noreturn]] void osexit(int status);
 
+// What osexit() does once the units are closed. By default the process exits
+// with the status; a harness that feeds input after input to the readers in one
+// process installs a handler that throws, so that an orderly stop ends only the
+// run of that input. A handler that returns falls through to the exit.
+using ExitHandler = void (*)(int status);
+void set_exit_handler(ExitHandler handler); // nullptr restores the plain exit
+
 // The stream the dialogue and all messages are written to (standard output
 // unless a test redirects it).
 std::ostream& console_out();

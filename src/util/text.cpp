@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace hv::util {
 
@@ -146,8 +147,12 @@ int scan_into(std::string_view tag, std::string_view s, std::span<T> values, std
         ++selected;
         if (stored < values.size()) {
             const double v = found[k].value;
+            // An integer too large for T becomes T's nearest end: the cast
+            // itself is undefined there.
             if constexpr (std::is_integral_v<T>)
-                values[stored++] = static_cast<T>(std::trunc(v));
+                values[stored++] = static_cast<T>(
+                    std::clamp(std::trunc(v), static_cast<double>(std::numeric_limits<T>::min()),
+                               static_cast<double>(std::numeric_limits<T>::max())));
             else
                 values[stored++] = static_cast<T>(v);
         } else {

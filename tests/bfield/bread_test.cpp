@@ -435,3 +435,22 @@ TEST(BReadWso, UnusableFitsPixelsAreMissing) {
               "%BRead_WSO-I-$HVB/fill29.fts, reading\n"
               "%BRead_WSO-W-$HVB/fill29.fts, 1 values NaN, Inf or beyond 1000: missing\n");
 }
+
+// A stop in the middle of a FITS read that unwinds (an exit handler that
+// throws, as a harness feeding map after map in one process installs) leaves
+// the map's file closed.
+TEST(BReadWso, StoppedFitsReadLeavesNoFileOpen) {
+    struct Stopped {};
+    const auto open_files = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator{});
+    };
+    TempDir dir;
+    const std::string file = dir / "d.fts";
+    hv::testing::write_fits(file, 72, 29, std::vector<float>(72 * 29, 1.0f), FitsKeys{});
+    const auto before = open_files();
+    hv::util::set_exit_handler([](int) { throw Stopped{}; });
+    EXPECT_THROW(read(file), Stopped);
+    hv::util::set_exit_handler(nullptr);
+    EXPECT_EQ(open_files(), before);
+}

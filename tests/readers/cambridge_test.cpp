@@ -254,7 +254,12 @@ INSTANTIATE_TEST_SUITE_P(Forms, CambridgeDate,
                                            UtCase{"UTSTART: 16 13 90", 48180, false},
                                            UtCase{"UTSTART: 31-FEB-1990 00:00:00", 48180, false},
                                            UtCase{"UTSTART: 16-XYZ-1990 00:00:00", 48180, false},
-                                           UtCase{"UTSTART: garbage", 48180, false}));
+                                           UtCase{"UTSTART: garbage", 48180, false},
+                                           // Numbers no date field can hold name no day.
+                                           UtCase{"UTSTART: 16 10 1e12", 48180, false},
+                                           UtCase{"UTSTART: 4e9-OCT-1990 00:00:00", 48180, false},
+                                           // Five numbers with no month name between the first two.
+                                           UtCase{"UTSTART: 16-10-1990 00:00", 48180, false}));
 
 struct HeaderCase {
     std::string header;
@@ -294,7 +299,10 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"NDEC: 14\nDEC_LIST: -7.8 1.9 9.8 16.9 23.4 29.5 35.4 41.0 46.6 52.1 57.7 63.2 "
                    "68.9 74.9\n",
                    "ERRDECL", " : unexpected declination found"},
-        HeaderCase{"NTIME: 71\n", "ERRTIME", " : funny # times"}));
+        HeaderCase{"NTIME: 71\n", "ERRTIME", " : funny # times"},
+        // Counts beyond any integer are refused like any other wrong count.
+        HeaderCase{"NDEC: 1.4e18\n", "ERRDECL", " : funny # declinations"},
+        HeaderCase{"NTIME: -3e12\n", "ERRTIME", " : funny # times"}));
 
 TEST_F(Cambridge, InvalidKindEndsTheRun) {
     EXPECT_EXIT(

@@ -123,3 +123,33 @@ TEST(Say, HashCodeHidesLogicalName) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "%BRead_WSO-I-$HELVOX_TEST_TOP/wso/cr1964.dat, reading");
 }
+
+// An installed exit handler takes over the end of a stop (after the line is
+// written and the units closed): a handler that throws returns control to the
+// caller with the severity's status; removing it restores the plain exit.
+namespace {
+struct ExitStatus {
+    int status;
+};
+[[noreturn]] void throw_status(int status) {
+    throw ExitStatus{status};
+}
+} // namespace
+
+TEST(Say, ExitHandlerTakesOverTheStop) {
+    std::ostringstream out;
+    hv::util::set_console_out(&out);
+    hv::util::set_exit_handler(throw_status);
+    int status = -1;
+    try {
+        say("T", "E", "Bad", "refused");
+    } catch (const ExitStatus& e) {
+        status = e.status;
+    }
+    hv::util::set_exit_handler(nullptr);
+    hv::util::set_console_out(nullptr);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(out.str(), "%T-E-Bad, refused\n");
+    EXPECT_EXIT(say_to_stderr("T", "F", "Bad", "fatal"), ::testing::ExitedWithCode(4),
+                "^%T-F-Bad, fatal\n$");
+}

@@ -95,6 +95,19 @@ TEST(Text, ScanNumbersSkipsOtherText) {
     EXPECT_EQ(i[1], 180);
 }
 
+// A number beyond the integer range (a damaged header, an exponent where an
+// integer was expected) gives the nearest integer there is, never a wrapped
+// value of the other sign.
+TEST(Text, Str2IntSaturatesNumbersBeyondTheIntegerRange) {
+    std::int32_t i[5] = {};
+    EXPECT_EQ(str2int("3e9 -1e12 1e999 2147483647.9 -2147483648", i), 5);
+    EXPECT_EQ(i[0], 2147483647);
+    EXPECT_EQ(i[1], -2147483647 - 1);
+    EXPECT_EQ(i[2], 2147483647);
+    EXPECT_EQ(i[3], 2147483647);
+    EXPECT_EQ(i[4], -2147483647 - 1);
+}
+
 TEST(Text, ScanMaskAndCapacityMessages) {
     std::ostringstream out;
     set_console_out(&out);

@@ -1,0 +1,15 @@
+// Nagoya IPS files through the generic IPS reader.
+#include "ips_station.h"
+
+#include "readers/nagoya.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    hv::fuzz::setup();
+    hv::fuzz::jdcar();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    hv::fuzz::read_station(hv::readers::kNagoya, "nagoya", data, size);
+    return 0;
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the project three times and runs the tests in each build:
-# - Release: the whole suite (unit, end-to-end, Python, validation);
+# Builds the project four times and runs the tests in each build:
+# - Release: the whole suite (unit, end-to-end, Python, validation, workflow);
 # - Debug, with the array views' bounds checks: the unit suites;
+# - the fuzz targets with clang, each for a bounded time (scripts/fuzz.sh);
 # - AddressSanitizer and UndefinedBehaviorSanitizer, with leak checks: the
 #   unit and end-to-end suites.
 # A sanitizer that finds a fault ends the process with status 86, which the
@@ -30,6 +31,10 @@ cmake -S . -B build-debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHELVOX_WERROR=ON -
     "${launcher[@]}"
 cmake --build build-debug -j "$jobs"
 ctest --test-dir build-debug --output-on-failure -j "$jobs" -L unit
+
+# The fuzz targets (clang, libFuzzer) for a bounded time each: the record
+# module, every reader, the field and proxy maps, the dialogue's answers.
+scripts/fuzz.sh "${HELVOX_FUZZ_SECONDS:-20}"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHELVOX_SANITIZE=ON -DHELVOX_WERROR=ON \
     -DHELVOX_BENCHMARKS=OFF "${launcher[@]}"

@@ -4,6 +4,7 @@
 // what they hold (the high-resolution base, the forecast time of the header).
 #include "e2e_support.h"
 
+#include <cctype>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -75,6 +76,18 @@ struct OutOfRange {
     std::string dflt;                                       // offered when asked again
 };
 
+void PrintTo(const OutOfRange& c, std::ostream* os) {
+    *os << '"' << c.question << '"';
+}
+
+// Test names: the question refused, in letters and digits.
+std::string case_name(const ::testing::TestParamInfo<OutOfRange>& info) {
+    std::string name;
+    for (const char c : info.param.question)
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    return name + "_" + std::to_string(info.index);
+}
+
 class RefusedAnswers : public Faults, public ::testing::WithParamInterface<OutOfRange> {};
 
 // An answer outside the range is asked again at the prompt, where the person
@@ -130,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Offset between local computer time and UT (hours)?", "2e9"},
                     {"Modified Julian Day (0 = STOP)", "51725.5"}},
                    "-24,24",
-                   "24"}));
+                   "24"}),
+    case_name);
 
 TEST_F(Faults, HighResolutionBaseWithoutHighResolutionFilesStartsAtItsBase) {
     const auto r = helvox.run_keyed({{"Number of iterations?", "0"},

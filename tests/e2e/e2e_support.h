@@ -8,18 +8,42 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace hv::e2e {
 
 class E2E : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         helvox.setenv("DAT", "<DATA>");
         helvox.args({"ace=<DATA>/insitu/acesw_????.hravg"});
     }
     Helvox helvox;
+};
+
+// A run whose products are looked at: the files it wrote and their lines.
+class ProductRun : public E2E {
+  protected:
+    // The names in the run's directory that begin with PREFIX, sorted.
+    std::vector<std::string> files(const std::string& prefix) const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(helvox.scratch())) {
+            const std::string name = e.path().filename().string();
+            if (name.starts_with(prefix)) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<std::string> lines(const std::string& name) const {
+        std::istringstream in(slurp(helvox.scratch() + "/" + name));
+        std::vector<std::string> v;
+        for (std::string l; std::getline(in, l);)
+            v.push_back(l);
+        return v;
+    }
 };
 
 inline bool contains(const std::string& text, const std::string& part) {
@@ -29,7 +53,8 @@ inline bool contains(const std::string& text, const std::string& part) {
 // The questions asked, in order.
 inline std::vector<std::string> questions(const std::string& out) {
     std::vector<std::string> q;
-    for (const auto& p : prompts(out)) q.push_back(p.question);
+    for (const auto& p : prompts(out))
+        q.push_back(p.question);
     return q;
 }
 

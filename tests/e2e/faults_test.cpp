@@ -16,25 +16,7 @@ namespace fs = std::filesystem;
 
 const std::string kSuccess = "%HLVX2020-S-Stop, program successfully completed";
 
-class Faults : public E2E {
-  protected:
-    std::vector<std::string> files(const std::string& prefix) const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(helvox.scratch())) {
-            const std::string name = e.path().filename().string();
-            if (name.starts_with(prefix)) names.push_back(name);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    std::vector<std::string> lines(const std::string& name) const {
-        std::istringstream in(slurp(helvox.scratch() + "/" + name));
-        std::vector<std::string> v;
-        for (std::string l; std::getline(in, l);)
-            v.push_back(l);
-        return v;
-    }
-};
+using Faults = ProductRun;
 
 TEST_F(Faults, AFullDiskStopsTheRunAndLeavesNoPartialProduct) {
     // A 19 MB high-resolution file cannot be written; the smaller products

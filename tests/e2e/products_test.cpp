@@ -15,26 +15,7 @@ namespace fs = std::filesystem;
 
 const std::string kSuccess = "\n%HLVX2020-S-Stop, program successfully completed\n";
 
-class Products : public E2E {
-  protected:
-    // The names of the files in the run's directory that begin with PREFIX.
-    std::vector<std::string> files(const std::string& prefix) const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(helvox.scratch())) {
-            const std::string name = e.path().filename().string();
-            if (name.starts_with(prefix)) names.push_back(name);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    std::vector<std::string> lines(const std::string& name) const {
-        std::istringstream in(slurp(helvox.scratch() + "/" + name));
-        std::vector<std::string> v;
-        for (std::string l; std::getline(in, l);)
-            v.push_back(l);
-        return v;
-    }
-};
+using Products = ProductRun;
 
 // Small high-resolution volumes keep the runs light: levels up to 0.3 AU.
 const std::vector<std::pair<std::string, std::string>> kAllProducts = {

@@ -35,7 +35,9 @@ int create_exclusive(const std::string& name) {
 
 // Creates, next to NAME, a new file with an unpredictable name that nobody
 // else can have made ("." + NAME's file name + ".part" + 8 random
-// characters); TEMP receives its name. Returns 0 or the errno.
+// characters); TEMP receives its name. Returns 0 or the errno. Not mkstemp:
+// the product must get the permissions of any new file (0666 less the umask),
+// not mkstemp's 0600.
 int create_temporary_beside(const std::string& name, std::string& temp) {
     static constexpr char kLetters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";

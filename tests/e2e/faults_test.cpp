@@ -1,7 +1,7 @@
 // Runs that must not end as a success, and answers the dialogue refuses: a
 // full disk, a velocity source without line-of-sight weights, answers outside
 // what the arrays and the numerics hold; and products that must describe
-// what they hold (the high-resolution base, the forecast time of the header).
+// what they hold (the high-resolution base).
 #include "e2e_support.h"
 
 #include <cctype>
@@ -154,36 +154,6 @@ TEST_F(Faults, HighResolutionBaseWithoutHighResolutionFilesStartsAtItsBase) {
             speeds += v > 0.0;
         }
     EXPECT_GT(speeds, 1000);
-}
-
-TEST_F(Faults, ForecastTimeInTheHeaderIsTableRelative) {
-    const auto r = helvox.run_keyed({{"Forecast mode?", "yes"},
-                                     {"Number of iterations?", "0"},
-                                     {"Modified Julian Day (0 = STOP)", "51725.5"},
-                                     {"Output 3D high resolution files?", "no"}},
-                                    "");
-    EXPECT_EQ(r.status, 1);
-    const auto er1 = files("er1_");
-    ASSERT_FALSE(er1.empty());
-    const auto l = lines(er1.front());
-    // Like every Carrington slot beside the offset: the forecast time lies
-    // within the array's limits, not a rotation number of about 1964.
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(l[7], m,
-                                 std::regex("; Carrington limits of array \\(start/end\\): "
-                                            "(\\d+\\.\\d{4}) (\\d+\\.\\d{4})")))
-        << l[7];
-    ASSERT_TRUE(
-        std::regex_match(l[11], m, std::regex("; Carrington forecast time: (\\d+\\.\\d{4})")))
-        << l[11];
-    const double forecast = std::stod(m[1]);
-    EXPECT_GT(forecast, 1.0);
-    EXPECT_LT(forecast, 500.0);
-    const int offset =
-        std::stoi(lines(er1.front())[5].substr(std::string("; Carrington offset: ").size()));
-    // Rotation 1964 starts on 2000 June 13: on June 30, 12 UT (MJD 51725.5)
-    // the Earth sees rotation 1964.63.
-    EXPECT_NEAR(offset + forecast, 1964.63, 0.01);
 }
 
 } // namespace

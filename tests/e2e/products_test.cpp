@@ -1,6 +1,6 @@
 // The output stage on the fixture period: the products each answer asks for,
-// their names and headers, the end of the run, proxy maps at the start and a
-// product file that is already there.
+// their names and headers (the forecast time among them), the end of the run,
+// proxy maps at the start and a product file that is already there.
 #include "e2e_support.h"
 
 #include <filesystem>
@@ -103,6 +103,28 @@ TEST_F(Products, ForecastWithoutCompletelyFilledFilesSkipsTheThirdFilling) {
     EXPECT_FALSE(files("e3_").empty());
     EXPECT_TRUE(files("E3_").empty());
     EXPECT_TRUE(files("nv3h").empty());
+
+    // The forecast time of the 3D header is table-relative.
+    const auto er1 = files("er1_");
+    ASSERT_FALSE(er1.empty());
+    const auto l = lines(er1.front());
+    // Like every Carrington slot beside the offset: the forecast time lies
+    // within the array's limits, not a rotation number of about 1964.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(l[7], m,
+                                 std::regex("; Carrington limits of array \\(start/end\\): "
+                                            "(\\d+\\.\\d{4}) (\\d+\\.\\d{4})")))
+        << l[7];
+    ASSERT_TRUE(
+        std::regex_match(l[11], m, std::regex("; Carrington forecast time: (\\d+\\.\\d{4})")))
+        << l[11];
+    const double forecast = std::stod(m[1]);
+    EXPECT_GT(forecast, 1.0);
+    EXPECT_LT(forecast, 500.0);
+    const int offset = std::stoi(l[5].substr(std::string("; Carrington offset: ").size()));
+    // Rotation 1964 starts on 2000 June 13: on June 30, 12 UT (MJD 51725.5)
+    // the Earth sees rotation 1964.63.
+    EXPECT_NEAR(offset + forecast, 1964.63, 0.01);
 }
 
 TEST_F(Products, AProductFileThatExistsStopsTheRunAndIsKept) {

@@ -61,12 +61,14 @@ void BM_mkshiftdn0n(benchmark::State& state) {
     std::vector<float> xcshift(NLNG * NLAT * NRAD * NT * 3), dvfact(NLNG * NLAT * NRAD * NT),
         ddfact(NLNG * NLAT * NRAD * NT), vtmpv(NLNG * NLAT * NT * 3), dtmp(NLNG * NLAT * NT),
         xlttmp(NLNG * NT * 5), xltmp(NLNG * NT), xltmpt(NLNG * NT), dtmpt(NLNG * NT);
-    const OutflowScratch s{vtmpv.data(), dtmp.data(), xlttmp.data(), xltmp.data(), xltmpt.data(), dtmpt.data()};
+    const OutflowScratch s{vtmpv.data(), dtmp.data(),   xlttmp.data(),
+                           xltmp.data(), xltmpt.data(), dtmpt.data()};
     std::ostringstream quiet;
     hv::util::set_console_out(&quiet);
     for (auto _ : state) {
-        mkshiftdn0n(xcbe.data(), DB, DE, XSPAN, NLNG, NLAT, NRAD, NT, 400.0f, maps().v.data(), maps().d.data(),
-                    xcshift.data(), dvfact.data(), ddfact.data(), DR, 14.0f, 14.0f, 100.0f, 1500.0f, s);
+        mkshiftdn0n(xcbe.data(), DB, DE, XSPAN, NLNG, NLAT, NRAD, NT, 400.0f, maps().v.data(),
+                    maps().d.data(), xcshift.data(), dvfact.data(), ddfact.data(), DR, 14.0f, 14.0f,
+                    100.0f, 1500.0f, s);
         benchmark::DoNotOptimize(ddfact.data());
         quiet.str("");
     }
@@ -76,7 +78,8 @@ void BM_mkshiftdn0n(benchmark::State& state) {
 // One velocity map as the iteration loop smooths it (MODE 3, width CONRV), with
 // a tenth of its points missing so that the hole fill runs as well.
 void BM_gridsphere2d(benchmark::State& state) {
-    std::vector<float> map(maps().v.begin() + 20 * NLNG * NLAT, maps().v.begin() + 21 * NLNG * NLAT);
+    std::vector<float> map(maps().v.begin() + 20 * NLNG * NLAT,
+                           maps().v.begin() + 21 * NLNG * NLAT);
     for (std::size_t m = 3; m < map.size(); m += 10) map[m] = hv::util::badr4();
     std::vector<float> z(map.size());
     std::ostringstream quiet;

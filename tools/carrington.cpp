@@ -5,10 +5,10 @@
 //   carrington start N1 [N2]          rotation,jd,date
 //   carrington at YEAR DOY            year,doy,jd,mjd,carrington,earth_hlng,...
 //   carrington body NAME YEAR DOY     body,year,doy,hlng,hlat,dist
+#include "time/carrington.h"
 #include "orbits/earth.h"
 #include "orbits/spacecraft.h"
 #include "time/calendar.h"
-#include "time/carrington.h"
 #include "time/sun.h"
 #include "time/timevalue.h"
 #include "util/say.h"
@@ -90,7 +90,8 @@ void parse_date(std::string_view ys, std::string_view ds, int& iyr, double& doy)
 // The time value of a year and day of year.
 TimeValue time_of(int iyr, double doy) {
     const double whole = std::floor(doy);
-    DayUnits doyt{static_cast<int>(whole), static_cast<int>(std::llround((doy - whole) * time2units()))};
+    DayUnits doyt{static_cast<int>(whole),
+                  static_cast<int>(std::llround((doy - whole) * time2units()))};
     TimeValue t{};
     time2ydoy(1, t, iyr, doyt);
     return t;
@@ -121,11 +122,13 @@ int cmd_start(const std::vector<std::string_view>& args) {
     for (int n = n1; n <= n2; ++n) {
         const double jd = jdcar[n - icar - 1];
         const double whole = std::floor(jd);
-        const TimeValue tjd{static_cast<int>(whole), static_cast<int>(std::llround((jd - whole) * time2units()))};
+        const TimeValue tjd{static_cast<int>(whole),
+                            static_cast<int>(std::llround((jd - whole) * time2units()))};
         TimeValue t{}, rounded{};
         time2jd(1, tjd, t);
         time2round(Hms{0, 0, 1, 0}, t, rounded);
-        std::cout << n << ',' << fixed(jd, 5) << ',' << time2str("YYYY-MN-DDThh:mm:ss", rounded) << '\n';
+        std::cout << n << ',' << fixed(jd, 5) << ',' << time2str("YYYY-MN-DDThh:mm:ss", rounded)
+                  << '\n';
     }
     return 0;
 }
@@ -154,13 +157,15 @@ int cmd_at(const std::vector<std::string_view>& args) {
     std::string gmst;
     if (iyr >= 1901 && iyr <= 2099) {
         const double whole = std::floor(doy);
-        gmst = fixed(t_gst(iyr, static_cast<int>(whole), static_cast<float>((doy - whole) * 86400.0)), 5);
+        gmst = fixed(
+            t_gst(iyr, static_cast<int>(whole), static_cast<float>((doy - whole) * 86400.0)), 5);
     }
 
     std::cout << "year,doy,jd,mjd,carrington,earth_hlng,earth_hlat,sun_lng,sun_dist,gmst\n"
               << iyr << ',' << fixed(doy, 5) << ',' << fixed(jd, 5) << ',' << fixed(mjd, 5) << ','
-              << fixed(ncar + xc, 5) << ',' << fixed(earth_pos[0], 5) << ',' << fixed(earth_pos[1], 5) << ','
-              << fixed(sun_lng, 5) << ',' << fixed(sun_dist, 6) << ',' << gmst << '\n';
+              << fixed(ncar + xc, 5) << ',' << fixed(earth_pos[0], 5) << ','
+              << fixed(earth_pos[1], 5) << ',' << fixed(sun_lng, 5) << ',' << fixed(sun_dist, 6)
+              << ',' << gmst << '\n';
     return 0;
 }
 
@@ -189,14 +194,14 @@ int cmd_body(const std::vector<std::string_view>& args) {
             valid += (valid.empty() ? "" : ", ") + fixed(r.from, 1) + " < JD <= " + fixed(r.to, 1);
         }
         if (!covered)
-            fail(std::string(kBodies[ibody - 1]) + " has no ephemeris at JD " + fixed(jd, 5) + " (valid: " +
-                 valid + ")");
+            fail(std::string(kBodies[ibody - 1]) + " has no ephemeris at JD " + fixed(jd, 5) +
+                 " (valid: " + valid + ")");
     }
     hv::orbits::Position pos{};
     hv::orbits::extractpositionn8(ibody, iyr, doy, pos);
     std::cout << "body,year,doy,hlng,hlat,dist\n"
-              << kBodies[ibody - 1] << ',' << iyr << ',' << fixed(doy, 5) << ',' << fixed(pos[0], 5) << ','
-              << fixed(pos[1], 5) << ',' << fixed(pos[2], 6) << '\n';
+              << kBodies[ibody - 1] << ',' << iyr << ',' << fixed(doy, 5) << ',' << fixed(pos[0], 5)
+              << ',' << fixed(pos[1], 5) << ',' << fixed(pos[2], 6) << '\n';
     return 0;
 }
 

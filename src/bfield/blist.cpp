@@ -29,9 +29,7 @@ namespace hv::bfield {
 
 namespace {
 
-int nint(float x) {
-    return static_cast<int>(std::lround(x));
-}
+int nint(float x) { return static_cast<int>(std::lround(x)); }
 
 bool begins_with(std::string_view line, std::string_view head) {
     return line.substr(0, head.size()) == head;
@@ -123,10 +121,8 @@ bool obstime_readable(std::string_view text) {
     for (const Field& f : fields) {
         if (f.start >= text.size()) return false;
         std::string_view s = text.substr(f.start, f.width);
-        while (!s.empty() && s.front() == ' ')
-            s.remove_prefix(1);
-        while (!s.empty() && s.back() == ' ')
-            s.remove_suffix(1);
+        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
         if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
         const int v = std::stoi(std::string(s));
         if (v < f.lo || v > f.hi) return false;

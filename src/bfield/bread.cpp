@@ -45,9 +45,7 @@ constexpr int kMaxGroup = 32;                   // four lines of at most 8 numbe
 // number, not a field; it is missing, as NaN and Inf are.
 constexpr double kFieldLimit = 1000.0;
 
-bool usable(double v) {
-    return std::isfinite(v) && std::fabs(v) <= kFieldLimit;
-}
+bool usable(double v) { return std::isfinite(v) && std::fabs(v) <= kFieldLimit; }
 
 // A map value as it is kept: the bad value where the file's value is not
 // usable, counting those in NBAD.
@@ -79,8 +77,7 @@ const std::array<float, kNSine>& sine_latitudes() {
 const std::array<float, kNRow>& row_latitudes() {
     static const std::array<float, kNRow> lat = [] {
         std::array<float, kNRow> a{};
-        for (int k = 0; k < kNRow; ++k)
-            a[static_cast<std::size_t>(k)] = -70.0f + 5.0f * k;
+        for (int k = 0; k < kNRow; ++k) a[static_cast<std::size_t>(k)] = -70.0f + 5.0f * k;
         return a;
     }();
     return lat;
@@ -101,8 +98,7 @@ void column_values(const float* v, int n, std::array<float, kNRow>& col) {
                           col.data(), util::spline_badnearest);
         return;
     }
-    for (int k = 0; k < kNRow; ++k)
-        col[static_cast<std::size_t>(k)] = k < n ? v[k] : util::badr4();
+    for (int k = 0; k < kNRow; ++k) col[static_cast<std::size_t>(k)] = k < n ? v[k] : util::badr4();
 }
 
 void store_column(util::View<float, 2>& z, int il, const std::array<float, kNRow>& col) {
@@ -133,12 +129,10 @@ std::string marks_as_numbers(std::string_view line) {
         const char c = line[i];
         std::size_t e = i + 1;
         if (c == '*') {
-            while (e < line.size() && line[e] == '*')
-                ++e;
+            while (e < line.size() && line[e] == '*') ++e;
             out += " 1e99 ";
         } else if (std::isalpha(static_cast<unsigned char>(c)) != 0) {
-            while (e < line.size() && std::isalpha(static_cast<unsigned char>(line[e])) != 0)
-                ++e;
+            while (e < line.size() && std::isalpha(static_cast<unsigned char>(line[e])) != 0) ++e;
             const std::string word = util::lower(line.substr(i, e - i));
             // Letters glued to a number (its exponent) are the number's own.
             const bool alone = i == 0 || std::isdigit(static_cast<unsigned char>(line[i - 1])) == 0;

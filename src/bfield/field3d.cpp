@@ -47,10 +47,8 @@ void write3d_bbt(std::span<const float> xcbe, int it, int nt, std::span<const fl
     // The run of times: the stretch of valid times around IT. Times beyond a
     // gap belong to no map series the field can be taken from.
     int itb = it, ite = it;
-    while (itb > 1 && tt3d[static_cast<std::size_t>(itb - 2)] != bad)
-        --itb;
-    while (ite < nt && tt3d[static_cast<std::size_t>(ite)] != bad)
-        ++ite;
+    while (itb > 1 && tt3d[static_cast<std::size_t>(itb - 2)] != bad) --itb;
+    while (ite < nt && tt3d[static_cast<std::size_t>(ite)] != bad) ++ite;
     util::console_out() << "Write3D_bbt" << ' ' << itb << ' ' << it << ' ' << ite << ' ' << nt
                         << '\n';
 

@@ -48,8 +48,7 @@ void turn_rows(float* map, int nlngf, int nlatf, int s) {
     std::array<float, NLNGFILEMAX> row{};
     for (int j = 0; j < nlatf; ++j) {
         float* r = map + static_cast<std::ptrdiff_t>(j) * nlngf;
-        for (int i = 0; i < nlngf; ++i)
-            row[static_cast<std::size_t>(i)] = r[(i + s) % (nlngf - 1)];
+        for (int i = 0; i < nlngf; ++i) row[static_cast<std::size_t>(i)] = r[(i + s) % (nlngf - 1)];
         std::copy(row.begin(), row.begin() + nlngf, r);
     }
 }

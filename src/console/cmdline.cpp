@@ -17,10 +17,10 @@ using util::trimmed;
 namespace {
 std::vector<std::string> g_arguments;
 
-constexpr std::size_t kKeyMax = 20;     // CKEYLO / CKEYHI
-constexpr std::size_t kWildMax = 20;    // "?" a counted wildcard can give
-constexpr std::size_t kSubdirMax = 8;   // subdirectories of a description
-constexpr std::size_t kSubdirLen = 20;  // characters of one subdirectory name
+constexpr std::size_t kKeyMax = 20;    // CKEYLO / CKEYHI
+constexpr std::size_t kWildMax = 20;   // "?" a counted wildcard can give
+constexpr std::size_t kSubdirMax = 8;  // subdirectories of a description
+constexpr std::size_t kSubdirLen = 20; // characters of one subdirectory name
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -39,7 +39,8 @@ std::string expand_counts(std::string file) {
         if (!numbers.empty()) {
             const long n = std::lround(static_cast<float>(numbers.front().value));
             if (n >= 1)
-                replacement.assign(std::min<std::size_t>(static_cast<std::size_t>(n), kWildMax), '?');
+                replacement.assign(std::min<std::size_t>(static_cast<std::size_t>(n), kWildMax),
+                                   '?');
             else if (n == 0)
                 replacement = "*";
         }
@@ -112,7 +113,8 @@ int foreignarg(char cdelim, std::vector<std::string>& cvar, std::string& carg) {
 
     if (!quiet && (count > 0 || !carg.empty())) {
         say("ForeignArg", "I", "=", "========");
-        for (std::size_t k = 0; k < count; ++k) say("ForeignArg", "I", "Arg " + util::int2str(static_cast<int>(k + 1)), cvar[k]);
+        for (std::size_t k = 0; k < count; ++k)
+            say("ForeignArg", "I", "Arg " + util::int2str(static_cast<int>(k + 1)), cvar[k]);
         if (!carg.empty()) say("ForeignArg", "I", "key", carg);
         say("ForeignArg", "I", "=", "========");
     }
@@ -123,7 +125,8 @@ std::string foreignfile(int n, const std::vector<std::string>& cvar, std::string
     const auto k = trimmed(key).substr(0, kKeyMax);
     const std::string lo = util::lower(k) + "=";
     const std::string hi = util::upper(k) + "=";
-    const auto entries = std::min<std::size_t>(static_cast<std::size_t>(n >= 0 ? n : -1 - n), cvar.size());
+    const auto entries =
+        std::min<std::size_t>(static_cast<std::size_t>(n >= 0 ? n : -1 - n), cvar.size());
 
     // Only at the start of an entry: "swace=..." must not be taken for "ace".
     bool found = false;
@@ -165,7 +168,8 @@ std::string fileselection(std::string_view name) {
     if (trimmed(dir).empty() || dir.front() == ',') {
         const auto type_dot = file.find('.');
         const std::string stem = file.substr(0, type_dot);
-        const std::string type = type_dot == std::string::npos ? std::string() : file.substr(type_dot + 1);
+        const std::string type =
+            type_dot == std::string::npos ? std::string() : file.substr(type_dot + 1);
         if (!stem.starts_with('?'))
             dir = "$DAT," + stem.substr(0, stem.find('?')) + dir;
         else if (!type.starts_with('?'))
@@ -179,8 +183,10 @@ std::string fileselection(std::string_view name) {
     std::string top = dir.substr(0, first);
     for (auto start = first; start != std::string::npos && subdirs.size() < kSubdirMax;) {
         const auto end = dir.find(',', start + 1);
-        const auto piece = dir.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
-        if (!trimmed(piece).empty()) subdirs.push_back(std::string(trimmed(piece)).substr(0, kSubdirLen));
+        const auto piece =
+            dir.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+        if (!trimmed(piece).empty())
+            subdirs.push_back(std::string(trimmed(piece)).substr(0, kSubdirLen));
         start = end;
     }
     std::string translated;

@@ -29,7 +29,8 @@ bool same_directory(const std::string& a, const std::string& b) {
 }
 } // namespace
 
-bool setlog2dir(int mode, std::string_view logical, std::string_view pattern, std::string& directory) {
+bool setlog2dir(int mode, std::string_view logical, std::string_view pattern,
+                std::string& directory) {
     const std::string name(util::trimmed(logical));
     const std::string pat(util::trimmed(pattern));
     const bool quiet = mode < 0;

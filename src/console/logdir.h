@@ -14,6 +14,7 @@ namespace hv::console {
 // directory given holds a matching file (the answer 0 ends the run). Returns
 // true when a directory was found, DIRECTORY receiving it; it is also handed to
 // isetlogical as the value of LOGICAL.
-bool setlog2dir(int mode, std::string_view logical, std::string_view pattern, std::string& directory);
+bool setlog2dir(int mode, std::string_view logical, std::string_view pattern,
+                std::string& directory);
 
 } // namespace hv::console

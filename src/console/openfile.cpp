@@ -30,7 +30,8 @@ std::string default_file() {
 bool resolve_existing(std::string_view name, std::string& resolved) {
     if (util::isearch(util::search::kFiles, name, resolved) != util::found::kMatch) return false;
     std::string another;
-    return util::isearch(util::search::kFiles + util::search::kNext, "", another) != util::found::kMatch;
+    return util::isearch(util::search::kFiles + util::search::kNext, "", another) !=
+           util::found::kMatch;
 }
 
 // A file to be made needs a literal name: a wildcard would either pick some
@@ -43,7 +44,8 @@ bool resolve_new(std::string_view name, std::string& resolved) {
 
 bool resolve(int iaction, std::string_view name, std::string& resolved) {
     if (iaction & util::opn::kNew) return resolve_new(name, resolved);
-    if (iaction & util::opn::kUnknown) return resolve_existing(name, resolved) || resolve_new(name, resolved);
+    if (iaction & util::opn::kUnknown)
+        return resolve_existing(name, resolved) || resolve_new(name, resolved);
     return resolve_existing(name, resolved);
 }
 } // namespace
@@ -55,7 +57,9 @@ bool bopenfile(int iaction, int& iu, std::string& cfile, int irecl) {
     if ((iaction & util::opn::kRequired) && name.empty())
         util::say(kTag, "W", "Try", "input requested, but no file specified");
 
-    const char* word = (iaction & util::opn::kNew) ? "NEW" : (iaction & util::opn::kUnknown) ? "???" : "OLD";
+    const char* word = (iaction & util::opn::kNew)       ? "NEW"
+                       : (iaction & util::opn::kUnknown) ? "???"
+                                                         : "OLD";
     std::string resolved;
     for (;;) {
         if (name.empty()) {

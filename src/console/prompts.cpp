@@ -73,7 +73,8 @@ std::string shown_default(std::string_view dflt) {
 
 // Position of the keyword (capitals or lower case, the right-most of the two)
 // in TEXT, npos when absent.
-std::size_t find_keyword(std::string_view text, std::string_view upper_kw, std::string_view lower_kw) {
+std::size_t find_keyword(std::string_view text, std::string_view upper_kw,
+                         std::string_view lower_kw) {
     const auto a = text.find(upper_kw);
     const auto b = text.find(lower_kw);
     if (a == std::string_view::npos) return b;
@@ -89,7 +90,9 @@ std::string directory_part(std::string_view name) {
     return util::igetfilespec(dir, util::fs_part::kDirectory);
 }
 
-bool invalid_name(int result) { return result == util::found::kInvalid || result == util::found::kTooLong; }
+bool invalid_name(int result) {
+    return result == util::found::kInvalid || result == util::found::kTooLong;
+}
 
 // Resolution of a name in parse mode: the resolved name, or nothing when the
 // name is invalid.
@@ -133,7 +136,8 @@ bool askchar_impl(std::string_view question, std::string& answer, bool end_run_o
             if (!text.empty()) answer = std::string(text);
             return true;
         }
-        const std::string candidate = text.empty() ? std::string(util::trimmed(cold)) : std::string(text);
+        const std::string candidate =
+            text.empty() ? std::string(util::trimmed(cold)) : std::string(text);
         if (keys.exit != '\0' && candidate.size() == 1 &&
             std::toupper(static_cast<unsigned char>(candidate[0])) == keys.exit) {
             answer = std::string(1, keys.exit);
@@ -146,8 +150,7 @@ bool askchar_impl(std::string_view question, std::string& answer, bool end_run_o
 
 // One number from an answer line, representable in T (and, for integer
 // questions, in a 4-byte integer).
-template <class T>
-bool one_number(std::string_view line, bool integral, T& x) {
+template <class T> bool one_number(std::string_view line, bool integral, T& x) {
     double d = 0.0;
     if (!util::bstr2dbl(line, d) || !std::isfinite(d)) return false;
     if (std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) return false;
@@ -156,8 +159,7 @@ bool one_number(std::string_view line, bool integral, T& x) {
     return true;
 }
 
-template <class T>
-std::string number_text(T x) {
+template <class T> std::string number_text(T x) {
     if constexpr (std::is_same_v<T, float>)
         return util::flt2str(x, 8);
     else
@@ -173,8 +175,9 @@ void ask_number(std::string_view tag, std::string_view question, T& value, bool 
     if (range) {
         const std::string bounds = util::dbl2str(low, 3) + "," + util::dbl2str(high, 3);
         const int k = std::max(1, (28 - static_cast<int>(bounds.size())) / 2);
-        util::say("", "", "", std::string(static_cast<std::size_t>(k), ' ') + "Please, select from range [" +
-                                  bounds + "]");
+        util::say("", "", "",
+                  std::string(static_cast<std::size_t>(k), ' ') + "Please, select from range [" +
+                      bounds + "]");
         value = static_cast<T>(std::max(low, std::min(high, static_cast<double>(value))));
     }
     T dflt = value;
@@ -225,7 +228,8 @@ std::string prompt_line_number(std::string_view question, std::string_view dflt)
     return prompt_line(question, shown_default(dflt), f, w - f);
 }
 
-bool asklimit(std::string_view question, std::size_t& length, double& low, double& high, double& stop) {
+bool asklimit(std::string_view question, std::size_t& length, double& low, double& high,
+              double& stop) {
     const auto dollar = question.find('$');
     stop = kStopDefault;
     if (dollar == std::string_view::npos) {
@@ -284,7 +288,9 @@ bool baskchar(const AskCharKeys& keys, std::string_view line, std::string& answe
     return false;
 }
 
-void askchar(std::string_view question, std::string& answer) { askchar_impl(question, answer, true); }
+void askchar(std::string_view question, std::string& answer) {
+    askchar_impl(question, answer, true);
+}
 
 bool askchar_or_eof(std::string_view question, std::string& answer) {
     return askchar_impl(question, answer, false);
@@ -321,9 +327,13 @@ void askyn(std::string_view question, bool& answer) {
     }
 }
 
-void askr4(std::string_view question, float& value) { ask_number<float>("AskR4", question, value, false); }
+void askr4(std::string_view question, float& value) {
+    ask_number<float>("AskR4", question, value, false);
+}
 
-void askr8(std::string_view question, double& value) { ask_number<double>("AskR8", question, value, false); }
+void askr8(std::string_view question, double& value) {
+    ask_number<double>("AskR8", question, value, false);
+}
 
 void aski4(std::string_view question, std::int32_t& value) {
     float x = static_cast<float>(value);
@@ -345,7 +355,8 @@ void askwhatprmpt(std::string_view question, std::int32_t choice, AskWhatPrompt&
     prompt.dflt = std::max(prompt.dflt, prompt.base);
 
     const auto colon = prompt.shown.find(':');
-    const std::string options = colon == std::string::npos ? prompt.shown : prompt.shown.substr(colon + 1);
+    const std::string options =
+        colon == std::string::npos ? prompt.shown : prompt.shown.substr(colon + 1);
     std::string list(",");
     list += util::upper(options);
     prompt.options = cut(list, kWhatOptions);
@@ -356,12 +367,14 @@ void askwhatprmpt(std::string_view question, std::int32_t choice, AskWhatPrompt&
     std::size_t start = 0;
     for (;;) {
         const auto comma = options.find(',', start);
-        names.push_back(options.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        names.push_back(
+            options.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
     const long long k = static_cast<long long>(prompt.dflt) - prompt.base;
-    const std::string& text = k < static_cast<long long>(names.size()) ? names[static_cast<std::size_t>(k)] : names[0];
+    const std::string& text =
+        k < static_cast<long long>(names.size()) ? names[static_cast<std::size_t>(k)] : names[0];
     prompt.dflt_text = cut(text, kWhatAnswer);
 }
 

@@ -61,12 +61,12 @@ void remove(std::vector<std::int32_t>& nbs, std::vector<float>& values, int n) {
 }
 
 // In-situ readers of one source: velocity and density.
-using VelocityReader = void (*)(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
-                                float vvmax, float vvmin, int icar, float rrs, int nsmax, int nl, int& nin,
-                                ObsSet& set);
-using DensityReader = void (*)(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
-                               float vvmax, float vvmin, int icar, float rrs, int nsmax, int nsmax2, int nl,
-                               int& nin, ObsSet& set);
+using VelocityReader = void (*)(std::string_view cwild, int ncar, const double* jdcar, float xcbeg,
+                                float xcend, float vvmax, float vvmin, int icar, float rrs,
+                                int nsmax, int nl, int& nin, ObsSet& set);
+using DensityReader = void (*)(std::string_view cwild, int ncar, const double* jdcar, float xcbeg,
+                               float xcend, float vvmax, float vvmin, int icar, float rrs,
+                               int nsmax, int nsmax2, int nl, int& nin, ObsSet& set);
 
 struct InsituSource {
     bool velocity, density; // chosen for velocity / density
@@ -96,28 +96,33 @@ void read_ips(RunState& run) {
     const readers::IpsLimits glimits{p.XELOWG, p.XEHIGHG, p.IEORWG, p.XRLIMG};
     auto ips = [&](const readers::IpsStation& station, const std::string& cwild, float rrs,
                    const readers::IpsLimits& limits, ObsSet& obs) {
-        return readers::readvipsn8(station, cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, run.ICAR,
-                                   t.XMJDEND, rrs, limits, obs);
+        return readers::readvipsn8(station, cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND,
+                                   run.ICAR, t.XMJDEND, rrs, limits, obs);
     };
     // EISCAT data come in the Nagoya layout from the "nagoya" template.
     if (d.IVSOURCE == vsource::NAGOYA || d.IVSOURCE == vsource::EISCAT)
         run.NLV = ips(readers::kNagoya, p.CWILDNAGOYA, d.RRV, vlimits, run.vset);
-    if (d.IVSOURCE == vsource::OOTY) run.NLV = ips(readers::kOoty, p.CWILDOOTY, d.RRV, vlimits, run.vset);
+    if (d.IVSOURCE == vsource::OOTY)
+        run.NLV = ips(readers::kOoty, p.CWILDOOTY, d.RRV, vlimits, run.vset);
 
     if (d.IGSOURCE == gsource::CAMBRIDGE)
-        run.NLG = readers::readgips8(p.CCAM, NCAR, run.JDCAR.data(), d.IEDIT, d.BFORECAST, t.XCWBEG, t.XCWEND,
-                                     t.XMJDEND, p.MJDFRST, p.MJDLAST, d.RRG, p.SPEED, p.GPOWER, glimits,
-                                     run.gstage);
-    if (d.IGSOURCE == gsource::OOTY) run.NLG = ips(readers::kOoty, p.CWILDOOTY, d.RRG, glimits, run.gstage);
-    if (d.IGSOURCE == gsource::NAGOYA) run.NLG = ips(readers::kNagoya, p.CWILDNAGOYA, d.RRG, glimits, run.gstage);
+        run.NLG = readers::readgips8(p.CCAM, NCAR, run.JDCAR.data(), d.IEDIT, d.BFORECAST, t.XCWBEG,
+                                     t.XCWEND, t.XMJDEND, p.MJDFRST, p.MJDLAST, d.RRG, p.SPEED,
+                                     p.GPOWER, glimits, run.gstage);
+    if (d.IGSOURCE == gsource::OOTY)
+        run.NLG = ips(readers::kOoty, p.CWILDOOTY, d.RRG, glimits, run.gstage);
+    if (d.IGSOURCE == gsource::NAGOYA)
+        run.NLG = ips(readers::kNagoya, p.CWILDNAGOYA, d.RRG, glimits, run.gstage);
 }
 
 void read_insitu(RunState& run) {
     const auto& p = run.p;
     const auto& d = run.d;
     const auto& t = run.period;
-    freeline("Before the in-situ reads bVACE, bVACE2, bVWind, bVCELIAS", d.BVACE, d.BVACE2, d.BVWIND, d.BVCELIAS);
-    freeline("Before the in-situ reads bDACE, bDACE2, bDWind, bDCELIAS", d.BDACE, d.BDACE2, d.BDWIND, d.BDCELIAS);
+    freeline("Before the in-situ reads bVACE, bVACE2, bVWind, bVCELIAS", d.BVACE, d.BVACE2,
+             d.BVWIND, d.BVCELIAS);
+    freeline("Before the in-situ reads bDACE, bDACE2, bDWind, bDCELIAS", d.BDACE, d.BDACE2,
+             d.BDWIND, d.BDCELIAS);
     putline(" ");
 
     const InsituSource sources[] = {
@@ -129,13 +134,13 @@ void read_insitu(RunState& run) {
     run.N_INV = 0;
     for (const auto& c : sources)
         if (c.velocity)
-            c.vreader(*c.cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, p.VVMAX, p.VVMIN, run.ICAR, d.RRV, nsmax,
-                      run.NLV, run.N_INV, run.vset);
+            c.vreader(*c.cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, p.VVMAX, p.VVMIN,
+                      run.ICAR, d.RRV, nsmax, run.NLV, run.N_INV, run.vset);
     run.N_ING = 0;
     for (const auto& c : sources)
         if (c.density)
-            c.dreader(*c.cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, p.VVMAX, p.VVMIN, run.ICAR, d.RRG, nsmax,
-                      nsmax, run.NLG, run.N_ING, run.gstage);
+            c.dreader(*c.cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, p.VVMAX, p.VVMIN,
+                      run.ICAR, d.RRG, nsmax, nsmax, run.NLG, run.N_ING, run.gstage);
 }
 
 void screen_observations(RunState& run) {
@@ -152,17 +157,20 @@ void screen_observations(RunState& run) {
     if (forecast) {
         cut = forecast_cutoff(run);
         static const util::RecordFormat fmt("(A,F10.4,A,I5)");
-        putline(util::write_record(fmt, "The Forecast cut-off time is DOY", cut.doy, " of", cut.iyr));
+        putline(
+            util::write_record(fmt, "The Forecast cut-off time is DOY", cut.doy, " of", cut.iyr));
     }
     static const util::RecordFormat counts("(A,4I10)");
-    putline(util::write_record(counts, "NLG, NLV, N_ING, N_INV", run.NLG, run.NLV, run.N_ING, run.N_INV));
+    putline(util::write_record(counts, "NLG, NLV, N_ING, N_INV", run.NLG, run.NLV, run.N_ING,
+                               run.N_INV));
 
     // The forecast cut-off over entries FIRST..LAST of a set: entries after the
     // cut-off (or, for IPS entries, of year 0) are removed; the last entry that
     // still takes part is reported at the first removal. Returns the number
     // removed.
-    auto cut_off = [&](const ObsSet& obs, std::vector<std::int32_t>& nbs, std::vector<float>& values, int first,
-                       int last, bool year0, std::string_view text, LastValid& lastvalid) {
+    auto cut_off = [&](const ObsSet& obs, std::vector<std::int32_t>& nbs,
+                       std::vector<float>& values, int first, int last, bool year0,
+                       std::string_view text, LastValid& lastvalid) {
         int removed = 0;
         for (int n = first; n <= last; ++n) {
             const int iyr = obs.iyrs[at(n)];
@@ -178,17 +186,21 @@ void screen_observations(RunState& run) {
     for (int n = 1; n <= run.NLV; ++n)
         if (v.vobs[at(n)] > p.VLIMM || v.vobs[at(n)] < p.VLIML) remove(run.NBSV, v.vobs, n);
     LastValid srcvlast, srcglast, srcalast;
-    if (forecast) cut_off(v, run.NBSV, v.vobs, 1, run.NLV, true, "The last valid IPS velocity LOS was ", srcvlast);
+    if (forecast)
+        cut_off(v, run.NBSV, v.vobs, 1, run.NLV, true, "The last valid IPS velocity LOS was ",
+                srcvlast);
 
     for (int n = 1; n <= run.NLG; ++n) {
         g.gobs[at(n)] *= p.GLIMF;
         if (g.gobs[at(n)] > p.GLIMP || g.gobs[at(n)] < p.GLIMM) remove(run.NBSG, g.gobs, n);
     }
-    if (forecast) cut_off(g, run.NBSG, g.gobs, 1, run.NLG, true, "The last valid IPS g-level LOS was  ", srcglast);
+    if (forecast)
+        cut_off(g, run.NBSG, g.gobs, 1, run.NLG, true, "The last valid IPS g-level LOS was  ",
+                srcglast);
 
     if (forecast)
-        cut_off(v, run.NBSV, v.vobs, run.NLV + 1, run.NLV + run.N_INV, false, "The last valid in-situ velocity was ",
-                srcalast);
+        cut_off(v, run.NBSV, v.vobs, run.NLV + 1, run.NLV + run.N_INV, false,
+                "The last valid in-situ velocity was ", srcalast);
 
     int beyond = 0;
     if (forecast)
@@ -200,7 +212,8 @@ void screen_observations(RunState& run) {
         if (g.gobs[at(n)] > 100.0f || g.gobs[at(n)] < 0.01f) remove(run.NBSG, g.gobs, n);
     if (beyond > 0) {
         static const util::RecordFormat fmt("(A,I5)");
-        putline(util::write_record(fmt, "The number of in-situ density points beyond the cut-off =", beyond));
+        putline(util::write_record(
+            fmt, "The number of in-situ density points beyond the cut-off =", beyond));
     }
     if (run.d.BDINSITU) {
         static const util::RecordFormat fmt("(A,F8.3)");

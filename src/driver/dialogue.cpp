@@ -15,8 +15,8 @@
 
 namespace hv::driver {
 
-using console::askr4;
 using console::aski4;
+using console::askr4;
 using console::askwhat;
 using console::askyn;
 
@@ -179,7 +179,8 @@ void choose_templates(RunState& run) {
     auto& p = run.p;
     const auto& d = run.d;
     const int n = run.cmd.NARG;
-    if (d.IVSOURCE == vsource::NAGOYA || d.IVSOURCE == vsource::EISCAT || d.IGSOURCE == gsource::NAGOYA)
+    if (d.IVSOURCE == vsource::NAGOYA || d.IVSOURCE == vsource::EISCAT ||
+        d.IGSOURCE == gsource::NAGOYA)
         p.CWILDNAGOYA = console::foreignfile(n, run.cmd.CVAR, "nagoya");
     if (d.IVSOURCE == vsource::OOTY || d.IGSOURCE == gsource::OOTY)
         p.CWILDOOTY = console::foreignfile(n, run.cmd.CVAR, "ooty");
@@ -188,7 +189,8 @@ void choose_templates(RunState& run) {
     if (d.BVACE2 || d.BDACE2)
         insitu_template(run, "swace", "/zshare/dat/insitu/swace_????.hravg", p.CWILDACE2);
     if (d.BVWIND || d.BDWIND)
-        insitu_template(run, "wind", "/zshare/dat/insitu/wind_swe/????_WIND_hourly_averages", p.CWILDWIND);
+        insitu_template(run, "wind", "/zshare/dat/insitu/wind_swe/????_WIND_hourly_averages",
+                        p.CWILDWIND);
     if (d.BVCELIAS || d.BDCELIAS)
         insitu_template(run, "celias", "/zshare/dat/insitu/celias_????.hravg", p.CWILDCELIAS);
 }
@@ -198,9 +200,7 @@ namespace {
 // most 53 values; a larger answer is asked again with 53 as the default. The
 // grid starts a rotation before the period's centre, so fewer than 28 days
 // would end it before the centre and leave the period without maps.
-void ask_time_count(const char* question, int& nt) {
-    aski4(ranged(question, 28, 53), nt);
-}
+void ask_time_count(const char* question, int& nt) { aski4(ranged(question, 28, 53), nt); }
 
 // Days combined in one step: from 0.6 days a rotation still fits on the
 // 54-step axis, up to 5 days a rotation still has several steps.

@@ -14,17 +14,17 @@ namespace hv::driver {
 void dialogue(RunState& run);
 
 // The blocks, in the order dialogue() asks them.
-void ask_run_kind(RunState& run);           // forecast mode, iterations, distance, what to deconvolve
-void ask_velocity_sources(RunState& run);   // (A) velocity data and in-situ velocity
-void ask_density_sources(RunState& run);    // (B) g-level data and in-situ density
-void ask_fit_and_cambridge(RunState& run);  // mean g-level fit, Cambridge set-up
-void choose_templates(RunState& run);       // (C) file templates from the command line
-void ask_time_values(RunState& run);        // day combining, hours from midnight, time values
-void ask_velocity_limits(RunState& run);    // (D)
-void ask_glevel_limits(RunState& run);      // (E)
-void ask_filters(RunState& run);            // filters, powers, falloffs, traceback speed, extraction
-void ask_period(RunState& run);             // (F) rotation or forecast MJD
-void ask_products(RunState& run);           // output switches, bodies, magnetic map
+void ask_run_kind(RunState& run);         // forecast mode, iterations, distance, what to deconvolve
+void ask_velocity_sources(RunState& run); // (A) velocity data and in-situ velocity
+void ask_density_sources(RunState& run);  // (B) g-level data and in-situ density
+void ask_fit_and_cambridge(RunState& run); // mean g-level fit, Cambridge set-up
+void choose_templates(RunState& run);      // (C) file templates from the command line
+void ask_time_values(RunState& run);       // day combining, hours from midnight, time values
+void ask_velocity_limits(RunState& run);   // (D)
+void ask_glevel_limits(RunState& run);     // (E)
+void ask_filters(RunState& run);           // filters, powers, falloffs, traceback speed, extraction
+void ask_period(RunState& run);            // (F) rotation or forecast MJD
+void ask_products(RunState& run);          // output switches, bodies, magnetic map
 
 // A distance answer in AU: negative answers are solar radii; the result is at
 // least one solar radius, so 0 means the solar surface.

@@ -25,20 +25,14 @@ void fill_along(int mode, const tomography::TimeGrid& g, RunState::Map& map, int
 
 } // namespace
 
-util::View<float, 3> series(RunState::Map& map, int nt) {
-    return {map.data(), NLNG, NLAT, nt};
-}
+util::View<float, 3> series(RunState::Map& map, int nt) { return {map.data(), NLNG, NLAT, nt}; }
 
 util::View<const float, 3> cseries(const RunState::Map& map, int nt) {
     return {map.data(), NLNG, NLAT, nt};
 }
 
-GridRef vgrid(const RunState& run) {
-    return {run.vgrid, run.p.NTV};
-}
-GridRef dgrid(const RunState& run) {
-    return {run.dgrid, run.p.NTG};
-}
+GridRef vgrid(const RunState& run) { return {run.vgrid, run.p.NTV}; }
+GridRef dgrid(const RunState& run) { return {run.dgrid, run.p.NTG}; }
 
 bool grids_coincide(const RunState& run) {
     return run.p.NTV == run.p.NTG && run.dgrid.xcbe(1, 1) == run.vgrid.xcbe(1, 1);
@@ -94,8 +88,7 @@ void fill_series(RunState& run, RunState::Map& map, GridRef grid, const FillChai
         smooth_map(map, k, c.width);
     }
     maps::timesmooth(NLNG, NLAT, nt, map.data(), 0, c.twidth, 0.0f, run.w.ZTMP.data());
-    for (int k = 1; k <= nt; ++k)
-        fill_along(5, g, map, k);
+    for (int k = 1; k <= nt; ++k) fill_along(5, g, map, k);
 }
 
 void build_outflow(RunState& run, GridRef grid, const RunState::Map& vmaps,

@@ -16,9 +16,7 @@ inline constexpr int CELLS = tomography::NLNG * tomography::NLAT;
 inline constexpr float COLUMNS_PER_ROTATION = 18.0f;
 
 // Map K (1-based) of the series MAP.
-inline float* map_at(RunState::Map& map, int k) {
-    return map.data() + std::size_t(k - 1) * CELLS;
-}
+inline float* map_at(RunState::Map& map, int k) { return map.data() + std::size_t(k - 1) * CELLS; }
 
 // Map series MAP seen as (NLNG, NLAT, NT).
 util::View<float, 3> series(RunState::Map& map, int nt);

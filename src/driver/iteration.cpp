@@ -36,9 +36,7 @@ constexpr int NLOSW = tomography::NLOSW;
 // Steps along a line of sight in units of the observer's distance.
 constexpr float DS = 0.05f;
 
-std::size_t at(int n) {
-    return static_cast<std::size_t>(n - 1);
-}
+std::size_t at(int n) { return static_cast<std::size_t>(n - 1); }
 
 template <class T> std::span<T> all(util::Array<T, 1>& a) {
     return {a.data(), static_cast<std::size_t>(a.size())};
@@ -327,8 +325,7 @@ void iterate(RunState& run) {
     run.GRATION.assign(halves, 0.0f);
 
     build_outflow(run, vgrid(run), run.VMAP, run.DMAPV, run.w.VTMPV);
-    for (int t = 1; t <= p.NTV; ++t)
-        smooth_map(run.VMAP, t, p.CONRV);
+    for (int t = 1; t <= p.NTV; ++t) smooth_map(run.VMAP, t, p.CONRV);
 
     int nv = -1, nd = -1;
     for (int iter = 0; iter <= p.NITERT; ++iter) {

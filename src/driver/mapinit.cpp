@@ -28,9 +28,7 @@ using tomography::NLNG;
 constexpr int NLOSW = tomography::NLOSW;
 constexpr float DS = 0.05f;
 
-std::size_t at(int n) {
-    return static_cast<std::size_t>(n - 1);
-}
+std::size_t at(int n) { return static_cast<std::size_t>(n - 1); }
 
 bool has_valid(const float* map, float& mn, float& mx) {
     util::arrr4getminmax(-CELLS, map, mn, mx);

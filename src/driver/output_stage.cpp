@@ -164,9 +164,7 @@ void error_maps_of(RunState& run, GridRef grid, float cnst, float factor, RunSta
 }
 
 // The velocity maps on the density grid.
-void velocity_onto_dgrid(RunState& run) {
-    onto_dgrid(run, run.VMAP, run.VMAPD);
-}
+void velocity_onto_dgrid(RunState& run) { onto_dgrid(run, run.VMAP, run.VMAPD); }
 
 // Maps of the velocity grid as the density-grid writers index them: the maps
 // themselves when the grids coincide, else resampled into SCRATCH.
@@ -198,12 +196,8 @@ output::Write3dModel writer_model(const RunState& run, const float* vmaps, const
     return {vmaps, dmaps, w.XCSHIFT.data(), w.DVFACT.data(), w.DDFACT.data()};
 }
 
-output::Snapshot3d snapshot(Workspace& w) {
-    return {w.VM, w.DM, w.V3D, w.D3D};
-}
-output::Snapshot3d snapshot_hr(Workspace& w) {
-    return {w.VMHR, w.DMHR, w.V3DHR, w.D3DHR};
-}
+output::Snapshot3d snapshot(Workspace& w) { return {w.VM, w.DM, w.V3D, w.D3D}; }
+output::Snapshot3d snapshot_hr(Workspace& w) { return {w.VMHR, w.DMHR, w.V3DHR, w.D3DHR}; }
 
 // The time series of one fill state along the bodies' paths.
 void series_from_maps(RunState& run, const char* line, const std::array<bool, body::COUNT + 1>& on,
@@ -252,9 +246,7 @@ void high_resolution(RunState& run, std::string_view prefix, int ir1, int nhrmax
 
 // The levels of the high-resolution grid stay within what its arrays hold:
 // four points a level, 125 in all.
-int capped_levels(int nhrmax) {
-    return 4 * nhrmax + 1 > 125 ? tomography::NRAD : nhrmax;
-}
+int capped_levels(int nhrmax) { return 4 * nhrmax + 1 > 125 ? tomography::NRAD : nhrmax; }
 
 // The run-wide slots of the 3D-file header that no writer sets: the counts and
 // the sampling of the lines of sight of the reconstruction.

@@ -39,8 +39,8 @@ void write_rotation_start(const RunState& run, int k) {
     time::date_doy(1, iyr, cmonth, imonth, iday, idoy);
     static const util::RecordFormat fmt("(10X,A,I4,A,I2,1X,A3,1X,I4,A,I3,A)");
     putline("");
-    putline(util::write_record(fmt, "Carrington rotation ", run.ICAR + k, " starts on date ", iday, cmonth,
-                               iyr, " ( Doy ", idoy, " )"));
+    putline(util::write_record(fmt, "Carrington rotation ", run.ICAR + k, " starts on date ", iday,
+                               cmonth, iyr, " ( Doy ", idoy, " )"));
     putline("");
 }
 
@@ -62,7 +62,8 @@ void ask_rotation(RunState& run) {
 
     static const util::RecordFormat range("(A,F7.2,A,F7.2,A)");
     t.XCROT = d.IGSOURCE == gsource::CAMBRIDGE ? 1884.0f : 1964.6f;
-    console::askr4(util::write_record(range, "Carrington rotation (0 = STOP)$", t.XCRANGE1, "$", t.XCRANGE2, "$0$"),
+    console::askr4(util::write_record(range, "Carrington rotation (0 = STOP)$", t.XCRANGE1, "$",
+                                      t.XCRANGE2, "$0$"),
                    t.XCROT);
     if (t.XCROT <= 0.0f) stop_play();
 
@@ -106,8 +107,9 @@ void write_mjd_time(double xmjd) {
     xj = xmjd;
     time::julian8(11, iyr_exact, doy_exact, xj, yr);
     static const util::RecordFormat fmt("(A,I2.2,A,I2.2,A,I2.2,1X,A,I5,A,F8.3,A)");
-    putline(util::write_record(fmt, "      (This MJD is ", minute_of_day / 60, ":", minute_of_day % 60, " UT ", iday,
-                               cmonth, iyr, " -- DOY", doy_exact, ")"));
+    putline(util::write_record(fmt, "      (This MJD is ", minute_of_day / 60, ":",
+                               minute_of_day % 60, " UT ", iday, cmonth, iyr, " -- DOY", doy_exact,
+                               ")"));
 }
 
 void ask_forecast_mjd(RunState& run) {
@@ -123,12 +125,13 @@ void ask_forecast_mjd(RunState& run) {
     t.XMJDNOW = xjd;
     static const util::RecordFormat now("(10X,A,I6,A,I6,A,F11.3)");
     putline("");
-    putline(util::write_record(now, "First MJD =", p.MJDFRST, "   Last MJD =", p.MJDLAST, "   Current MJD =",
-                               t.XMJDNOW));
+    putline(util::write_record(now, "First MJD =", p.MJDFRST, "   Last MJD =", p.MJDLAST,
+                               "   Current MJD =", t.XMJDNOW));
 
     static const util::RecordFormat range("(A,I5,A,F7.1,A)");
     t.XMJD = t.XMJDNOW;
-    console::askr8(util::write_record(range, "Modified Julian Day (0 = STOP)$", p.MJDFRST, "$", t.XMJDNOW, "$0$"),
+    console::askr8(util::write_record(range, "Modified Julian Day (0 = STOP)$", p.MJDFRST, "$",
+                                      t.XMJDNOW, "$0$"),
                    t.XMJD);
     if (t.XMJD <= 0.0) stop_play();
     write_mjd_time(t.XMJD);

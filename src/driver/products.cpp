@@ -8,8 +8,8 @@
 
 namespace hv::driver {
 
-using console::askr4;
 using console::aski4;
+using console::askr4;
 using console::askyn;
 
 namespace {
@@ -22,12 +22,12 @@ constexpr float HR_TOP = 3.1f;
 // base with the same questions): a velocity limit switches the density
 // limit on the velocities off, and the other way round.
 struct ErrorLimits {
-    bool& ddener;  // density error limits HR densities
+    bool& ddener; // density error limits HR densities
     float& erdlos;
-    bool& vdener;  // density error limits HR velocities
-    bool& vverer;  // velocity error limits HR velocities
+    bool& vdener; // density error limits HR velocities
+    bool& vverer; // velocity error limits HR velocities
     float& ervlos;
-    bool& dverer;  // velocity error limits HR densities
+    bool& dverer; // velocity error limits HR densities
 };
 
 void ask_error_limits(ErrorLimits e, const char* velocity_crossing) {

@@ -47,39 +47,39 @@ inline constexpr float RSUN_AU = 0.004652406f;
 // Run parameters with their initial values. An answer of the dialogue
 // replaces the value; values that the dialogue derives are noted.
 struct RunParameters {
-    float CONSTV = 1.0f, CONSTG = 1.0f;       // time hole filters
-    int NTV = 44, NTG = 44;                   // time values of the velocity / g-level grid
-    int IOFFUT = 7;                           // local computer time to UT, hours (forecast)
-    int NLVMIN = 200, NLGMIN = 200;           // least sources for a reconstruction (halved in forecast mode)
-    int NITERT = 18;                          // iterations
-    float RRS = -15.0f;                       // source surface; AU after the dialogue
-    int NLOSWV = 1, NLOSWG = 1;               // line-of-sight weighting modes
-    float VVMIN = 100, VVMAX = 1500;          // accepted in-situ velocities
-    float DMIN = 0.1f, DMAX = 500;            // accepted in-situ densities for the fit
-    int MJDLAST = 60000, MJDFRST = 46100;     // MJD range of the data (Cambridge: set by setgipsy)
-    float ANDAYV = 1.0f, ANDAYG = 1.0f;       // days per time step
-    float ANLIMITV = 1.2f;                    // V-points per bin that make a deconvolution
-    int LIMITOV = -1;                         // iteration that limits V-source deviations
-    float XELOWV = 11.5f, XEHIGHV = 180;      // V elongation range
+    float CONSTV = 1.0f, CONSTG = 1.0f; // time hole filters
+    int NTV = 44, NTG = 44;             // time values of the velocity / g-level grid
+    int IOFFUT = 7;                     // local computer time to UT, hours (forecast)
+    int NLVMIN = 200, NLGMIN = 200;  // least sources for a reconstruction (halved in forecast mode)
+    int NITERT = 18;                 // iterations
+    float RRS = -15.0f;              // source surface; AU after the dialogue
+    int NLOSWV = 1, NLOSWG = 1;      // line-of-sight weighting modes
+    float VVMIN = 100, VVMAX = 1500; // accepted in-situ velocities
+    float DMIN = 0.1f, DMAX = 500;   // accepted in-situ densities for the fit
+    int MJDLAST = 60000, MJDFRST = 46100; // MJD range of the data (Cambridge: set by setgipsy)
+    float ANDAYV = 1.0f, ANDAYG = 1.0f;   // days per time step
+    float ANLIMITV = 1.2f;                // V-points per bin that make a deconvolution
+    int LIMITOV = -1;                     // iteration that limits V-source deviations
+    float XELOWV = 11.5f, XEHIGHV = 180;  // V elongation range
     float AEMAXV = 800, AEMINV = 200, AEANGV = 135; // anti-Earth velocity limits
-    float XRLIMV = 90;                        // V right-ascension limit relative to the Sun
-    float VLIM = 1200, VLIL = 100;            // limits of the tomography velocity
-    float VLIMM = 1200, VLIML = 201;          // limits of the source velocity
+    float XRLIMV = 90;                              // V right-ascension limit relative to the Sun
+    float VLIM = 1200, VLIL = 100;                  // limits of the tomography velocity
+    float VLIMM = 1200, VLIML = 201;                // limits of the source velocity
     float ANLIMITG = 1.2f;
     int LIMITOG = -1;
     float XELOWG = 11.5f, XEHIGHG = 80;
     float AEMAXD = 10, AEMIND = 2, AEANGD = 135;
     float XRLIMG = 90;
     float GLIMP = 4, GLIMM = 0.2f, GLIMF = 1.0f; // g-level limits and factor
-    float CONRD = 14, CONRV = 14;             // spatial filters
-    float CONDT = 0.65f, CONVT = 0.65f;       // temporal filters
+    float CONRD = 14, CONRV = 14;                // spatial filters
+    float CONDT = 0.65f, CONVT = 0.65f;          // temporal filters
     float PWG = 0.35f, DEN1AU = 5, PWV = 0.35f;
-    float PWRG = 0.2f, PWRV = 0.2f;           // radial g-level falloffs
-    float SPEED = 400;                        // solar wind speed for the g-level traceback
-    float RRX = 1.0f;                         // map extraction distance; AU after the dialogue
-    int NC = 1;                               // rotations averaged (0 after a forecast window is set)
-    bool BSOURCE = true;                      // good-source files
-    bool BONEOR1 = true, BONEOR2 = true;      // remove a further 1/r beyond 1 AU
+    float PWRG = 0.2f, PWRV = 0.2f;      // radial g-level falloffs
+    float SPEED = 400;                   // solar wind speed for the g-level traceback
+    float RRX = 1.0f;                    // map extraction distance; AU after the dialogue
+    int NC = 1;                          // rotations averaged (0 after a forecast window is set)
+    bool BSOURCE = true;                 // good-source files
+    bool BONEOR1 = true, BONEOR2 = true; // remove a further 1/r beyond 1 AU
     bool BWRITE3D_HR = true;
     bool BDDENER = true;
     float ERDLOS = 1.2f;
@@ -103,8 +103,8 @@ struct RunParameters {
     bool BWRITE3D1 = false, BWRITE3D2 = false;
     bool BVDENER = false, BDVERER = false, BWRITE3D_HRB = false, BVDENERB = false, BDVERERB = false;
     bool BMAGNETIC = false;
-    int NMIDHRV = 0, NMIDHRG = 0;             // hours from UT midnight of the steps
-    int IEORWV = 0, IEORWG = 0;               // 0 both sides of the Sun, 1 East, -1 West
+    int NMIDHRV = 0, NMIDHRG = 0; // hours from UT midnight of the steps
+    int IEORWV = 0, IEORWG = 0;   // 0 both sides of the Sun, 1 East, -1 West
 
     // Radial power of the Cambridge g-level normalisation handed to the
     // Cambridge reader. No question sets it; 0 leaves the g-levels as read.
@@ -130,34 +130,34 @@ struct RunParameters {
 // Answers of the dialogue that later stages read, beside the run parameters.
 struct DialogueVars {
     bool BFORECAST = false;
-    bool BVCON = false, BGCON = false;   // velocity / density reconstruction on
-    int IVSOURCE = 0, IGSOURCE = 0;      // 0: not chosen
+    bool BVCON = false, BGCON = false; // velocity / density reconstruction on
+    int IVSOURCE = 0, IGSOURCE = 0;    // 0: not chosen
     bool BVINSITU = false, BDINSITU = false;
     bool BVACE = false, BVACE2 = false, BVWIND = false, BVCELIAS = false;
     bool BDACE = false, BDACE2 = false, BDWIND = false, BDCELIAS = false;
     bool BFITG = false;
     bool BVDAY = false, BGDAY = false;
-    float RRV = 0, RRG = 0;              // map reference distances, AU
-    int IEDIT = -1;                      // Cambridge map kind from setgipsy (0 unedited, 1 edited)
+    float RRV = 0, RRG = 0; // map reference distances, AU
+    int IEDIT = -1;         // Cambridge map kind from setgipsy (0 unedited, 1 edited)
     int NINTERP = 1;
     bool BSHIFTITER = false;
     int NINTHOLES = 3, NINTFILLED = 3;
-    int IR1HOLES = -2, IR1FILLED = -2;   // 1 yes, 0 no, -2 not asked
+    int IR1HOLES = -2, IR1FILLED = -2; // 1 yes, 0 no, -2 not asked
     float HRMIN = 0, HRMAX = 3.0f, HRBASE = 0.5f;
     int NHRMIN = 0, NHRMAX = 0, NHRBASE = 0;
 };
 
 // The period of the run (block F of the dialogue).
 struct Period {
-    float XCROT = 0;        // rotation, table-relative after the dialogue
-    double XMJD = 0;        // forecast mode: the MJD answered
-    double XMJDNOW = 0;     // forecast mode: the present UT date as MJD
-    double MJDCNTR = 0;     // centre MJD of the time grids
-    float XCWBEG = 0;       // reading window, table-relative Carrington variables
+    float XCROT = 0;    // rotation, table-relative after the dialogue
+    double XMJD = 0;    // forecast mode: the MJD answered
+    double XMJDNOW = 0; // forecast mode: the present UT date as MJD
+    double MJDCNTR = 0; // centre MJD of the time grids
+    float XCWBEG = 0;   // reading window, table-relative Carrington variables
     float XCWEND = 0;
-    double XMJDEND = 0;     // MJD of the window end (forecast: XMJD)
+    double XMJDEND = 0;               // MJD of the window end (forecast: XMJD)
     float XCRANGE1 = 0, XCRANGE2 = 0; // offered rotation range
-    int IYR = 0;            // year and day of year of the period's reference time
+    int IYR = 0;                      // year and day of year of the period's reference time
     float DOY = 0;
 };
 

@@ -70,9 +70,10 @@ void walk(const std::vector<float>& xce, int nl, const TimeGrid& grid, int icar,
         first[static_cast<std::size_t>(k)] = start;
         last[static_cast<std::size_t>(k)] = n - 1;
         if (n > start)
-            putline(util::write_record(fmt, kind, k, what, n - start, n - 1,
-                                       xce[static_cast<std::size_t>(n - 2)] + static_cast<float>(icar),
-                                       end + static_cast<float>(icar)));
+            putline(
+                util::write_record(fmt, kind, k, what, n - start, n - 1,
+                                   xce[static_cast<std::size_t>(n - 2)] + static_cast<float>(icar),
+                                   end + static_cast<float>(icar)));
     }
 }
 
@@ -85,10 +86,12 @@ void make_grids(RunState& run) {
     const bool dbuilt = d.BGCON && run.NLG > 0;
     if (vbuilt)
         tomography::mktimes(d.BFORECAST, run.period.MJDCNTR, p.NMIDHRV, p.ANDAYV, tomography::NTMAX,
-                            tomography::XSPAN, NLNG, tomography::NCAR, run.JDCAR.data(), 0, p.NTV, run.vgrid);
+                            tomography::XSPAN, NLNG, tomography::NCAR, run.JDCAR.data(), 0, p.NTV,
+                            run.vgrid);
     if (dbuilt)
         tomography::mktimes(d.BFORECAST, run.period.MJDCNTR, p.NMIDHRG, p.ANDAYG, tomography::NTMAX,
-                            tomography::XSPAN, NLNG, tomography::NCAR, run.JDCAR.data(), 0, p.NTG, run.dgrid);
+                            tomography::XSPAN, NLNG, tomography::NCAR, run.JDCAR.data(), 0, p.NTG,
+                            run.dgrid);
     // Without any grid there is nothing to reconstruct on.
     if (!vbuilt && !dbuilt) no_sources_stop();
     // A reconstruction that is off still runs its constant maps on a grid:
@@ -110,7 +113,8 @@ void make_grids(RunState& run) {
 void report_grids(const RunState& run) {
     const auto& v = run.vgrid;
     const auto& g = run.dgrid;
-    freeline(" After MkTimes IYRBV, IYRBG, IdaybegV, IdaybegG", v.iyrb, g.iyrb, v.idaybeg, g.idaybeg);
+    freeline(" After MkTimes IYRBV, IYRBG, IdaybegV, IdaybegG", v.iyrb, g.iyrb, v.idaybeg,
+             g.idaybeg);
     freeline(" XCtbegV, XCtendV, NTV", v.xctbeg, v.xctend, run.p.NTV);
     freeline(" XCtbegG, XCtendG, NTG", g.xctbeg, g.xctend, run.p.NTG);
     write_values(" XCbeV =", xcbe_values(v), "(8F9.6)");
@@ -162,10 +166,10 @@ void minimum_sources(RunState& run) {
 }
 
 void assign_steps(RunState& run) {
-    walk(run.vset.xce, run.NLV, run.vgrid, run.ICAR, "V loop ", " - S#, K, XCEV, XCintV", run.VSTEPFIRST,
-         run.VSTEPLAST);
-    walk(run.gwork.xce, run.NLG, run.dgrid, run.ICAR, "G loop ", " - S#, K, XCEG, XCintG", run.GSTEPFIRST,
-         run.GSTEPLAST);
+    walk(run.vset.xce, run.NLV, run.vgrid, run.ICAR, "V loop ", " - S#, K, XCEV, XCintV",
+         run.VSTEPFIRST, run.VSTEPLAST);
+    walk(run.gwork.xce, run.NLG, run.dgrid, run.ICAR, "G loop ", " - S#, K, XCEG, XCintG",
+         run.GSTEPFIRST, run.GSTEPLAST);
 }
 
 void build_time_grids(RunState& run) {

@@ -63,8 +63,7 @@ void fillmapl(int mode, float xcb, float xce, int nlng, int nlat, float xwid, fl
     // The weight of a partner m rotations away, the same for every point.
     float wrot[64];
     const int nw = std::min(nrot, 64);
-    for (int m = 1; m <= nw; ++m)
-        wrot[m - 1] = gauss(static_cast<float>(m * l) / xwid);
+    for (int m = 1; m <= nw; ++m) wrot[m - 1] = gauss(static_cast<float>(m * l) / xwid);
 
     for (int j = 1; j <= nlng; ++j) {
         for (int i = 1; i <= nlat; ++i) {
@@ -114,8 +113,7 @@ void fillmaptn(int itime, const float* xcbe, int nlng, int nlat, int ntim, float
     // Weights by time distance |k - l|, the same for every hole.
     constexpr int NW = 256;
     float wtime[NW];
-    for (int d = 0; d < std::min(ntim, NW); ++d)
-        wtime[d] = gauss(static_cast<float>(d) / twid);
+    for (int d = 0; d < std::min(ntim, NW); ++d) wtime[d] = gauss(static_cast<float>(d) / twid);
     (void)row; // the values are read in place
 
     for (int j = 1; j <= nlng; ++j) {

@@ -15,9 +15,7 @@ namespace hv::maps {
 
 namespace {
 
-int layer_of(int dlng, int dlat) {
-    return 1 + (dlng + 1) + 3 * (dlat + 1);
-}
+int layer_of(int dlng, int dlat) { return 1 + (dlng + 1) + 3 * (dlat + 1); }
 
 // One fill pass after a scan. Only points that were bad at the scan are
 // written and only neighbours that were valid at the scan are read, so the
@@ -58,8 +56,7 @@ int igridscan(int nlng, int nlat, const float* z, float bad, std::int8_t* nside)
     for (int i = 1; i <= nlat; ++i) {
         for (int j = 1; j <= nlng; ++j) {
             if (zz(j, i) != bad) {
-                for (int l = 1; l <= gridfill_layers; ++l)
-                    ns(j, i, l) = 0;
+                for (int l = 1; l <= gridfill_layers; ++l) ns(j, i, l) = 0;
                 ns(j, i, gridfill_centre) = -1;
                 continue;
             }

@@ -39,10 +39,12 @@ void mapgrid(float xcb, float xce, float& ylb, float& yle, int& nc, int n, const
         for (int rot = 0; rot < nc; ++rot) {
             // The observation seen one rotation earlier for every further rotation.
             const float xk = x[k] - static_cast<float>(rot);
-            const int col = static_cast<int>(std::lround(static_cast<float>(nlng) - (xk - xcb) / dx));
+            const int col =
+                static_cast<int>(std::lround(static_cast<float>(nlng) - (xk - xcb) / dx));
             const int i1 = std::max(col - w, 1), i2 = std::min(col + w, nlng);
             for (int j = j1; j <= j2; ++j) {
-                if (!(std::fabs(y[k] - (ylb + static_cast<float>(j - 1) * dy)) < dy * dav)) continue;
+                if (!(std::fabs(y[k] - (ylb + static_cast<float>(j - 1) * dy)) < dy * dav))
+                    continue;
                 for (int i = i1; i <= i2; ++i) {
                     const float xci = xcb + static_cast<float>(nlng - i) * dx;
                     if (!(std::fabs(xk - xci) < dx * dav)) continue;

@@ -111,8 +111,7 @@ const float* weight_table(Engine& e, float width, float w, int di) {
     for (int i = 1; i <= t.nlat; ++i) {
         for (int l = std::max(1, i - di); l <= std::min(t.nlat, i + di); ++l) {
             float* g = s.g.data() + static_cast<std::size_t>(t.nlng) * ((l - 1) + t.nlat * (i - 1));
-            for (int k = 0; k < t.nlng; ++k)
-                g[k] = weight(t, k, l, i, w);
+            for (int k = 0; k < t.nlng; ++k) g[k] = weight(t, k, l, i, w);
         }
     }
     s.used = true;

@@ -54,8 +54,7 @@ void timesmooth(int nlng, int nlat, int ntim, float* z, int mode, float twidth, 
         for (int i = 0; i < nlat; ++i) {
             const float* zp = z + j + static_cast<std::ptrdiff_t>(i) * nlng;
             float* s = col + static_cast<std::ptrdiff_t>(i) * ntim;
-            for (int k = 0; k < ntim; ++k)
-                s[k] = zp[k * plane];
+            for (int k = 0; k < ntim; ++k) s[k] = zp[k * plane];
         }
         for (int i = 0; i < nlat; ++i) {
             const float* s = col + static_cast<std::ptrdiff_t>(i) * ntim;

@@ -36,18 +36,17 @@ constexpr double EE[9][6] = {
     {19.19126320, 0.04716771, 0.76986003, 74.22988129, 170.96423340, 313.23217773},
     {30.06896400, 0.00858587, 1.76917005, 131.72169495, 44.97135162, 304.88003540},
     {39.48168564, 0.24880765, 17.14175034, 110.30346680, 224.06675720, 238.92880249}};
-constexpr double DEE[9][6] = {
-    {0.00000066, 0.00002527, -23.51, -446.30, 573.57, 261628.30},
-    {0.00000092, -0.00004938, -2.86, -996.89, -108.80, 712136.06},
-    {-0.00000005, -0.00003804, -46.94, -18228.25, 1198.28, 1293740.63},
-    {-0.00007221, 0.00011902, -25.47, -1020.19, 1560.78, 217103.78},
-    {0.00060737, -0.00012880, -4.15, 1217.17, 839.93, 557078.38},
-    {-0.00301530, -0.00036762, 6.11, -1591.05, -1948.89, 513052.94},
-    {0.00152025, -0.00019150, -2.09, 1681.40, 1312.56, 246547.80},
-    {-0.00125196, 0.00002514, -3.64, -151.25, -844.43, 786449.19},
-    {-0.00076912, 0.00006465, 11.07, -37.33, -132.25, 522747.91}};
+constexpr double DEE[9][6] = {{0.00000066, 0.00002527, -23.51, -446.30, 573.57, 261628.30},
+                              {0.00000092, -0.00004938, -2.86, -996.89, -108.80, 712136.06},
+                              {-0.00000005, -0.00003804, -46.94, -18228.25, 1198.28, 1293740.63},
+                              {-0.00007221, 0.00011902, -25.47, -1020.19, 1560.78, 217103.78},
+                              {0.00060737, -0.00012880, -4.15, 1217.17, 839.93, 557078.38},
+                              {-0.00301530, -0.00036762, 6.11, -1591.05, -1948.89, 513052.94},
+                              {0.00152025, -0.00019150, -2.09, 1681.40, 1312.56, 246547.80},
+                              {-0.00125196, 0.00002514, -3.64, -151.25, -844.43, 786449.19},
+                              {-0.00076912, 0.00006465, 11.07, -37.33, -132.25, 522747.91}};
 constexpr int NREVS[9] = {415, 162, 99, 53, 8, 3, 1, 0, 0};
-constexpr double INVMASS[9] = {6023600.0, 408525.1, 328900.555, 3098710.0, 1047.3492,
+constexpr double INVMASS[9] = {6023600.0, 408525.1, 328900.555, 3098710.0,  1047.3492,
                                3497.91,   22902.94, 19412.25,   130000000.0};
 } // namespace
 
@@ -57,7 +56,8 @@ float eqkepler(float x, const KeplerRecord& k) {
     return static_cast<float>(m + x - e * 57.29577951 * std::sinh(x * 0.01745329252));
 }
 
-void keplerorbit(double time, float m1, float m2, const Elements& orb, Position& pos, Velocity& vel) {
+void keplerorbit(double time, float m1, float m2, const Elements& orb, Position& pos,
+                 Velocity& vel) {
     if (m1 <= 0.0f) m1 = 1.0f;
     if (m2 <= 0.0f) m2 = 0.0f;
     const float a = orb[0], e = orb[1], incl = orb[2], node = orb[3], peri = orb[4], lmean = orb[5];
@@ -70,7 +70,8 @@ void keplerorbit(double time, float m1, float m2, const Elements& orb, Position&
     KeplerRecord rec;
     rec.mean_anomaly = static_cast<float>(into_turn(n * time - peri + lmean));
     rec.eccentricity = e;
-    const double x = hv::util::nrzbrent([&rec](float ea) { return eqkepler(ea, rec); }, 0.0f, 360.0f, 1e-5f);
+    const double x =
+        hv::util::nrzbrent([&rec](float ea) { return eqkepler(ea, rec); }, 0.0f, 360.0f, 1e-5f);
 
     const double xr = x * kRad;
     double nu, r;
@@ -78,7 +79,8 @@ void keplerorbit(double time, float m1, float m2, const Elements& orb, Position&
         nu = std::atan2(std::sqrt(1.0 - e * e) * std::sin(xr), std::cos(xr) - e);
         r = 1.0 - e * std::cos(xr);
     } else {
-        nu = std::atan2(std::sqrt(static_cast<double>(e) * e - 1.0) * std::sinh(xr), e - std::cosh(xr));
+        nu = std::atan2(std::sqrt(static_cast<double>(e) * e - 1.0) * std::sinh(xr),
+                        e - std::cosh(xr));
         r = e * std::cosh(xr) - 1.0;
     }
     nu /= kRad;
@@ -102,12 +104,14 @@ void keplerorbit(double time, float m1, float m2, const Elements& orb, Position&
     }
     const double f = std::sqrt(gm / aa) * 0.057754833; // to AU per day
     pos = {plng, plat, static_cast<float>(a * r)};
-    vel = {dlng, dlat, static_cast<float>(v * f), static_cast<float>(vt * f), static_cast<float>(vr * f)};
+    vel = {dlng, dlat, static_cast<float>(v * f), static_cast<float>(vt * f),
+           static_cast<float>(vr * f)};
 }
 
 void planetorbit(int iplanet, int iyr, float doy, Position& pos, Velocity& vel) {
     if (iplanet < 1 || iplanet > 9)
-        hv::util::say("PlanetOrbit", "E", "planet", "invalid planet number " + hv::util::int2str(iplanet));
+        hv::util::say("PlanetOrbit", "E", "planet",
+                      "invalid planet number " + hv::util::int2str(iplanet));
     const int p = iplanet - 1;
     double xjd = 0.0, yr = 0.0;
     int y = iyr;

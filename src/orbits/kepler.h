@@ -31,7 +31,8 @@ float eqkepler(float x, const KeplerRecord& k);
 // Position and velocity TIME days after the reference time of ORB around a
 // central mass M1 (solar masses; 1 when not positive) of a body of mass M2
 // (0 when not positive).
-void keplerorbit(double time, float m1, float m2, const Elements& orb, Position& pos, Velocity& vel);
+void keplerorbit(double time, float m1, float m2, const Elements& orb, Position& pos,
+                 Velocity& vel);
 
 // Heliocentric ecliptic position and velocity of planet IPLANET (1 Mercury ..
 // 9 Pluto; 3 is the Earth-Moon barycentre) at IYR, DOY, from mean elements.

@@ -20,6 +20,8 @@ struct Row {
     double from, to, a, e, argper, jdper, node, incl;
 };
 
+// Rows of osculating elements keep one line each so that the columns can be compared.
+// clang-format off
 constexpr Row kStereoA[] = {
     {2454101.5, 2454132.5, 0.971311467, 0.009509555, 335.5229543, 2454210.6081556, 238.0953114, 0.1306236},
     {2454132.5, 2454160.5, 0.965683309, 0.006279052, 53.7489458, 2454265.5107752, 216.9765460, 0.1213140},
@@ -54,9 +56,10 @@ constexpr Row kUlysses[] = {
     {2448700.5, 2450921.5, 3.373607543, 0.603150306, 358.8812466, 2449788.9918859, 338.1812752, 79.1341931},
     {2450921.5, 2453187.5, 3.373734110, 0.603113241, 358.9804732, 2452053.1787296, 338.1356025, 79.1219771},
     {2453187.5, 2454831.5, 3.402423449, 0.590594367, 359.2550174, 2454330.7861022, 338.0855551, 78.6468120}};
+// clang-format on
 
-void piecewise(const char* tag, std::span<const Row> rows, const char* after_last, int iyr, float doy,
-               Position& pos, Velocity& vel) {
+void piecewise(const char* tag, std::span<const Row> rows, const char* after_last, int iyr,
+               float doy, Position& pos, Velocity& vel) {
     double jd = 0.0, yr = 0.0;
     hv::time::julian(0, iyr, doy, jd, yr);
     if (jd <= rows.front().from) hv::util::say(tag, "E", "time", "invalid (1)");
@@ -68,13 +71,18 @@ void piecewise(const char* tag, std::span<const Row> rows, const char* after_las
     // The mean longitude at the reference time equals the longitude of
     // perihelion: the reference time is the perihelion passage.
     const auto peri = static_cast<float>(row->node + row->argper);
-    const Elements el{static_cast<float>(row->a), static_cast<float>(row->e), static_cast<float>(row->incl),
-                      static_cast<float>(row->node), peri, peri};
+    const Elements el{static_cast<float>(row->a),
+                      static_cast<float>(row->e),
+                      static_cast<float>(row->incl),
+                      static_cast<float>(row->node),
+                      peri,
+                      peri};
     keplerorbit(jd - row->jdper, 1.0f, 0.0f, el, pos, vel);
 }
 
 // Helios: semi-major axis, eccentricity, and the perihelion passages
 // (JD - 2440000) with the longitude of perihelion found at each.
+// clang-format off
 constexpr double AA[2] = {0.6471445, 0.6372573};
 constexpr double EE[2] = {0.5217570, 0.5438140};
 constexpr int NPER[2] = {12, 8};
@@ -86,6 +94,7 @@ constexpr double PERLNG[2][12] = {
     {257.8521, 257.8493, 257.8570, 257.8478, 257.8448, 257.8496, 257.8517, 257.8518, 257.8530, 257.8465,
      257.8542, 257.9780},
     {294.2079, 294.2007, 294.2332, 294.2353, 294.2470, 294.2528, 294.2577, 294.2553}};
+// clang-format on
 } // namespace
 
 void stereoaorbit(int iyr, float doy, Position& pos, Velocity& vel) {
@@ -105,7 +114,8 @@ void ulyssesorbit(int iyr, float doy, Position& pos, Velocity& vel) {
 }
 
 void hosorbit(int id, int iyr, float doy, float& r, float& lng, float& vr, float& vt) {
-    if (id != 1 && id != 2) hv::util::say("HOSOrbit", "E", "ID", "invalid Helios number " + hv::util::int2str(id));
+    if (id != 1 && id != 2)
+        hv::util::say("HOSOrbit", "E", "ID", "invalid Helios number " + hv::util::int2str(id));
     const int h = id - 1;
     double jd = 0.0, yr = 0.0;
     hv::time::julian(0, iyr, doy, jd, yr);
@@ -150,7 +160,8 @@ void extractpositionn8(int ibody, int iyr, double doy, Position& pos) {
     case 3: {
         double rlng = 0.0, rlat = 0.0, rau = 0.0;
         hv::time::sunnewcomb8(0, iyr, doy, rlng, rlat, rau);
-        pos = {static_cast<float>(rlng + 180.0), static_cast<float>(-rlat / 3600.0), static_cast<float>(rau)};
+        pos = {static_cast<float>(rlng + 180.0), static_cast<float>(-rlat / 3600.0),
+               static_cast<float>(rau)};
         break;
     }
     case 10: ulyssesorbit(iyr, doy4, pos, vel); break;

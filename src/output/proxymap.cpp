@@ -76,8 +76,7 @@ int ifltarr(std::string_view file, int nx, int ny, float* a) {
         }
         if (nlines == 0) per_line = count;
         ++nlines;
-        for (int i = 0; i < count && stored < n; ++i)
-            a[stored++] = values[i];
+        for (int i = 0; i < count && stored < n; ++i) a[stored++] = values[i];
     } while (stored < n && std::getline(in, line));
 
     if (stored < n) util::say(kTag, "W", "Incmplt", "Incomplete array read from file");

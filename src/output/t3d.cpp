@@ -11,14 +11,10 @@ namespace {
 
 std::array<float, T3D_NSLOTS> t3d{}; // T3D(1..48) at t3d[0..47]
 
-bool in_store(int slot) {
-    return slot >= 1 && slot <= T3D_NSLOTS;
-}
+bool in_store(int slot) { return slot >= 1 && slot <= T3D_NSLOTS; }
 
 // Rounded value of a slot, halves away from zero.
-std::int64_t rounded(float x) {
-    return std::llround(x);
-}
+std::int64_t rounded(float x) { return std::llround(x); }
 
 } // namespace
 
@@ -36,8 +32,7 @@ void t3d_iset(int id, int n, const std::int32_t* iv) {
 
 void t3d_get(int id, int n, float* r) {
     const int m = n > 1 ? n : 1;
-    for (int k = 0; k < m; ++k)
-        r[k] = in_store(id + k) ? t3d[id + k - 1] : 0.0f;
+    for (int k = 0; k < m; ++k) r[k] = in_store(id + k) ? t3d[id + k - 1] : 0.0f;
 }
 
 void t3d_iget(int id, int n, std::int32_t* iv) {

@@ -39,8 +39,7 @@ std::vector<std::string_view> digit_runs(std::string_view text) {
             continue;
         }
         const std::size_t start = i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
-            ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
         runs.push_back(text.substr(start, i - start));
     }
     return runs;
@@ -48,8 +47,7 @@ std::vector<std::string_view> digit_runs(std::string_view text) {
 
 int run_value(std::string_view run) {
     int v = 0;
-    for (char c : run)
-        v = v * 10 + (c - '0');
+    for (char c : run) v = v * 10 + (c - '0');
     return v;
 }
 
@@ -118,21 +116,14 @@ std::string universal_time(int icar, float xc) {
 // blanks, cut at the line's end.
 std::string line(std::string_view label, std::initializer_list<std::string> values = {}) {
     std::string s(label);
-    for (const auto& v : values)
-        s.append(" ").append(v);
+    for (const auto& v : values) s.append(" ").append(v);
     if (s.size() > static_cast<std::size_t>(T3D_LINE)) s.resize(T3D_LINE);
     return s;
 }
 
-std::string fig(int id, int nfig) {
-    return util::flt2str(slot(id), nfig);
-}
-std::string car(int id) {
-    return xcvarformat(0, slot(id));
-}
-std::string num(int id) {
-    return util::int2str(islot(id));
-}
+std::string fig(int id, int nfig) { return util::flt2str(slot(id), nfig); }
+std::string car(int id) { return xcvarformat(0, slot(id)); }
+std::string num(int id) { return util::int2str(islot(id)); }
 
 } // namespace
 
@@ -221,9 +212,7 @@ int t3d_marker(std::string& file, int& marker) {
     return static_cast<int>(file.size());
 }
 
-void t3d_marker_forget() {
-    g_marker = 0;
-}
+void t3d_marker_forget() { g_marker = 0; }
 
 void t3d_marker_num(int mode, std::string& name, int& num) {
     util::FileSpec fs = util::isetfilespec(name);

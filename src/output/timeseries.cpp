@@ -69,10 +69,8 @@ class ContinuingDay {
     explicit ContinuingDay(int first_year) : first_year_(first_year) {}
     double of(int iyr, double doy) const {
         int offset = 0;
-        for (int y = first_year_; y < iyr; ++y)
-            offset += time::days_in_year(y);
-        for (int y = iyr; y < first_year_; ++y)
-            offset -= time::days_in_year(y);
+        for (int y = first_year_; y < iyr; ++y) offset += time::days_in_year(y);
+        for (int y = iyr; y < first_year_; ++y) offset -= time::days_in_year(y);
         return offset + doy;
     }
 
@@ -99,15 +97,9 @@ class Turns {
     int count_ = 0;
 };
 
-float clamped(float x, float lo, float hi) {
-    return std::max(lo, std::min(hi, x));
-}
-double clamped(double x, double lo, double hi) {
-    return std::max(lo, std::min(hi, x));
-}
-float written(float v) {
-    return v <= MISSING ? MISSING : v;
-}
+float clamped(float x, float lo, float hi) { return std::max(lo, std::min(hi, x)); }
+double clamped(double x, double lo, double hi) { return std::max(lo, std::min(hi, x)); }
+float written(float v) { return v <= MISSING ? MISSING : v; }
 
 // Name of body K's file: its code, "_" and the true Carrington variable of
 // the rotation's start.

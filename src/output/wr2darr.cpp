@@ -141,8 +141,7 @@ void wr2darr(int mode, int nx, int ny, float* a, const std::string& file, std::s
     } else {
         std::vector<float> column(static_cast<std::size_t>(ny));
         for (int i = 0; i < nx; ++i) {
-            for (int k = 0; k < ny; ++k)
-                column[k] = a[i + std::ptrdiff_t(k) * nx];
+            for (int k = 0; k < ny; ++k) column[k] = a[i + std::ptrdiff_t(k) * nx];
             out << util::write_record(row_format, column) << '\n';
         }
     }

@@ -62,8 +62,7 @@ void write3d_infotd3dm_hr(int mode, const Write3dRun& run, const tomography::Tim
     if (hr.ir1 < 1 || hr.ir2 < hr.ir1 || hr.ir2 > tomography::NRAD)
         util::say(kTag, "E", "Levels", "level range outside the grid");
     std::vector<float> lats, radii;
-    for (int j = 1; j <= run.nlat; ++j)
-        lats.push_back(latitude_of(j, run.nlat));
+    for (int j = 1; j <= run.nlat; ++j) lats.push_back(latitude_of(j, run.nlat));
     for (int l = hr.ir1; l <= hr.ir2; ++l)
         radii.push_back(run.r0 + static_cast<float>(l - 1) * run.dr);
     const float rref = radii.front();

@@ -93,7 +93,8 @@ int start_year(float xcbeg, int ncar, const double* jdcar) {
     if (!(x >= 1.0f && x < static_cast<float>(ncar)))
         util::say(kTag, "E", "InvXCtest1", "start value outside range covered by JDCar");
     const int k = static_cast<int>(x);
-    double jd = jdcar[k - 1] + static_cast<double>(x - static_cast<float>(k)) * (jdcar[k] - jdcar[k - 1]);
+    double jd =
+        jdcar[k - 1] + static_cast<double>(x - static_cast<float>(k)) * (jdcar[k] - jdcar[k - 1]);
     int iyr = 0;
     double doy = 0.0, yr = 0.0;
     time::julian8(1, iyr, doy, jd, yr);
@@ -130,9 +131,9 @@ void store(tomography::ObsSet& obs, int n, const std::string& file, int year, co
 }
 } // namespace
 
-int readvipsn8(const IpsStation& station, std::string_view cwild_text, int ncar, const double* jdcar, float xcbeg,
-               float xcend, int icar, double xmjdmax, float rrs, const IpsLimits& limits,
-               tomography::ObsSet& obs) {
+int readvipsn8(const IpsStation& station, std::string_view cwild_text, int ncar,
+               const double* jdcar, float xcbeg, float xcend, int icar, double xmjdmax, float rrs,
+               const IpsLimits& limits, tomography::ObsSet& obs) {
     const std::string cwild(util::trimmed(cwild_text));
     const TemplateInfo& info = template_info(cwild);
 
@@ -171,7 +172,8 @@ int readvipsn8(const IpsStation& station, std::string_view cwild_text, int ncar,
             if (rc != ips_read::kOk) {
                 // One damaged line costs only itself: the rest of the year stays readable.
                 util::say(kTag, "W", "ReadError",
-                          "line " + util::int2str(line) + " of " + file + " cannot be read: " + why);
+                          "line " + util::int2str(line) + " of " + file +
+                              " cannot be read: " + why);
                 continue;
             }
             const int kind = station.iprocess(ncar, jdcar, icar, xcend, rrs, s);
@@ -185,7 +187,8 @@ int readvipsn8(const IpsStation& station, std::string_view cwild_text, int ncar,
             double doy = s.doy, mjd = 0.0, yr = 0.0;
             time::julian8(10, iyr, doy, mjd, yr);
             const float e = (1.0f - std::fabs(ieorw)) * std::fabs(s.xe) + ieorw * s.xe;
-            const bool selected = limits.xelow <= e && e <= limits.xehigh && std::fabs(s.dra) <= limits.xrlim &&
+            const bool selected = limits.xelow <= e && e <= limits.xehigh &&
+                                  std::fabs(s.dra) <= limits.xrlim &&
                                   (xmjdmax == 0.0 || mjd <= xmjdmax) && s.xc >= xcbeg;
             if (!selected || s.xc > xcend) continue;
             if (nl >= nsmax) {
@@ -200,7 +203,8 @@ int readvipsn8(const IpsStation& station, std::string_view cwild_text, int ncar,
     }
 
     util::say(kTag, "I", "# obs",
-              util::int2str(nl) + " sources in " + util::flt2str(static_cast<float>(icar) + xcbeg, 2) + "-" +
+              util::int2str(nl) + " sources in " +
+                  util::flt2str(static_cast<float>(icar) + xcbeg, 2) + "-" +
                   util::flt2str(static_cast<float>(icar) + xcend, 2));
     return nl;
 }

@@ -54,7 +54,8 @@ inline constexpr int kStop = 2;      // later than the window: stop reading
 // source-surface distance RRS (AU).
 struct IpsStation {
     int (*iread)(int iu, int ifirst, std::string& why);
-    int (*iprocess)(int ncar, const double* jdcar, int icar, float xcend, float rrs, IpsSource& out);
+    int (*iprocess)(int ncar, const double* jdcar, int icar, float xcend, float rrs,
+                    IpsSource& out);
 };
 
 // Which lines of sight a run takes: elongation range XELOW..XEHIGH (degrees),
@@ -76,8 +77,8 @@ struct IpsLimits {
 // The template's first year and wildcard position are found on its first use
 // and kept for later calls. A template without "????", a template that
 // matches no file, and a window outside the table end the run.
-int readvipsn8(const IpsStation& station, std::string_view cwild, int ncar, const double* jdcar, float xcbeg,
-               float xcend, int icar, double xmjdmax, float rrs, const IpsLimits& limits,
-               tomography::ObsSet& obs);
+int readvipsn8(const IpsStation& station, std::string_view cwild, int ncar, const double* jdcar,
+               float xcbeg, float xcend, int icar, double xmjdmax, float rrs,
+               const IpsLimits& limits, tomography::ObsSet& obs);
 
 } // namespace hv::readers

@@ -35,23 +35,25 @@ int ireadnagoyan8(int iu, int ifirst, std::string& why) {
     if (!detail::next_line(iu, b.raw)) return ips_read::kEnd;
     b.irec = ifirst == 1 ? 1 : b.irec + 1;
     const auto& f = nagoya_format();
-    const auto status = util::read_record(b.raw, f, b.csrce, b.iy, b.im, b.id, b.ut, b.dp, b.ihla, b.ihlo, b.igla,
-                                          b.iglo, b.irot, b.ivel, b.idvel, b.gval);
+    const auto status = util::read_record(b.raw, f, b.csrce, b.iy, b.im, b.id, b.ut, b.dp, b.ihla,
+                                          b.ihlo, b.igla, b.iglo, b.irot, b.ivel, b.idvel, b.gval);
     if (!status) {
         why = status.text();
         return ips_read::kBad;
     }
-    b.text = util::write_record(f, b.csrce, b.iy, b.im, b.id, b.ut, b.dp, b.ihla, b.ihlo, b.igla, b.iglo, b.irot,
-                                b.ivel, b.idvel, b.gval);
+    b.text = util::write_record(f, b.csrce, b.iy, b.im, b.id, b.ut, b.dp, b.ihla, b.ihlo, b.igla,
+                                b.iglo, b.irot, b.ivel, b.idvel, b.gval);
     if (b.iy < 50) b.iy += 100;
     if (!detail::valid_date(b.iy + 1900, b.im, b.id, why)) return ips_read::kBad;
     return ips_read::kOk;
 }
 
-int iprocessnagoyan8(int ncar, const double* jdcar, int icar, float xcend, float rrs, IpsSource& out) {
+int iprocessnagoyan8(int ncar, const double* jdcar, int icar, float xcend, float rrs,
+                     IpsSource& out) {
     const auto& b = g_line;
     if (b.ivel == 0) return ips_process::kSkip;
-    const int start = detail::observation_time(b.iy + 1900, b.im, b.id, b.ut, ncar, jdcar, xcend, out);
+    const int start =
+        detail::observation_time(b.iy + 1900, b.im, b.id, b.ut, ncar, jdcar, xcend, out);
     if (start != ips_process::kCandidate) return start;
 
     out.text = b.text;
@@ -62,8 +64,9 @@ int iprocessnagoyan8(int ncar, const double* jdcar, int icar, float xcend, float
 
     // The line gives the point's Carrington longitude and rotation; tracing it
     // back to the source surface at the observed speed takes it later in time.
-    out.xc = static_cast<float>(b.irot + (360.0 - b.iglo) / 360.0 +
-                                (static_cast<double>(rrs) - b.dp) * detail::kAuPerKmsInRotations / b.ivel - icar);
+    out.xc = static_cast<float>(
+        b.irot + (360.0 - b.iglo) / 360.0 +
+        (static_cast<double>(rrs) - b.dp) * detail::kAuPerKmsInRotations / b.ivel - icar);
     out.yl = static_cast<float>(b.igla);
 
     // Seen from the Sun, the point lies at DP in the direction (IHLO, IHLA)

@@ -18,7 +18,8 @@ int ireadnagoyan8(int iu, int ifirst, std::string& why);
 
 // Turns the buffered line into OUT; result ips_process::kSkip (no velocity,
 // or a time outside the table), kCandidate, or kStop (past XCEND).
-int iprocessnagoyan8(int ncar, const double* jdcar, int icar, float xcend, float rrs, IpsSource& out);
+int iprocessnagoyan8(int ncar, const double* jdcar, int icar, float xcend, float rrs,
+                     IpsSource& out);
 
 inline constexpr IpsStation kNagoya{ireadnagoyan8, iprocessnagoyan8};
 

@@ -16,7 +16,8 @@ namespace hv::readers {
 
 namespace {
 const util::RecordFormat& ooty_format() {
-    static const util::RecordFormat format("(2X,3I2,F8.3,2X,A8,1X,2(1X,6I3),F7.2,F7.3,I6,F6.1,2F7.3)");
+    static const util::RecordFormat format(
+        "(2X,3I2,F8.3,2X,A8,1X,2(1X,6I3),F7.2,F7.3,I6,F6.1,2F7.3)");
     return format;
 }
 
@@ -47,23 +48,26 @@ int ireadootyn8(int iu, int ifirst, std::string& why) {
     if (!detail::next_line(iu, b.raw)) return ips_read::kEnd;
     b.irec = ifirst == 1 ? 1 : b.irec + 1;
     const auto& f = ooty_format();
-    const auto status = util::read_record(b.raw, f, b.iy, b.imo, b.id, b.ut, b.csrce, b.ira50, b.idec50, b.ira,
-                                          b.idec, b.elo, b.size, b.ivel, b.sn, b.scindx, b.gval);
+    const auto status =
+        util::read_record(b.raw, f, b.iy, b.imo, b.id, b.ut, b.csrce, b.ira50, b.idec50, b.ira,
+                          b.idec, b.elo, b.size, b.ivel, b.sn, b.scindx, b.gval);
     if (!status) {
         why = status.text();
         return ips_read::kBad;
     }
-    b.text = util::write_record(f, b.iy, b.imo, b.id, b.ut, b.csrce, b.ira50, b.idec50, b.ira, b.idec, b.elo,
-                                b.size, b.ivel, b.sn, b.scindx, b.gval);
+    b.text = util::write_record(f, b.iy, b.imo, b.id, b.ut, b.csrce, b.ira50, b.idec50, b.ira,
+                                b.idec, b.elo, b.size, b.ivel, b.sn, b.scindx, b.gval);
     if (!detail::valid_date(b.iy + 2000, b.imo, b.id, why)) return ips_read::kBad;
     return ips_read::kOk;
 }
 
-int iprocessootyn8(int ncar, const double* jdcar, int /*icar*/, float xcend, float rrs, IpsSource& out) {
+int iprocessootyn8(int ncar, const double* jdcar, int /*icar*/, float xcend, float rrs,
+                   IpsSource& out) {
     constexpr double deg = std::numbers::pi / 180.0;
     const auto& b = g_line;
     if (b.ivel <= 0) return ips_process::kSkip;
-    const int start = detail::observation_time(b.iy + 2000, b.imo, b.id, b.ut, ncar, jdcar, xcend, out);
+    const int start =
+        detail::observation_time(b.iy + 2000, b.imo, b.id, b.ut, ncar, jdcar, xcend, out);
     if (start != ips_process::kCandidate) return start;
 
     out.text = b.text;
@@ -98,7 +102,8 @@ int iprocessootyn8(int ncar, const double* jdcar, int /*icar*/, float xcend, flo
     time::ecliptic_heliographic8(0, out.iyr, out.doy, hlng, hlat);
     out.yl = hlat;
     const float xp = time::xmap_obs_pos(out.xce, hlng);
-    out.xc = static_cast<float>((static_cast<double>(rrs) - r) / b.ivel * detail::kAuPerKmsInRotations + xp);
+    out.xc = static_cast<float>(
+        (static_cast<double>(rrs) - r) / b.ivel * detail::kAuPerKmsInRotations + xp);
     return ips_process::kCandidate;
 }
 

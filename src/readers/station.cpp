@@ -25,8 +25,8 @@ bool valid_date(int iyr, int imonth, int iday, std::string& why) {
     return false;
 }
 
-int observation_time(int iyr, int imonth, int iday, float ut, int ncar, const double* jdcar, float xcend,
-                     IpsSource& out) {
+int observation_time(int iyr, int imonth, int iday, float ut, int ncar, const double* jdcar,
+                     float xcend, IpsSource& out) {
     std::string cmonth = " ";
     int idoy = 0;
     time::date_doy(0, iyr, cmonth, imonth, iday, idoy);

@@ -24,8 +24,8 @@ bool valid_date(int iyr, int imonth, int iday, std::string& why);
 // date (IYR, IMONTH, IDAY) and time of day UT (hours), the Earth's Carrington
 // variable then, and the Sun's longitude and distance. Returns kSkip for a
 // time outside the JDCar table, kStop for one past XCEND, else kCandidate.
-int observation_time(int iyr, int imonth, int iday, float ut, int ncar, const double* jdcar, float xcend,
-                     IpsSource& out);
+int observation_time(int iyr, int imonth, int iday, float ut, int ncar, const double* jdcar,
+                     float xcend, IpsSource& out);
 
 // A difference of right ascension brought into -180..180.
 float wrap_dra(float dra);

@@ -152,8 +152,7 @@ std::string_view date_doy_fault(int id, int iyr, std::string_view cmonth, int im
         if (imonth < 1 || imonth > 12) return "invalid month";
         if (iday < 1 || iday > detail::month_length(iyr, imonth)) return "invalid iDay";
         int n = iday;
-        for (int m = 1; m < imonth; ++m)
-            n += detail::month_length(iyr, m);
+        for (int m = 1; m < imonth; ++m) n += detail::month_length(iyr, m);
         if (iyr == 1582 && n >= 278 && n <= 287) return "date in gap between calendars";
         return {};
     }

@@ -29,8 +29,8 @@ std::string entry_text(const char* head, double jd) {
     float doy = 0.0f;
     double yr = 0.0;
     julian(1, iyr, doy, jd, yr);
-    return std::string(head) + " " + hv::util::int2str(iyr) + ", doy " + hv::util::flt2str(doy, 3) + " (JD " +
-           hv::util::dbl2str(jd, 1) + ")";
+    return std::string(head) + " " + hv::util::int2str(iyr) + ", doy " + hv::util::flt2str(doy, 3) +
+           " (JD " + hv::util::dbl2str(jd, 1) + ")";
 }
 
 // The part of xmap_sc_pos and xmap_sc_pos8 after the position function has
@@ -48,13 +48,15 @@ float table_position(const char* tag, Pos longitude, double jd, int ncar, const 
     // rotation length, and JD then is that entry.
     float f = 0.0f;
     if (n >= 2)
-        f = static_cast<float>((jdcar[b - 1] - jd) / (jdcar[std::max(b, 2) - 1] - jdcar[std::max(b - 1, 1) - 1]));
+        f = static_cast<float>((jdcar[b - 1] - jd) /
+                               (jdcar[std::max(b, 2) - 1] - jdcar[std::max(b - 1, 1) - 1]));
     const float l = longitude();
     const float lfrac = l / 360.0f;
     const auto m = std::lround(f - lfrac);
     if (m == 0) return static_cast<float>(b) - lfrac;
     // The longitude wrapped on the other side of a table entry than the time.
-    hv::util::say(tag, "W", "Fix", "inconsistency: dHLng =" + hv::util::cflt2str(360.0f * (f - lfrac), 4));
+    hv::util::say(tag, "W", "Fix",
+                  "inconsistency: dHLng =" + hv::util::cflt2str(360.0f * (f - lfrac), 4));
     return static_cast<float>(b) - static_cast<float>(m) - lfrac;
 }
 } // namespace
@@ -113,7 +115,8 @@ int n_carrington(PosFunc posfunc, int& iyr, float& doy) {
     d0 -= 1.0f;
     double table[3];
     map_tzero(posfunc, y0, d0, 0.005f, 3, table);
-    if (std::fabs(table[0] - j0) > 1.0) detail::stop_direct("N_CARRINGTON: something wrong, I guess");
+    if (std::fabs(table[0] - j0) > 1.0)
+        detail::stop_direct("N_CARRINGTON: something wrong, I guess");
     // A time exactly at a beginning belongs to the rotation that ends there.
     int entry = 0, result = n - 1;
     if (jd > table[2]) {
@@ -145,13 +148,15 @@ void adjustjdcar(PosFunc posfunc, float& xc, int ncar, double* jdcar, int& icar)
 float xmap_sc_pos(PosFunc posfunc, int iyr, float doy, int ncar, const double* jdcar) {
     double jd = 0.0, yr = 0.0;
     julian(0, iyr, doy, jd, yr);
-    return table_position("XMAP_SC_POS", [&] { return posfunc(iyr, doy); }, jd, ncar, jdcar);
+    return table_position(
+        "XMAP_SC_POS", [&] { return posfunc(iyr, doy); }, jd, ncar, jdcar);
 }
 
 float xmap_sc_pos8(PosFunc8 posfunc, int iyr, double doy, int ncar, const double* jdcar) {
     double jd = 0.0, yr = 0.0;
     julian8(0, iyr, doy, jd, yr);
-    return table_position("XMAP_SC_POS8", [&] { return posfunc(iyr, doy); }, jd, ncar, jdcar);
+    return table_position(
+        "XMAP_SC_POS8", [&] { return posfunc(iyr, doy); }, jd, ncar, jdcar);
 }
 
 float xmap_obs_pos(float xc, float hlng) {

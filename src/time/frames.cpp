@@ -15,7 +15,8 @@ namespace hv::time {
 namespace {
 constexpr double kRad = std::numbers::pi / 180.0;
 
-void rotate_core(const char* tag, double alfa, double beta, double gamma, double& phi, double& theta) {
+void rotate_core(const char* tag, double alfa, double beta, double gamma, double& phi,
+                 double& theta) {
     if (std::fabs(theta) > 90.0) hv::util::say(tag, "E", "invalid", "latitude");
     const double p = phi - alfa;
     const double st = std::sin(theta * kRad), ct = std::cos(theta * kRad);

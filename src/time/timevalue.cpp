@@ -34,7 +34,9 @@ TimeValue standard(std::int64_t days, std::int64_t units, std::int64_t u) {
     return {static_cast<int>(days), static_cast<int>(units)};
 }
 
-TimeValue standard(std::int64_t days, std::int64_t units) { return standard(days, units, g_origin[2]); }
+TimeValue standard(std::int64_t days, std::int64_t units) {
+    return standard(days, units, g_origin[2]);
+}
 
 // Moves T from the fixed origin O to the current origin (ID 1) or back (ID 0).
 void change_origin(int id, const TimeOrigin& o, const TimeValue& t1, TimeValue& t2) {
@@ -56,7 +58,8 @@ void set_fixed_origin(const TimeOrigin& o, int u) {
 // Day of year of a month and day, with the reform gap of 1582.
 int doy_of_date(int iyr, int imon, int iday) {
     if (imon < 1 || imon > 12) detail::stop_direct("Time2YMD: invalid month");
-    if (iday < 1 || iday > detail::month_length(iyr, imon)) detail::stop_direct("Time2YMD: invalid day of month");
+    if (iday < 1 || iday > detail::month_length(iyr, imon))
+        detail::stop_direct("Time2YMD: invalid day of month");
     int n = iday;
     for (int m = 1; m < imon; ++m) n += detail::month_length(iyr, m);
     if (iyr == 1582) {
@@ -150,7 +153,9 @@ void time2hms(int id, TimeValue& t, Hms& hms) {
     hms[3] = static_cast<int>(rest);
 }
 
-void time2twothousand(int id, const TimeValue& t1, TimeValue& t2) { change_origin(id, kOrigin2000, t1, t2); }
+void time2twothousand(int id, const TimeValue& t1, TimeValue& t2) {
+    change_origin(id, kOrigin2000, t1, t2);
+}
 void time2mjd(int id, const TimeValue& t1, TimeValue& t2) { change_origin(id, kOriginMjd, t1, t2); }
 void time2jd(int id, const TimeValue& t1, TimeValue& t2) { change_origin(id, kOriginJd, t1, t2); }
 
@@ -175,7 +180,8 @@ void time2ymd(int id, TimeValue& t, int& iyr, int& imon, DayUnits& dayt) {
     }
     DayUnits doyt{};
     time2ydoy(0, t, iyr, doyt);
-    if (doyt[0] < 1 || doyt[0] > (leap_year(iyr) ? 366 : 365)) detail::stop_direct("Time2YMD: invalid iDoy");
+    if (doyt[0] < 1 || doyt[0] > (leap_year(iyr) ? 366 : 365))
+        detail::stop_direct("Time2YMD: invalid iDoy");
     if (iyr == 1582 && doyt[0] > 355) detail::stop_direct("Time2YMD: invalid iDoy for 1582");
     int iday = 0;
     detail::month_of_doy(iyr, doyt[0], imon, iday);

@@ -14,10 +14,11 @@
 
 namespace hv::time {
 
-using TimeValue = std::array<int, 2>;  // [0] days since the origin, [1] units of the day
-using TimeOrigin = std::array<int, 3>; // [0] day, [1] units (from 2000 January 1, 0 UT), [2] units per day
-using Hms = std::array<int, 4>;        // hours, minutes, seconds, remaining units
-using DayUnits = std::array<int, 2>;   // integer day (of year or of month), units of the day
+using TimeValue = std::array<int, 2>; // [0] days since the origin, [1] units of the day
+using TimeOrigin =
+    std::array<int, 3>;         // [0] day, [1] units (from 2000 January 1, 0 UT), [2] units per day
+using Hms = std::array<int, 4>; // hours, minutes, seconds, remaining units
+using DayUnits = std::array<int, 2>; // integer day (of year or of month), units of the day
 
 // The current origin record.
 void time2getorigin(TimeOrigin& o);

@@ -19,8 +19,7 @@ namespace {
 std::size_t record_length(int id) { return id == 1 ? 66 : id == 2 ? 105 : 115; }
 
 // Writes VALUE with FORMAT into columns FIRST.. of TEXT.
-template <class T>
-void put(std::string& text, int first, const char* format, T value) {
+template <class T> void put(std::string& text, int first, const char* format, T value) {
     const std::string field = util::write_record(util::RecordFormat(format), value);
     text.replace(static_cast<std::size_t>(first - 1), field.size(), field);
 }

@@ -19,7 +19,9 @@ float xc_of_column(float xcbe1, float xcbe2, int i, int nlng) {
     return xcbe2 - static_cast<float>(i - 1) * (xcbe2 - xcbe1) / static_cast<float>(nlng - 1);
 }
 
-float row_of_latitude(float lat, int nlat) { return (lat + 90.0f) / 180.0f * static_cast<float>(nlat - 1) + 1.0f; }
+float row_of_latitude(float lat, int nlat) {
+    return (lat + 90.0f) / 180.0f * static_cast<float>(nlat - 1) + 1.0f;
+}
 
 float latitude_of_row(int j, int nlat) {
     return -90.0f + static_cast<float>(j - 1) * 180.0f / static_cast<float>(nlat - 1);

@@ -32,7 +32,7 @@ struct Frame {
     float rrs, dr;
     int nlng, nlat, nrad, nt;
     const float* xcshift;
-    double tlo, thi; // sample times: step centres widened by half a step
+    double tlo, thi;  // sample times: step centres widened by half a step
     float xclo, xchi; // Carrington variables: the maps widened by half a column
 };
 
@@ -45,7 +45,8 @@ struct Placed {
 // Steps shared by both kinds of observation: the ecliptic position (LNG, LAT,
 // distance R) at day D of year Y seen with the Earth at Carrington variable
 // XCE becomes a grid point sampled at XCTIM, and is traced to the source surface.
-Placed place(const Frame& f, int y, double d, float xce, float lng, float lat, float r, double xctim) {
+Placed place(const Frame& f, int y, double d, float xce, float lng, float lat, float r,
+             double xctim) {
     time::ecliptic_heliographic8(0, y, d, lng, lat);
     const float xc = std::clamp(time::xmap_obs_pos(xce, lng), f.xclo, f.xchi);
 
@@ -65,9 +66,11 @@ Placed place(const Frame& f, int y, double d, float xce, float lng, float lat, f
 
     const auto q = static_cast<float>((p.xctpr - f.grid.xctbeg) / (f.grid.xctend - f.grid.xctbeg));
     p.itim = nearest_in(q * static_cast<float>(f.nt - 1) + 1.0f, 1, f.nt);
-    p.lat = nearest_in((p.xlproj + 90.0f) / 180.0f * static_cast<float>(f.nlat - 1) + 1.0f, 1, f.nlat);
+    p.lat =
+        nearest_in((p.xlproj + 90.0f) / 180.0f * static_cast<float>(f.nlat - 1) + 1.0f, 1, f.nlat);
     const float xb = f.xcbe(1, p.itim), xe = f.xcbe(2, p.itim);
-    p.lon = nearest_in((xe - p.xlon) / (xe - xb) * static_cast<float>(f.nlng - 1) + 1.0f, 1, f.nlng);
+    p.lon =
+        nearest_in((xe - p.xlon) / (xe - xb) * static_cast<float>(f.nlng - 1) + 1.0f, 1, f.nlng);
     return p;
 }
 
@@ -83,8 +86,19 @@ void mkpostd_in(const TimeGrid& grid, float rrs, float dr, float ds, int nlng, i
     const util::View<const float, 2> xcbe(grid.xcbe.data(), 2, nt);
     const double h = (grid.xctend - grid.xctbeg) / (2.0 * (nt - 1));
     const float half_column = (xcbe(2, 1) - xcbe(1, 1)) / static_cast<float>(2 * (nlng - 1));
-    const Frame f{grid, xcbe, rrs, dr, nlng, nlat, nrad, nt, xcshift.data(),
-                  grid.xctbeg - h, grid.xctend + h, xcbe(1, 1) - half_column, xcbe(2, nt) + half_column};
+    const Frame f{grid,
+                  xcbe,
+                  rrs,
+                  dr,
+                  nlng,
+                  nlat,
+                  nrad,
+                  nt,
+                  xcshift.data(),
+                  grid.xctbeg - h,
+                  grid.xctend + h,
+                  xcbe(1, 1) - half_column,
+                  xcbe(2, nt) + half_column};
     constexpr float deg = std::numbers::pi_v<float> / 180.0f;
 
     for (int n = 1; n <= nips + nin; ++n) {
@@ -102,8 +116,10 @@ void mkpostd_in(const TimeGrid& grid, float rrs, float dr, float ds, int nlng, i
             for (int l = 1; l <= nlos; ++l) {
                 // The last point sits at the closest approach to the Sun, but
                 // not nearer the observer than a quarter of its distance.
-                const float s = l < nlos ? (static_cast<float>(l) - 0.5f) * ds
-                                         : std::max(0.25f, std::cos(obs.xdl[o] * deg) * std::cos(obs.xll[o] * deg));
+                const float s =
+                    l < nlos
+                        ? (static_cast<float>(l) - 0.5f) * ds
+                        : std::max(0.25f, std::cos(obs.xdl[o] * deg) * std::cos(obs.xll[o] * deg));
                 const double xctim = std::clamp(d - s * dist * LIGHT_DAYS_PER_AU, f.tlo, f.thi);
 
                 double plng = obs.xll[o], plat = obs.xdl[o], ps = s, elo = 0.0, sang = 0.0;
@@ -112,7 +128,8 @@ void mkpostd_in(const TimeGrid& grid, float rrs, float dr, float ds, int nlng, i
                 const float lng = static_cast<float>(plng) + (obs.xls[o] - 180.0f);
                 const float r = static_cast<float>(ps) * dist;
 
-                const Placed p = place(f, y, d, obs.xce[o], lng, static_cast<float>(plat), r, xctim);
+                const Placed p =
+                    place(f, y, d, obs.xce[o], lng, static_cast<float>(plat), r, xctim);
                 los.xctim(l, n) = p.xctim;
                 los.xlonp(l, n) = p.xlonp;
                 los.xlat(l, n) = p.xlat;
@@ -128,7 +145,8 @@ void mkpostd_in(const TimeGrid& grid, float rrs, float dr, float ds, int nlng, i
             // The spacecraft is where it is: no light time, no line of sight.
             const int m = n - nips;
             const float lng = obs.xls[o] - 180.0f + obs.xll[o];
-            const Placed p = place(f, y, d, obs.xce[o], lng, obs.xdl[o], dist, std::clamp(d, f.tlo, f.thi));
+            const Placed p =
+                place(f, y, d, obs.xce[o], lng, obs.xdl[o], dist, std::clamp(d, f.tlo, f.thi));
             insitu.xctim(m) = p.xctim;
             insitu.xlonp(m) = p.xlonp;
             insitu.xlat(m) = p.xlat;

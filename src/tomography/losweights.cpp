@@ -31,20 +31,15 @@ void check_configuration(const char* tag, int mode) {
 
 } // namespace
 
-float ips_fresnel_scale() {
-    return fqips;
-}
-float ips_source_scale() {
-    return fqs;
-}
+float ips_fresnel_scale() { return fqips; }
+float ips_source_scale() { return fqs; }
 
 float ipsfuncq(float q) {
     if (q == 0.0f) return 0.0f;
     // sin^2 has period pi; taking whole multiples of 2000 pi off keeps the
     // argument small enough for single precision.
     float x = fqips * q * q / 12.566371f;
-    while (x >= 0.7f)
-        x -= 6283.1855f;
+    while (x >= 0.7f) x -= 6283.1855f;
     const float e2 = (fqs * q) * (fqs * q) / 2.0f;
     const float e = e2 < 10.0f ? std::exp(-e2) : 0.0f;
     const float sx = std::sin(x);

@@ -26,12 +26,12 @@ using Map = util::View<float, 3>;
 struct Update {
     const LosPoints& los;
     const InSituPoints& ins;
-    util::View<float, 2> wtij;     // shares of the IPS points as the model left them
-    util::View<float, 1> wtij_in;  // shares of the in-situ points
-    util::View<float, 2> wtp;      // out: shares used here
+    util::View<float, 2> wtij;    // shares of the IPS points as the model left them
+    util::View<float, 1> wtij_in; // shares of the in-situ points
+    util::View<float, 2> wtp;     // out: shares used here
     util::View<float, 1> wtp_in;
-    bool density;                  // shares taken as absolute values, no speed gate
-    float vlim;                    // speed gate (velocity only)
+    bool density; // shares taken as absolute values, no speed gate
+    float vlim;   // speed gate (velocity only)
     const util::Array<float, 1>& fix;
     int nips, nin, nlosw, nlng, nlat, nt;
     Map map;
@@ -102,7 +102,8 @@ void smooth_crossings(const Update& u) {
 // The mean factor and the updated value of every cell that received a share.
 // Each column reads and writes only its own cells.
 void mean_factors(const Update& u) {
-    const Map fixm = u.fixm, wtsm = u.wtsm, meanf = u.meanf, ma = u.ma, anmap = u.anmap, map = u.map;
+    const Map fixm = u.fixm, wtsm = u.wtsm, meanf = u.meanf, ma = u.ma, anmap = u.anmap,
+              map = u.map;
     const int nlng = u.nlng, nlat = u.nlat, nt = u.nt;
 #pragma omp parallel for schedule(static)
     for (int i = 1; i <= nlng; ++i)
@@ -122,14 +123,17 @@ void report(const Update& u, int ndev, float old) {
     static const util::RecordFormat kRemoved("(A,I4,A)");
     static const util::RecordFormat kConvergence("(A,F9.6,A,F8.3,A)");
     const float pct = 100.0f * static_cast<float>(ndev) / static_cast<float>(u.nips);
-    std::string text = util::write_record(kSources, u.density ? "density sources above" : "velocity sources above",
-                                          u.sigb, " sigma:", pct, "%");
+    std::string text =
+        util::write_record(kSources, u.density ? "density sources above" : "velocity sources above",
+                           u.sigb, " sigma:", pct, "%");
     text = std::string(util::trimmed(text));
     if (u.limit == 1)
-        text += util::write_record(kRemoved, "#you just removed", static_cast<std::int32_t>(ndev), " sources");
+        text += util::write_record(kRemoved, "#you just removed", static_cast<std::int32_t>(ndev),
+                                   " sources");
     const float change = std::fabs(1.0f - u.mapsig / old) * 100.0f;
-    text += util::write_record(kConvergence, u.density ? "#D map convergence =" : "#V map convergence =",
-                               u.mapsig, ", from last =", change, "%");
+    text += util::write_record(
+        kConvergence, u.density ? "#D map convergence =" : "#V map convergence =", u.mapsig,
+        ", from last =", change, "%");
     util::say(u.density ? "MkDMapn" : "MkVMap", "I", "Info", text);
 }
 
@@ -244,10 +248,39 @@ void mkvmaptdn0n_in(const LosPoints& los, InSituPoints& ins, LosWeights& vw,
                     util::View<float, 3> fixmv, util::View<float, 3> wtsmv,
                     util::View<float, 3> vmeanfv, util::View<float, 3> vfixm2v, float xspan,
                     float conrv, float convt, float andayv, util::View<float, 3> vztmp) {
-    update_map(Update{los, ins, vw.wtij.view(), ins.vwtij.view(), vw.wtp.view(), ins.wtpv.view(),
-                      false, vlim, fix, nlv, n_inv, nlosw, nlng, nlat, ntv, vmap, anlimitv, vssig,
-                      vsigb, limit, nbsv, vmapsig, anmapv, awtmapv, vmav, fixmv, wtsmv, vmeanfv,
-                      vfixm2v, xspan, conrv, convt / andayv, vztmp});
+    update_map(Update{los,
+                      ins,
+                      vw.wtij.view(),
+                      ins.vwtij.view(),
+                      vw.wtp.view(),
+                      ins.wtpv.view(),
+                      false,
+                      vlim,
+                      fix,
+                      nlv,
+                      n_inv,
+                      nlosw,
+                      nlng,
+                      nlat,
+                      ntv,
+                      vmap,
+                      anlimitv,
+                      vssig,
+                      vsigb,
+                      limit,
+                      nbsv,
+                      vmapsig,
+                      anmapv,
+                      awtmapv,
+                      vmav,
+                      fixmv,
+                      wtsmv,
+                      vmeanfv,
+                      vfixm2v,
+                      xspan,
+                      conrv,
+                      convt / andayv,
+                      vztmp});
 }
 
 void mkdmaptdn0n_in(const LosPoints& los, InSituPoints& ins, LosWeights& gw,
@@ -259,14 +292,44 @@ void mkdmaptdn0n_in(const LosPoints& los, InSituPoints& ins, LosWeights& gw,
                     util::View<float, 3> fixmd, util::View<float, 3> wtsmd,
                     util::View<float, 3> dmeanfd, util::View<float, 3> dfixm2d, float xspan,
                     float conrd, float condt, float andayg, util::View<float, 3> dtmp) {
-    update_map(Update{los, ins, gw.wtij.view(), ins.gwtij.view(), gw.wtp.view(), ins.wtpd.view(),
-                      true, 0.0f, fix, nlg, n_ing, nlosw, nlng, nlat, ntg, dmap, anlimitg, gssig,
-                      gsigb, limit, nbsg, dmapsig, anmapd, awtmapd, dmad, fixmd, wtsmd, dmeanfd,
-                      dfixm2d, xspan, conrd, condt / andayg, dtmp});
+    update_map(Update{los,
+                      ins,
+                      gw.wtij.view(),
+                      ins.gwtij.view(),
+                      gw.wtp.view(),
+                      ins.wtpd.view(),
+                      true,
+                      0.0f,
+                      fix,
+                      nlg,
+                      n_ing,
+                      nlosw,
+                      nlng,
+                      nlat,
+                      ntg,
+                      dmap,
+                      anlimitg,
+                      gssig,
+                      gsigb,
+                      limit,
+                      nbsg,
+                      dmapsig,
+                      anmapd,
+                      awtmapd,
+                      dmad,
+                      fixmd,
+                      wtsmd,
+                      dmeanfd,
+                      dfixm2d,
+                      xspan,
+                      conrd,
+                      condt / andayg,
+                      dtmp});
 }
 
-void writelosmapvg_in(int id, int nlos, int nips, int nin, int nt, std::span<const std::int32_t> nbs,
-                      int icar, const LosPoints& los, const InSituPoints& ins) {
+void writelosmapvg_in(int id, int nlos, int nips, int nin, int nt,
+                      std::span<const std::int32_t> nbs, int icar, const LosPoints& los,
+                      const InSituPoints& ins) {
     static const util::RecordFormat kRecord("(3I10,2F15.7)");
     const std::string name = id == 0 ? "v_los.txt" : "g_los.txt";
     // Opened as new: an earlier run's file is never overwritten.
@@ -284,8 +347,8 @@ void writelosmapvg_in(int id, int nlos, int nips, int nin, int nt, std::span<con
         if (nbs[static_cast<std::size_t>(n - 1)] == 0) continue;
         if (n > nips) {
             const int m = n - nips;
-            out << util::write_record(kRecord, static_cast<std::int32_t>(n), std::int32_t{1}, ins.itim(m),
-                                      car + ins.xlon(m), ins.xlat(m))
+            out << util::write_record(kRecord, static_cast<std::int32_t>(n), std::int32_t{1},
+                                      ins.itim(m), car + ins.xlon(m), ins.xlat(m))
                 << '\n';
             continue;
         }
@@ -293,8 +356,9 @@ void writelosmapvg_in(int id, int nlos, int nips, int nin, int nt, std::span<con
         for (int t = 1; t <= nt; ++t)
             for (int l = 1; l < nlos; ++l) {
                 if (los.itim(l, n) != t) continue;
-                out << util::write_record(kRecord, static_cast<std::int32_t>(n), static_cast<std::int32_t>(l),
-                                          los.itim(l, n), car + los.xlon(l, n), los.xlat(l, n))
+                out << util::write_record(kRecord, static_cast<std::int32_t>(n),
+                                          static_cast<std::int32_t>(l), los.itim(l, n),
+                                          car + los.xlon(l, n), los.xlat(l, n))
                     << '\n';
             }
     }

@@ -63,7 +63,8 @@ void mkdmaptdn0n_in(const LosPoints& los, InSituPoints& ins, LosWeights& gw,
 // XLAT_IN. The file is opened as new: when it cannot be created (a file of
 // that name exists) the run stops through say (severity E, status 2) with a
 // message naming the file, and no file is overwritten.
-void writelosmapvg_in(int id, int nlos, int nips, int nin, int nt, std::span<const std::int32_t> nbs,
-                      int icar, const LosPoints& los, const InSituPoints& ins);
+void writelosmapvg_in(int id, int nlos, int nips, int nin, int nt,
+                      std::span<const std::int32_t> nbs, int icar, const LosPoints& los,
+                      const InSituPoints& ins);
 
 } // namespace hv::tomography

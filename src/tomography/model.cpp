@@ -183,9 +183,9 @@ void fixmodeltdn(int id, int n, std::span<const float> obs, std::span<const floa
     static const util::RecordFormat kFirst("(A,F6.3,A,F7.3,A)");
     static const util::RecordFormat kSecond("(A,F7.3)");
     const char letter = "VGD"[std::clamp(id, 1, 3) - 1];
-    std::string text = util::write_record(kFirst, std::string(1, letter) + " convergence = ", sig,
-                                          ", from last =", std::fabs(1.0f - sig / sigold) * 100.0f,
-                                          "%");
+    std::string text =
+        util::write_record(kFirst, std::string(1, letter) + " convergence = ", sig,
+                           ", from last =", std::fabs(1.0f - sig / sigold) * 100.0f, "%");
     text.erase(text.find_last_not_of(' ') + 1);
     text += util::write_record(kSecond,
                                id == 1 ? "#Summed model to observed velocity ratio "
@@ -220,8 +220,8 @@ void writem_scomp8(int id, int icar, const TimeGrid& grid, int iter, std::string
                vel ? kHeaderV : kHeaderG,
                vel ? " Velocity (Observed and Modeled) Time Series"
                    : " G-level (Observed and Modeled) Time Series",
-               " Iteration = ", static_cast<std::int32_t>(iter), " # of L.O.S. = ",
-               static_cast<std::int32_t>(n), vel ? " PWV = " : " PWG = ", pw,
+               " Iteration = ", static_cast<std::int32_t>(iter),
+               " # of L.O.S. = ", static_cast<std::int32_t>(n), vel ? " PWV = " : " PWG = ", pw,
                vel ? " VRATIO = " : " GRATIO = ", ratio, " Beginning Time = ", tbeg,
                " Ending Time = ", tend,
                vel ? " Seq #  Source        DOY     CDOY     VOBS     VMOD    PROPCL   PROPLT   "

@@ -29,8 +29,7 @@ constexpr float EPS = 2.0e-5f;
 // the bad value (the sentinel lies below every valid number).
 bool no_valid_element(const float* map, std::ptrdiff_t n) {
     float big = map[0];
-    for (std::ptrdiff_t m = 1; m < n; ++m)
-        big = std::max(big, map[m]);
+    for (std::ptrdiff_t m = 1; m < n; ++m) big = std::max(big, map[m]);
     return big == util::badr4();
 }
 
@@ -68,8 +67,7 @@ void mkshiftdn0n(const float* xcbe, double xctbeg, double xctend, float xspan, i
         maps::gridsphere2d(xspan, nlng, nlat, 1, &dens(1, 1, t), conrd, 4, 0.0f, 0.0f);
         for (int j = 1; j <= nlat; ++j)
             for (int i = 1; i <= nlng; ++i) {
-                for (int c = 1; c <= 3; ++c)
-                    xcs(i, j, 1, t, c) = 0.0f;
+                for (int c = 1; c <= 3; ++c) xcs(i, j, 1, t, c) = 0.0f;
                 dvf(i, j, 1, t) = 1.0f;
                 ddf(i, j, 1, t) = 1.0f;
             }

@@ -32,8 +32,8 @@ struct OutflowScratch {
 // (degrees) of the speed and density maps; a speed map of a level that has no
 // value at all near the middle of the series becomes SPEED. Diagnostic lines go
 // to the console; NRAD < 1 ends the run ("MkShiftd", F, "Illegal").
-void mkshiftdn0n(const float* xcbe, double xctbeg, double xctend, float xspan, int nlng,
-                 int nlat, int nrad, int nt, float speed, const float* vmap, const float* dmap,
+void mkshiftdn0n(const float* xcbe, double xctbeg, double xctend, float xspan, int nlng, int nlat,
+                 int nrad, int nt, float speed, const float* vmap, const float* dmap,
                  float* xcshift, float* dvfact, float* ddfact, float dr, float conrv, float conrd,
                  float vll, float vul, const OutflowScratch& scratch);
 

@@ -31,8 +31,7 @@ void resample_series(int mode, double xctbegt, double xctendt, double xctbegs, d
 
     for (int j = 1; j <= nlat; ++j)
         for (int i = 1; i <= nlng; ++i) {
-            for (int k = 1; k <= nts; ++k)
-                series[k - 1] = s(i, j, k);
+            for (int k = 1; k <= nts; ++k) series[k - 1] = s(i, j, k);
             for (int t = 1; t <= ntt; ++t) {
                 const float q =
                     static_cast<float>(target_day(t) - xctbegs) / static_cast<float>(spans);
@@ -135,11 +134,9 @@ void sample_point(const float* xcbe, double xctbeg, double xctend, float r0, flo
     const float pos[4] = {p.col, p.row, (r - r0) / dr + 1.0f, p.tau};
     util::FlintStencil st;
     if (util::flint_stencil(-4, nd, pos, EPS, st)) {
-        for (int a = 0; a < k; ++a)
-            out(a) = util::flint_apply(st, array(a));
+        for (int a = 0; a < k; ++a) out(a) = util::flint_apply(st, array(a));
     } else {
-        for (int a = 0; a < k; ++a)
-            out(a) = util::flint(-4, nd, array(a), pos, EPS);
+        for (int a = 0; a < k; ++a) out(a) = util::flint(-4, nd, array(a), pos, EPS);
     }
 }
 

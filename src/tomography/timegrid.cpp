@@ -54,8 +54,8 @@ void mktimes(bool bforecast, double mjdcntr, int nmidhr, float anday, int ntmax,
     if (ntfix > 0) nt = ntfix - 1;
     if (nt % 2 != 0) nt = nt + 1;
     if (nt >= ntmax) {
-        util::console_out() << "Errror! nT = " << nt << ' ' << "  is greater than NTmax-1 ="
-                            << ' ' << ntmax << '\n';
+        util::console_out() << "Errror! nT = " << nt << ' ' << "  is greater than NTmax-1 =" << ' '
+                            << ntmax << '\n';
         nt = ntmax - 1;
     }
     grid.nt = nt;

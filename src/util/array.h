@@ -19,8 +19,8 @@ template <class T, int Rank> class View {
   public:
     View() = default;
     template <class... E>
-        requires(sizeof...(E) == Rank)
-    View(T* data, E... extents) : p_(data), n_{static_cast<std::ptrdiff_t>(extents)...} {
+    requires(sizeof...(E) == Rank) View(T* data, E... extents)
+        : p_(data), n_{static_cast<std::ptrdiff_t>(extents)...} {
         std::ptrdiff_t s = 1;
         for (int d = 0; d < Rank; ++d) {
             stride_[d] = s;
@@ -29,8 +29,7 @@ template <class T, int Rank> class View {
     }
 
     template <class... I>
-        requires(sizeof...(I) == Rank)
-    T& operator()(I... idx) const {
+    requires(sizeof...(I) == Rank) T& operator()(I... idx) const {
         const std::ptrdiff_t i[Rank] = {static_cast<std::ptrdiff_t>(idx)...};
         std::ptrdiff_t off = 0;
         for (int d = 0; d < Rank; ++d) {
@@ -68,8 +67,7 @@ template <class T, int Rank> class Array {
   public:
     Array() = default;
     template <class... E>
-        requires(sizeof...(E) == Rank)
-    explicit Array(E... extents)
+    requires(sizeof...(E) == Rank) explicit Array(E... extents)
         : store_((static_cast<std::size_t>(extents) * ...)), view_(store_.data(), extents...) {}
 
     Array(const Array& o) : store_(o.store_), view_(o.view_) { rebind(); }

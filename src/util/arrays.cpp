@@ -113,8 +113,9 @@ void arrr4dividebyarrr4(int n, const float* a, const float* b, float* c) {
     if (n > 0)
         run(m, backwards, [&](int i) { c[i] = b[i] == 0.0f ? bad : a[i] / b[i]; });
     else
-        run(m, backwards,
-            [&](int i) { c[i] = (b[i] == 0.0f || a[i] == bad || b[i] == bad) ? bad : a[i] / b[i]; });
+        run(m, backwards, [&](int i) {
+            c[i] = (b[i] == 0.0f || a[i] == bad || b[i] == bad) ? bad : a[i] / b[i];
+        });
 }
 
 void arrr4setminmax(int n, float* a, float amin, float amax) {
@@ -174,7 +175,8 @@ void arrr4step(float a0, float step, int n, float* a) {
     }
 }
 
-void arrr4mask(int n, const float* a, float amask, float d1, float s1, float d2, float s2, float* b) {
+void arrr4mask(int n, const float* a, float amask, float d1, float s1, float d2, float s2,
+               float* b) {
     if (n == 0) return;
     const float bad = badr4();
     const bool skip = n < 0;

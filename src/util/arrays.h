@@ -72,7 +72,8 @@ void arrr4step(float a0, float step, int n, float* a);
 // Where A(i) = AMASK: B(i) = S1*B(i) + D1; elsewhere B(i) = S2*B(i) + D2.
 // A pair (D, S) = (0, 1) leaves its elements alone; an offset D equal to the
 // bad value makes them bad. With N < 0 elements with B(i) bad are skipped.
-void arrr4mask(int n, const float* a, float amask, float d1, float s1, float d2, float s2, float* b);
+void arrr4mask(int n, const float* a, float amask, float d1, float s1, float d2, float s2,
+               float* b);
 
 // Number of i with A(i) = X (N <= 0 gives 0).
 int iarrr4valuepresent(int n, const float* a, float x);

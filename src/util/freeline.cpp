@@ -5,17 +5,11 @@
 
 namespace hv::util {
 
-std::string free_item(std::string_view s) {
-    return std::string(s);
-}
+std::string free_item(std::string_view s) { return std::string(s); }
 
-std::string free_item(bool b) {
-    return b ? "T" : "F";
-}
+std::string free_item(bool b) { return b ? "T" : "F"; }
 
-std::string free_item(std::int32_t i) {
-    return std::to_string(i);
-}
+std::string free_item(std::int32_t i) { return std::to_string(i); }
 
 std::string free_item(float x) {
     char buf[32];
@@ -29,8 +23,6 @@ std::string free_item(double x) {
     return buf;
 }
 
-void putline(std::string_view text) {
-    util::console_out() << text << '\n';
-}
+void putline(std::string_view text) { util::console_out() << text << '\n'; }
 
 } // namespace hv::util

@@ -12,12 +12,8 @@
 namespace hv::util {
 
 std::string free_item(std::string_view s);
-inline std::string free_item(const char* s) {
-    return free_item(std::string_view(s));
-}
-inline std::string free_item(const std::string& s) {
-    return free_item(std::string_view(s));
-}
+inline std::string free_item(const char* s) { return free_item(std::string_view(s)); }
+inline std::string free_item(const std::string& s) { return free_item(std::string_view(s)); }
 std::string free_item(bool b);
 std::string free_item(std::int32_t i);
 std::string free_item(float x);

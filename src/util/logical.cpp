@@ -32,7 +32,8 @@ void collect_environment() {
             console_out() << "iGetLogical, not all env vars processed\n";
             break;
         }
-        g_enum.entries.emplace_back(std::string(*e, static_cast<std::size_t>(eq - *e)), std::string(eq + 1));
+        g_enum.entries.emplace_back(std::string(*e, static_cast<std::size_t>(eq - *e)),
+                                    std::string(eq + 1));
     }
 }
 } // namespace
@@ -70,7 +71,8 @@ std::string ihidelogical(std::string_view path) {
         // A value of one character ("/") would claim every absolute path.
         if (value.size() < 2 || value.size() <= best_len || !path.starts_with(value)) continue;
         // Only whole directories: "/root" must not shorten "/rootfs/x".
-        if (value.back() != '/' && path.size() > value.size() && path[value.size()] != '/') continue;
+        if (value.back() != '/' && path.size() > value.size() && path[value.size()] != '/')
+            continue;
         best_name = std::string_view(*e, static_cast<std::size_t>(eq - *e));
         best_len = value.size();
     }

@@ -49,8 +49,7 @@ int create_temporary_beside(const std::string& name, std::string& temp) {
         std::string leaf(1, '.');
         leaf += path.filename().string();
         leaf += ".part";
-        for (int k = 0; k < 8; ++k)
-            leaf += kLetters[pick(random)];
+        for (int k = 0; k < 8; ++k) leaf += kLetters[pick(random)];
         temp = (path.parent_path() / leaf).string();
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
         if (fd >= 0) {

@@ -84,10 +84,10 @@ inline constexpr int kNext = 100;
 } // namespace search
 // Results of isearch.
 namespace found {
-inline constexpr int kNone = 0;      // nothing matches (or no further match)
-inline constexpr int kMatch = 1;     // FOUND holds the (first / next) match
-inline constexpr int kInvalid = 2;   // an undefined logical name or a control character
-inline constexpr int kTooLong = 3;   // a fragment longer than 128 characters
+inline constexpr int kNone = 0;    // nothing matches (or no further match)
+inline constexpr int kMatch = 1;   // FOUND holds the (first / next) match
+inline constexpr int kInvalid = 2; // an undefined logical name or a control character
+inline constexpr int kTooLong = 3; // a fragment longer than 128 characters
 } // namespace found
 // Resolves NAME: a leading logical name "$NAME" is translated, a leading "~"
 // stands for $HOME, a relative name is taken relative to the current working

@@ -15,8 +15,8 @@ constexpr int kCells = 20;
 struct Sink {
     std::ostream* out = nullptr; // nowhere when null
     bool in_place = false;
-    bool open = false;             // a rewritten line has not been ended yet
-    std::size_t last_length = 0;   // to blank the rest of a longer previous report
+    bool open = false;           // a rewritten line has not been ended yet
+    std::size_t last_length = 0; // to blank the rest of a longer previous report
 };
 
 Sink make_default() {

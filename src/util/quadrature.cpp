@@ -6,7 +6,8 @@
 
 namespace hv::util {
 
-float simpson(const std::function<float(float)>& func, float a, float b, float eps, int nmax, int& n) {
+float simpson(const std::function<float(float)>& func, float a, float b, float eps, int nmax,
+              int& n) {
     n = 0;
     if (a == b) return 0.0f;
     if (eps <= 0.0f) eps = 1.0e-4f;
@@ -20,7 +21,8 @@ float simpson(const std::function<float(float)>& func, float a, float b, float e
     auto halve = [&] {
         const double h = width / intervals;
         double mid = 0.0;
-        for (int i = 0; i < intervals; ++i) mid += func(static_cast<float>(double(a) + (i + 0.5) * h));
+        for (int i = 0; i < intervals; ++i)
+            mid += func(static_cast<float>(double(a) + (i + 0.5) * h));
         trap = 0.5 * (trap + h * mid);
         intervals *= 2;
     };

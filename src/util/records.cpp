@@ -15,14 +15,16 @@ using Kind = EditItem::Kind;
 
 namespace {
 
-constexpr std::size_t kMaxItems = 100000;   // expanded edit descriptors of one format
+constexpr std::size_t kMaxItems = 100000;    // expanded edit descriptors of one format
 constexpr std::int32_t kMaxNumber = 1000000; // widths, counts and repeat counts
 
 bool is_data(Kind k) { return k <= Kind::A; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 char upper_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string quoted(std::string_view format) { return "record format \"" + std::string(format) + "\""; }
+std::string quoted(std::string_view format) {
+    return "record format \"" + std::string(format) + "\"";
+}
 
 // The descriptor as it would be written in a format, for messages.
 std::string descriptor_text(const EditItem& it) {
@@ -43,7 +45,8 @@ struct FormatParser {
     std::size_t i = 0;
 
     [[noreturn]] void fail(std::string_view why) const {
-        throw std::invalid_argument(quoted(s) + ": " + std::string(why) + " at column " + std::to_string(i + 1));
+        throw std::invalid_argument(quoted(s) + ": " + std::string(why) + " at column " +
+                                    std::to_string(i + 1));
     }
     char peek() {
         while (i < s.size() && s[i] == ' ') ++i;
@@ -70,8 +73,8 @@ struct FormatParser {
         ++i;
         list(f.items_, true);
         if (peek() != '\0') fail("text after the closing ')'");
-        f.data_fields_ = static_cast<std::size_t>(
-            std::count_if(f.items_.begin(), f.items_.end(), [](const EditItem& it) { return is_data(it.kind); }));
+        f.data_fields_ = static_cast<std::size_t>(std::count_if(
+            f.items_.begin(), f.items_.end(), [](const EditItem& it) { return is_data(it.kind); }));
     }
 
     // Items up to and including the ')' that closes the list.
@@ -129,9 +132,7 @@ struct FormatParser {
         ++i;
         EditItem it{Kind::I};
         switch (c) {
-        case 'X':
-            add(out, {Kind::Right, repeat}, 1);
-            return false;
+        case 'X': add(out, {Kind::Right, repeat}, 1); return false;
         case 'T': {
             if (counted) fail("repeat count before T");
             Kind k = Kind::Tab;
@@ -170,12 +171,12 @@ struct FormatParser {
             break;
         case 'A':
             it.kind = Kind::A;
-            if (is_digit(peek())) it.w = number("field width");
-            else it.w = -1; // marks "no width" until checked below
+            if (is_digit(peek()))
+                it.w = number("field width");
+            else
+                it.w = -1; // marks "no width" until checked below
             break;
-        default:
-            --i;
-            fail("unknown edit descriptor");
+        default: --i; fail("unknown edit descriptor");
         }
         if (it.w == 0) fail("field width 0");
         if (it.w < 0) it.w = 0;
@@ -215,8 +216,8 @@ std::string ReadStatus::text() const {
     if (error == Error::MissingRecord)
         return f + " lies in record " + std::to_string(record) + ", which is missing";
     std::string where = first_column == last_column ? "column " + std::to_string(first_column)
-                                                    : "columns " + std::to_string(first_column) + "-" +
-                                                          std::to_string(last_column);
+                                                    : "columns " + std::to_string(first_column) +
+                                                          "-" + std::to_string(last_column);
     if (record > 1) where = "record " + std::to_string(record) + ", " + where;
     switch (error) {
     case Error::NoNumber: return f + " (" + where + ") holds no number";
@@ -239,8 +240,10 @@ Error parse_integer(std::string_view f, std::int64_t& v) {
         if (c == ' ') continue;
         any = true;
         if (is_digit(c)) {
-            if (acc > 100000000000000000LL) big = true;
-            else acc = acc * 10 + (c - '0');
+            if (acc > 100000000000000000LL)
+                big = true;
+            else
+                acc = acc * 10 + (c - '0');
             ++digits;
         } else if ((c == '+' || c == '-') && !sign && digits == 0) {
             sign = true;
@@ -261,9 +264,12 @@ Error parse_hex(std::string_view f, std::uint32_t& v) {
         if (c == ' ') continue;
         const char u = upper_char(c);
         int digit;
-        if (is_digit(u)) digit = u - '0';
-        else if (u >= 'A' && u <= 'F') digit = u - 'A' + 10;
-        else return Error::NoNumber;
+        if (is_digit(u))
+            digit = u - '0';
+        else if (u >= 'A' && u <= 'F')
+            digit = u - 'A' + 10;
+        else
+            return Error::NoNumber;
         acc = acc * 16 + static_cast<std::uint64_t>(digit);
         if (acc > 0xFFFFFFFFULL) return Error::OutOfRange;
     }
@@ -274,8 +280,7 @@ Error parse_hex(std::string_view f, std::uint32_t& v) {
 // Real text of an F, E, D or G field with D implied decimals. The digits are
 // gathered without blanks and the exponent adjusted for the implied decimals,
 // then converted once, correctly rounded to T.
-template <class T>
-Error parse_real(std::string_view f, int d, T& out) {
+template <class T> Error parse_real(std::string_view f, int d, T& out) {
     char small[96];
     std::string large;
     char* buf = small;
@@ -337,8 +342,10 @@ Error parse_real(std::string_view f, int d, T& out) {
     if (r.ec == std::errc::result_out_of_range) {
         // Beyond the type's range: infinity or zero, as strtod gives them.
         buf[n] = '\0';
-        if constexpr (std::is_same_v<T, float>) v = std::strtof(buf, nullptr);
-        else v = std::strtod(buf, nullptr);
+        if constexpr (std::is_same_v<T, float>)
+            v = std::strtof(buf, nullptr);
+        else
+            v = std::strtod(buf, nullptr);
     } else if (r.ec != std::errc{}) {
         return Error::NoNumber;
     }
@@ -346,7 +353,8 @@ Error parse_real(std::string_view f, int d, T& out) {
     return Error::None;
 }
 
-[[noreturn]] void type_error(const RecordFormat& format, const EditItem& it, int field, std::string_view what) {
+[[noreturn]] void type_error(const RecordFormat& format, const EditItem& it, int field,
+                             std::string_view what) {
     throw std::invalid_argument(quoted(format.text()) + ": field " + std::to_string(field) + " (" +
                                 descriptor_text(it) + ") cannot take " + std::string(what));
 }
@@ -360,8 +368,7 @@ std::string_view type_name(Type t) {
     }
 }
 
-template <class T>
-Error read_integer_as(std::string_view f, T& out) {
+template <class T> Error read_integer_as(std::string_view f, T& out) {
     std::int64_t v = 0;
     const Error e = parse_integer(f, v);
     if (e != Error::None) return e;
@@ -373,8 +380,8 @@ Error read_integer_as(std::string_view f, T& out) {
 }
 
 // Reads field text F into element EI of target T with descriptor IT.
-Error store(const RecordFormat& format, const EditItem& it, int field, const Target& t, std::size_t ei,
-            std::string_view f, std::size_t width) {
+Error store(const RecordFormat& format, const EditItem& it, int field, const Target& t,
+            std::size_t ei, std::string_view f, std::size_t width) {
     const Kind k = it.kind;
     if (t.type == Type::String && (k == Kind::A || k == Kind::G)) {
         auto& s = static_cast<std::string*>(t.data)[ei];
@@ -415,7 +422,8 @@ Error store(const RecordFormat& format, const EditItem& it, int field, const Tar
 
 } // namespace
 
-ReadStatus read_targets(std::string_view text, const RecordFormat& format, std::span<const Target> targets) {
+ReadStatus read_targets(std::string_view text, const RecordFormat& format,
+                        std::span<const Target> targets) {
     ReadStatus st;
     const auto items = format.items();
     std::size_t line_end = std::min(text.find('\n'), text.size());
@@ -447,7 +455,8 @@ ReadStatus read_targets(std::string_view text, const RecordFormat& format, std::
     while (ti < targets.size()) {
         if (k == items.size()) {
             if (format.data_fields() == 0)
-                throw std::invalid_argument(quoted(format.text()) + ": values left but no data descriptors");
+                throw std::invalid_argument(quoted(format.text()) +
+                                            ": values left but no data descriptors");
             next_record();
             k = format.reversion();
         }
@@ -458,7 +467,8 @@ ReadStatus read_targets(std::string_view text, const RecordFormat& format, std::
         case Kind::Tab: pos = static_cast<std::size_t>(it.w) - 1; continue;
         case Kind::Slash: next_record(); continue;
         case Kind::Literal:
-            throw std::invalid_argument(quoted(format.text()) + ": literal text in a format used for reading");
+            throw std::invalid_argument(quoted(format.text()) +
+                                        ": literal text in a format used for reading");
         default: break;
         }
         ++field;
@@ -499,11 +509,16 @@ void put_stars(std::string& o, std::size_t w) { o.append(w, '*'); }
 
 void put_infnan(std::string& o, double x, std::size_t w) {
     std::string_view t;
-    if (std::isnan(x)) t = "NaN";
-    else if (x < 0) t = w >= 9 ? "-Infinity" : "-Inf";
-    else t = w >= 8 ? "Infinity" : "Inf";
-    if (t.size() > w) put_stars(o, w);
-    else put_aligned(o, t, w);
+    if (std::isnan(x))
+        t = "NaN";
+    else if (x < 0)
+        t = w >= 9 ? "-Infinity" : "-Inf";
+    else
+        t = w >= 8 ? "Infinity" : "Inf";
+    if (t.size() > w)
+        put_stars(o, w);
+    else
+        put_aligned(o, t, w);
 }
 
 void put_integer(std::string& o, std::int64_t v, std::size_t w, int m) {
@@ -512,8 +527,10 @@ void put_integer(std::string& o, std::int64_t v, std::size_t w, int m) {
         return;
     }
     char digits[24];
-    const std::uint64_t a = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    const auto n = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, a).ptr - digits);
+    const std::uint64_t a =
+        v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    const auto n =
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, a).ptr - digits);
     const std::size_t shown = std::max(n, static_cast<std::size_t>(std::max(m, 0)));
     if (shown + (v < 0) > w) return put_stars(o, w);
     o.append(w - shown - (v < 0), ' ');
@@ -528,7 +545,8 @@ void put_hex(std::string& o, std::uint32_t v, std::size_t w, int m) {
         return;
     }
     char digits[16];
-    const auto n = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, v, 16).ptr - digits);
+    const auto n =
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, v, 16).ptr - digits);
     for (std::size_t j = 0; j < n; ++j) digits[j] = upper_char(digits[j]);
     const std::size_t shown = std::max(n, static_cast<std::size_t>(std::max(m, 0)));
     if (shown > w) return put_stars(o, w);
@@ -550,7 +568,8 @@ bool put_fixed(std::string& o, double x, std::size_t w, int d, std::string& num)
         return false;
     }
     num.resize(w + static_cast<std::size_t>(d) + 8);
-    const auto r = std::to_chars(num.data(), num.data() + num.size(), a, std::chars_format::fixed, d);
+    const auto r =
+        std::to_chars(num.data(), num.data() + num.size(), a, std::chars_format::fixed, d);
     std::string_view t(num.data(), static_cast<std::size_t>(r.ptr - num.data()));
     // The "0" before the point is dropped when only that makes the number fit.
     if (d > 0 && t[0] == '0' && t.size() + neg > w) t.remove_prefix(1);
@@ -570,7 +589,8 @@ bool put_fixed(std::string& o, double x, std::size_t w, int d, std::string& num)
 // P of |X|: 10^P <= rounded |X| < 10^(P+1), P = -1 for zero.
 int round_significant(double a, int d, std::string& num) {
     num.resize(static_cast<std::size_t>(d) + 32);
-    const auto r = std::to_chars(num.data(), num.data() + num.size(), a, std::chars_format::scientific, d - 1);
+    const auto r =
+        std::to_chars(num.data(), num.data() + num.size(), a, std::chars_format::scientific, d - 1);
     const std::string_view t(num.data(), static_cast<std::size_t>(r.ptr - num.data()));
     const std::size_t epos = t.find('e');
     const char* first = t.data() + epos + 1;
@@ -586,14 +606,16 @@ int round_significant(double a, int d, std::string& num) {
 
 // Ew.d / Ew.dEe / Dw.d: [-][0].ddddE+xx; without Ee an exponent beyond 99 is
 // written as +xxx in place of the letter.
-void put_exponent_form(std::string& o, double x, std::size_t w, int d, int e, char letter, std::string& num) {
+void put_exponent_form(std::string& o, double x, std::size_t w, int d, int e, char letter,
+                       std::string& num) {
     if (!std::isfinite(x)) return put_infnan(o, x, w);
     const bool neg = std::signbit(x);
     const int ex = round_significant(std::fabs(x), d, num) + 1;
     const int ae = std::abs(ex);
     char ed[12];
     const auto edn = static_cast<std::size_t>(std::to_chars(ed, ed + sizeof ed, ae).ptr - ed);
-    if ((e == 0 && ae > 999) || (e > 0 && edn > static_cast<std::size_t>(e))) return put_stars(o, w);
+    if ((e == 0 && ae > 999) || (e > 0 && edn > static_cast<std::size_t>(e)))
+        return put_stars(o, w);
     const bool has_letter = e > 0 || ae <= 99;
     const std::size_t exp_digits = e > 0 ? static_cast<std::size_t>(e) : (ae <= 99 ? 2 : 3);
     std::size_t len = neg + 2 + num.size() + has_letter + 1 + exp_digits;
@@ -630,12 +652,17 @@ void put_general(std::string& o, double x, std::size_t w, int d, int e, std::str
 }
 
 void put_text(std::string& o, std::string_view s, std::size_t w) {
-    if (w == 0) o.append(s);
-    else if (s.size() >= w) o.append(s.substr(0, w));
-    else put_aligned(o, s, w);
+    if (w == 0)
+        o.append(s);
+    else if (s.size() >= w)
+        o.append(s.substr(0, w));
+    else
+        put_aligned(o, s, w);
 }
 
-std::int32_t int_at(const Source& s, std::size_t i) { return static_cast<const std::int32_t*>(s.data)[i]; }
+std::int32_t int_at(const Source& s, std::size_t i) {
+    return static_cast<const std::int32_t*>(s.data)[i];
+}
 double real_at(const Source& s, std::size_t i) {
     return s.type == Type::Float ? static_cast<double>(static_cast<const float*>(s.data)[i])
                                  : static_cast<const double*>(s.data)[i];
@@ -678,7 +705,8 @@ void write_sources(std::string& out, const RecordFormat& format, std::span<const
         if (k == items.size()) {
             if (si >= sources.size()) break;
             if (format.data_fields() == 0)
-                throw std::invalid_argument(quoted(format.text()) + ": values left but no data descriptors");
+                throw std::invalid_argument(quoted(format.text()) +
+                                            ": values left but no data descriptors");
             new_record();
             k = format.reversion();
         }
@@ -716,13 +744,18 @@ void write_sources(std::string& out, const RecordFormat& format, std::span<const
         case Kind::D:
             if (!is_real) type_error(format, it, n, type_name(s.type));
             if (it.d == 0) type_error(format, it, n, "a real without decimals");
-            put_exponent_form(field, real_at(s, ei), w, it.d, it.e, it.kind == Kind::E ? 'E' : 'D', num);
+            put_exponent_form(field, real_at(s, ei), w, it.d, it.e, it.kind == Kind::E ? 'E' : 'D',
+                              num);
             break;
         case Kind::G:
-            if (is_int) put_integer(field, int_at(s, ei), w, -1);
-            else if (is_text) put_text(field, text_at(s, ei), w);
-            else if (it.d == 0) type_error(format, it, n, "a real without decimals");
-            else put_general(field, real_at(s, ei), w, it.d, it.e, num);
+            if (is_int)
+                put_integer(field, int_at(s, ei), w, -1);
+            else if (is_text)
+                put_text(field, text_at(s, ei), w);
+            else if (it.d == 0)
+                type_error(format, it, n, "a real without decimals");
+            else
+                put_general(field, real_at(s, ei), w, it.d, it.e, num);
             break;
         default: // A
             if (!is_text) type_error(format, it, n, type_name(s.type));
@@ -760,9 +793,12 @@ std::string str2flt_format(std::string_view line) {
             while (q < t.size() && is_digit(t[q])) ++q;
             return std::to_string(q - p - 1);
         };
-        if (found.has_exponent) current = "E" + w + "." + decimals();
-        else if (found.has_point) current = "F" + w + "." + decimals();
-        else current = "I" + w;
+        if (found.has_exponent)
+            current = "E" + w + "." + decimals();
+        else if (found.has_point)
+            current = "F" + w + "." + decimals();
+        else
+            current = "I" + w;
         if (count > 0 && current == previous) {
             ++count;
         } else {

@@ -55,7 +55,7 @@ struct EditItem {
 };
 
 class RecordFormat {
-public:
+  public:
     // Parses TEXT, e.g. "(I4,1X,F8.3)". Throws std::invalid_argument on bad text.
     explicit RecordFormat(std::string_view text);
 
@@ -69,7 +69,7 @@ public:
         return std::string_view(literals_).substr(item.literal_start, item.literal_length);
     }
 
-private:
+  private:
     std::string text_;
     std::vector<EditItem> items_;
     std::string literals_;
@@ -118,27 +118,32 @@ struct Source {
     std::string_view text;
 };
 
-template <class T>
-constexpr Type type_of() {
-    if constexpr (std::is_same_v<T, std::int32_t>) return Type::Int32;
-    else if constexpr (std::is_same_v<T, float>) return Type::Float;
-    else if constexpr (std::is_same_v<T, double>) return Type::Double;
-    else if constexpr (std::is_same_v<T, std::string>) return Type::String;
-    else if constexpr (std::is_same_v<T, std::string_view>) return Type::View;
-    else static_assert(sizeof(T) == 0, "records take int32_t, float, double and texts");
+template <class T> constexpr Type type_of() {
+    if constexpr (std::is_same_v<T, std::int32_t>)
+        return Type::Int32;
+    else if constexpr (std::is_same_v<T, float>)
+        return Type::Float;
+    else if constexpr (std::is_same_v<T, double>)
+        return Type::Double;
+    else if constexpr (std::is_same_v<T, std::string>)
+        return Type::String;
+    else if constexpr (std::is_same_v<T, std::string_view>)
+        return Type::View;
+    else
+        static_assert(sizeof(T) == 0, "records take int32_t, float, double and texts");
 }
 
 template <class R>
 concept ValueRange = std::ranges::contiguous_range<R> && std::ranges::sized_range<R> &&
-                     !std::is_same_v<std::remove_cvref_t<std::ranges::range_value_t<R>>, char>;
+    !std::is_same_v<std::remove_cvref_t<std::ranges::range_value_t<R>>, char>;
 
 inline Target make_target(std::int32_t& v) { return {Type::Int32, &v, 1}; }
 inline Target make_target(float& v) { return {Type::Float, &v, 1}; }
 inline Target make_target(double& v) { return {Type::Double, &v, 1}; }
 inline Target make_target(std::string& v) { return {Type::String, &v, 1}; }
 template <ValueRange R>
-    requires(!std::is_const_v<std::remove_reference_t<std::ranges::range_reference_t<R>>>)
-Target make_target(R&& r) {
+requires(!std::is_const_v<std::remove_reference_t<std::ranges::range_reference_t<R>>>) Target
+    make_target(R&& r) {
     using T = std::remove_cvref_t<std::ranges::range_value_t<R>>;
     static_assert(!std::is_same_v<T, std::string_view>, "cannot read into string_view");
     return {type_of<T>(), std::ranges::data(r), std::ranges::size(r)};
@@ -148,13 +153,13 @@ inline Source make_source(const std::int32_t& v) { return {Type::Int32, &v, 1, {
 inline Source make_source(const float& v) { return {Type::Float, &v, 1, {}}; }
 inline Source make_source(const double& v) { return {Type::Double, &v, 1, {}}; }
 inline Source make_source(std::string_view v) { return {Type::Text, nullptr, 1, v}; }
-template <ValueRange R>
-Source make_source(const R& r) {
+template <ValueRange R> Source make_source(const R& r) {
     using T = std::remove_cvref_t<std::ranges::range_value_t<R>>;
     return {type_of<T>(), std::ranges::data(r), std::ranges::size(r), {}};
 }
 
-ReadStatus read_targets(std::string_view text, const RecordFormat& format, std::span<const Target> targets);
+ReadStatus read_targets(std::string_view text, const RecordFormat& format,
+                        std::span<const Target> targets);
 void write_sources(std::string& out, const RecordFormat& format, std::span<const Source> sources);
 
 } // namespace records_detail
@@ -189,9 +194,9 @@ ReadStatus read_record(std::string_view text, const RecordFormat& format, Outs&&
 // descriptor without a value; blanks of nX/TRn at the end of a record are not
 // written. Records after the first (from "/" or from reversion) are separated
 // by '\n'.
-template <class... Ins>
-std::string write_record(const RecordFormat& format, const Ins&... ins) {
-    const std::array<records_detail::Source, sizeof...(Ins)> sources{records_detail::make_source(ins)...};
+template <class... Ins> std::string write_record(const RecordFormat& format, const Ins&... ins) {
+    const std::array<records_detail::Source, sizeof...(Ins)> sources{
+        records_detail::make_source(ins)...};
     std::string out;
     records_detail::write_sources(out, format, sources);
     return out;

@@ -12,8 +12,8 @@
 namespace hv::util {
 
 namespace {
-constexpr std::size_t kLineMax = 256;  // the message buffer
-constexpr std::size_t kRecord = 80;    // output record length
+constexpr std::size_t kLineMax = 256; // the message buffer
+constexpr std::size_t kRecord = 80;   // output record length
 constexpr std::string_view kSeverities = "WSEIF";
 
 std::ostream* g_out = nullptr;
@@ -38,7 +38,9 @@ std::ostream& console_out() { return g_out ? *g_out : std::cout; }
 void set_console_out(std::ostream* out) { g_out = out; }
 
 int say_status(std::string_view severity) {
-    const char c = severity.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(severity[0])));
+    const char c = severity.empty()
+                       ? ' '
+                       : static_cast<char>(std::toupper(static_cast<unsigned char>(severity[0])));
     const auto pos = kSeverities.find(c);
     return pos == std::string_view::npos ? 1 : static_cast<int>(pos);
 }
@@ -69,10 +71,12 @@ std::vector<std::string> say_lines(std::string_view tag, std::string_view severi
         if (hash == std::string_view::npos) hash = body.size();
         const auto piece = body.substr(start, hash - start);
         if (!piece.empty()) {
-            std::string line = prefix.empty() ? std::string(piece) : prefix + " " + std::string(piece);
+            std::string line =
+                prefix.empty() ? std::string(piece) : prefix + " " + std::string(piece);
             if (segment > 0 && !line.empty() && line[0] == '%') line[0] = '-';
             if (line.size() > kLineMax) line.resize(kLineMax);
-            for (std::size_t r = 0; r < line.size(); r += kRecord) records.push_back(line.substr(r, kRecord));
+            for (std::size_t r = 0; r < line.size(); r += kRecord)
+                records.push_back(line.substr(r, kRecord));
         }
         start = hash + 1;
     }
@@ -96,8 +100,6 @@ void osexit(int status) {
     std::exit(status);
 }
 
-void set_exit_handler(ExitHandler handler) {
-    g_exit = handler;
-}
+void set_exit_handler(ExitHandler handler) { g_exit = handler; }
 
 } // namespace hv::util

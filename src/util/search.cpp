@@ -59,9 +59,7 @@ struct Listing {
 };
 Listing g_listing;
 
-bool has_wildcard(std::string_view s) {
-    return s.find_first_of("*?") != std::string_view::npos;
-}
+bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
 int finish(int result, std::string_view first, std::string& found) {
     found = std::string(first);
@@ -157,7 +155,8 @@ int isearch(int mode, std::string_view name, std::string& found) {
     if (has_wildcard(last)) {
         for (const auto& entry : bosfind(dir, last, directories))
             g_listing.matches.push_back(dir + entry + dir_mark);
-        if (g_listing.matches.empty()) return finish(found::kNone, parse ? dir + last : std::string(), found);
+        if (g_listing.matches.empty())
+            return finish(found::kNone, parse ? dir + last : std::string(), found);
         g_listing.next = 1;
         return finish(found::kMatch, g_listing.matches.front(), found);
     }
@@ -167,7 +166,8 @@ int isearch(int mode, std::string_view name, std::string& found) {
         std::error_code ec;
         const auto status = fs::status(full, ec);
         const bool exists = !ec && fs::exists(status);
-        if (!exists || fs::is_directory(status) != directories) return finish(found::kNone, {}, found);
+        if (!exists || fs::is_directory(status) != directories)
+            return finish(found::kNone, {}, found);
     }
     g_listing.matches.push_back(full + dir_mark);
     g_listing.next = 1;

@@ -33,7 +33,8 @@ void spline_y2(const float* x, const float* y, int n, float yp1, float ypn, floa
         const float sig = (x[i] - x[i - 1]) / (x[i + 1] - x[i - 1]);
         const float p = sig * y2[i - 1] + 2.0f;
         y2[i] = (sig - 1.0f) / p;
-        const float d = (y[i + 1] - y[i]) / (x[i + 1] - x[i]) - (y[i] - y[i - 1]) / (x[i] - x[i - 1]);
+        const float d =
+            (y[i + 1] - y[i]) / (x[i + 1] - x[i]) - (y[i] - y[i - 1]) / (x[i] - x[i - 1]);
         u[i] = (6.0f * d / (x[i + 1] - x[i - 1]) - sig * u[i - 1]) / p;
     }
     float qn = 0.0f;
@@ -80,7 +81,8 @@ float nrsplint(const float* xa, const float* ya, const float* y2a, int n, float 
     if (h == 0.0f) say("nrSplint", "E", "Stop", "Identical elements in array XA");
     const float a = (xa[khi] - x) / h;
     const float b = (x - xa[klo]) / h;
-    return a * ya[klo] + b * ya[khi] + ((a * a * a - a) * y2a[klo] + (b * b * b - b) * y2a[khi]) * (h * h) / 6.0f;
+    return a * ya[klo] + b * ya[khi] +
+           ((a * a * a - a) * y2a[klo] + (b * b * b - b) * y2a[khi]) * (h * h) / 6.0f;
 }
 
 namespace {
@@ -90,13 +92,15 @@ void check_dimensions(std::string_view tag, int n, int nout) {
         say(tag, "E", "Not enough", "scratch space. Increase parameter NMAX");
 }
 
-void zero_range(std::string_view tag) { say(tag, "E", "zero range", "in- and output range must be non-zero"); }
+void zero_range(std::string_view tag) {
+    say(tag, "E", "zero range", "in- and output range must be non-zero");
+}
 
 constexpr int kPad = 8; // points carried over each end of a periodic line
 
 // One line: N input values Z (stride ZS) at X, NOUT outputs ZOUT (stride OS) at XOUT.
-void resample_line(int n, const float* x, const float* z, std::ptrdiff_t zs, int nout, const float* xout,
-                   float* zout, std::ptrdiff_t os, int option) {
+void resample_line(int n, const float* x, const float* z, std::ptrdiff_t zs, int nout,
+                   const float* xout, float* zout, std::ptrdiff_t os, int option) {
     const float bad = badr4();
     const bool periodic = (option & spline_periodic) != 0 && n > 1;
     // Valid points; a periodic line drops its last point, which repeats the first.
@@ -161,8 +165,8 @@ void grid(int n, float beg, float end, float* g) {
 
 } // namespace
 
-void splinex(int nx, int ny, const float* z, const float* x, int nxout, const float* xout, float* zout,
-             int option) {
+void splinex(int nx, int ny, const float* z, const float* x, int nxout, const float* xout,
+             float* zout, int option) {
     check_dimensions("SplineX", nx, nxout);
     if (nx > 1 && x[0] == x[nx - 1]) zero_range("SplineX");
     for (int j = 0; j < ny; ++j)
@@ -170,8 +174,8 @@ void splinex(int nx, int ny, const float* z, const float* x, int nxout, const fl
                       zout + static_cast<std::ptrdiff_t>(j) * nxout, 1, option);
 }
 
-void spliney(int nx, int ny, const float* z, const float* y, int nyout, const float* yout, float* zout,
-             int option) {
+void spliney(int nx, int ny, const float* z, const float* y, int nyout, const float* yout,
+             float* zout, int option) {
     check_dimensions("SplineY", ny, nyout);
     if (ny > 1 && y[0] == y[ny - 1]) zero_range("SplineY");
     for (int i = 0; i < nx; ++i) resample_line(ny, y, z + i, nx, nyout, yout, zout + i, nx, option);

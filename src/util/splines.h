@@ -36,11 +36,11 @@ inline constexpr int spline_periodic = 2;   // output positions wrap into the in
 // N > 1 stops it with code "zero range", "in- and output range must be non-zero".
 
 // Along the first dimension: ZOUT(NXOUT, NY) at positions XOUT(1..NXOUT).
-void splinex(int nx, int ny, const float* z, const float* x, int nxout, const float* xout, float* zout,
-             int option);
+void splinex(int nx, int ny, const float* z, const float* x, int nxout, const float* xout,
+             float* zout, int option);
 // Along the second dimension: ZOUT(NX, NYOUT) at positions YOUT(1..NYOUT).
-void spliney(int nx, int ny, const float* z, const float* y, int nyout, const float* yout, float* zout,
-             int option);
+void spliney(int nx, int ny, const float* z, const float* y, int nyout, const float* yout,
+             float* zout, int option);
 
 // As splinex / spliney on regular grids: the NX input points run evenly from
 // XBEG to XEND (a single point sits at XBEG), the NXOUT output points evenly

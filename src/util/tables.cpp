@@ -137,7 +137,8 @@ void nrratint(const float* xa, const float* ya, int n, float x, float& y, float&
     }
 }
 
-void nrinterpol(InterpMethod method, int n, const float* xa, const float* ya, int m, const float* x, float* y) {
+void nrinterpol(InterpMethod method, int n, const float* xa, const float* ya, int m, const float* x,
+                float* y) {
     if (n < 1) {
         for (int j = 0; j < m; ++j) y[j] = badr4();
         return;

@@ -36,6 +36,7 @@ enum class InterpMethod {
 // X(1..M) by METHOD. Positions outside the table are extrapolated from the
 // end points. A table of one point gives YA(1) everywhere; an empty table
 // gives the bad value.
-void nrinterpol(InterpMethod method, int n, const float* xa, const float* ya, int m, const float* x, float* y);
+void nrinterpol(InterpMethod method, int n, const float* xa, const float* ya, int m, const float* x,
+                float* y);
 
 } // namespace hv::util

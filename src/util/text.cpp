@@ -137,7 +137,8 @@ std::vector<FoundNumber> scan_numbers(std::string_view s) {
 
 namespace {
 template <class T>
-int scan_into(std::string_view tag, std::string_view s, std::span<T> values, std::string_view mask) {
+int scan_into(std::string_view tag, std::string_view s, std::span<T> values,
+              std::string_view mask) {
     const auto found = scan_numbers(s);
     std::size_t stored = 0;
     std::size_t selected = 0;

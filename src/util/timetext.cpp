@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 namespace hv::util {
 
@@ -101,8 +101,8 @@ std::string time_template_fill(std::string_view s, const TimeFields& t) {
             if (e == std::string_view::npos) e = s.size();
             const int n = static_cast<int>(e - i);
             const double scaled = std::round(t.fraction * std::pow(10.0, n));
-            const long long digits =
-                std::min(static_cast<long long>(scaled), static_cast<long long>(std::pow(10.0, n)) - 1);
+            const long long digits = std::min(static_cast<long long>(scaled),
+                                              static_cast<long long>(std::pow(10.0, n)) - 1);
             out += zero_padded(digits, n);
             i = e;
         } else {

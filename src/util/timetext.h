@@ -12,13 +12,13 @@ namespace hv::util {
 
 struct TimeFields {
     int year = 2000;
-    int month = 1;  // 1..12
-    int day = 1;    // day of month
-    int doy = 1;    // integer day of year
+    int month = 1; // 1..12
+    int day = 1;   // day of month
+    int doy = 1;   // integer day of year
     int hour = 0;
     int minute = 0;
     int second = 0;
-    double fraction = 0.0; // fraction of the second, already rounded by the caller
+    double fraction = 0.0;     // fraction of the second, already rounded by the caller
     bool has_fraction = false; // false: runs of "f" are left as they stand
     double jd = 2451544.5;     // Julian date
     double jepoch = 2000.0;    // Julian epoch

@@ -40,16 +40,16 @@ std::fstream& lun_stream(int iu);
 
 // Actions of iopenfile and bopenfile, combined with "|".
 namespace opn {
-inline constexpr int kOld = 0;            // an existing file (the default)
-inline constexpr int kNew = 1 << 0;       // a new file, which must not exist yet
-inline constexpr int kUnknown = 1 << 1;   // existing or new, either will do
-inline constexpr int kScratch = 1 << 2;   // deleted when the unit is freed
-inline constexpr int kDirect = 1 << 3;    // direct access, fixed-length records
-inline constexpr int kAppend = 1 << 4;    // sequential, positioned at the end
+inline constexpr int kOld = 0;              // an existing file (the default)
+inline constexpr int kNew = 1 << 0;         // a new file, which must not exist yet
+inline constexpr int kUnknown = 1 << 1;     // existing or new, either will do
+inline constexpr int kScratch = 1 << 2;     // deleted when the unit is freed
+inline constexpr int kDirect = 1 << 3;      // direct access, fixed-length records
+inline constexpr int kAppend = 1 << 4;      // sequential, positioned at the end
 inline constexpr int kUnformatted = 1 << 5; // raw bytes instead of text
-inline constexpr int kReclBytes = 1 << 6; // IRECL counts bytes, not 4-byte words
-inline constexpr int kRequired = 1 << 7;  // bopenfile: a name must be given
-inline constexpr int kNoPrompt = 1 << 8;  // bopenfile: never ask for a name
+inline constexpr int kReclBytes = 1 << 6;   // IRECL counts bytes, not 4-byte words
+inline constexpr int kRequired = 1 << 7;    // bopenfile: a name must be given
+inline constexpr int kNoPrompt = 1 << 8;    // bopenfile: never ask for a name
 } // namespace opn
 
 // Obtains a unit and opens NAME on it; returns the unit or 0. An open that

@@ -52,20 +52,14 @@ void read_to_stderr(const std::string& file) {
     bread_wso(file, NBINF, z.data(), nlng, nlat);
 }
 
-float latitude(int j) {
-    return -90.0f + 5.0f * static_cast<float>(j - 1);
-}
+float latitude(int j) { return -90.0f + 5.0f * static_cast<float>(j - 1); }
 
 // Test values: row j of column i, exact in 4 decimals.
-float value29(int i, int j) {
-    return 0.5f * static_cast<float>(i) + static_cast<float>(j);
-}
+float value29(int i, int j) { return 0.5f * static_cast<float>(i) + static_cast<float>(j); }
 
 // A field linear in latitude (degrees), which the natural spline through the
 // 30 sine-latitude values reproduces: column i at latitude LAT.
-float linear(int i, float lat) {
-    return 0.1f * static_cast<float>(i) + 0.05f * lat;
-}
+float linear(int i, float lat) { return 0.1f * static_cast<float>(i) + 0.05f * lat; }
 
 float sine_latitude(int k) { // k = 1..30, south to north
     return static_cast<float>(std::asin((2.0 * k - 31.0) / 30.0) * 180.0 / std::numbers::pi);
@@ -74,15 +68,13 @@ float sine_latitude(int k) { // k = 1..30, south to north
 // The 29 values of column I from north to south, as text maps hold them.
 std::vector<float> column29(int i) {
     std::vector<float> v;
-    for (int j = 33; j >= 5; --j)
-        v.push_back(value29(i, j));
+    for (int j = 33; j >= 5; --j) v.push_back(value29(i, j));
     return v;
 }
 
 std::vector<float> column30(int i) {
     std::vector<float> v;
-    for (int k = 30; k >= 1; --k)
-        v.push_back(linear(i, sine_latitude(k)));
+    for (int k = 30; k >= 1; --k) v.push_back(linear(i, sine_latitude(k)));
     return v;
 }
 
@@ -106,8 +98,7 @@ void expect_map(const Map& m, const std::vector<int>& columns, F value, float to
 
 std::vector<int> all_columns() {
     std::vector<int> c;
-    for (int i = 1; i <= 73; ++i)
-        c.push_back(i);
+    for (int i = 1; i <= 73; ++i) c.push_back(i);
     return c;
 }
 
@@ -158,8 +149,7 @@ TEST(BReadWso, PartialRotationIsReportedAndKept) {
 
     // The rotation ending in the next one's record at 360 is complete.
     std::string next;
-    for (int k = 0; k < 72; ++k)
-        next += ct_group(1964, 360 - 5 * k, column29(73 - k));
+    for (int k = 0; k < 72; ++k) next += ct_group(1964, 360 - 5 * k, column29(73 - k));
     next += ct_group(1965, 360, column29(1));
     const Map whole = read(dir.write("next.dat", next));
     expect_map(whole, all_columns(), value29, 0.0f);
@@ -372,8 +362,7 @@ TEST(BReadWso, UnusableTextValuesAreMissing) {
     const Map m = read(dir.write("gaps.dat", text + "_______\n"));
     ASSERT_TRUE(m.ok);
     expect_column_with_gaps(m, 40, {30, 20, 10, 1});
-    for (int i : {1, 39, 41, 73})
-        expect_column_with_gaps(m, i, {});
+    for (int i : {1, 39, 41, 73}) expect_column_with_gaps(m, i, {});
     EXPECT_EQ(m.messages,
               "%BRead_WSO-W-$HVB/gaps.dat, 4 values NaN, Inf or beyond 1000: missing\n");
 
@@ -420,8 +409,7 @@ TEST(BReadWso, UnusableFitsPixelsAreMissing) {
 
     // 29 rows of 8-byte reals with a fill value no 4-byte real can hold.
     std::vector<double> image29;
-    for (float x : fits_image(29, false))
-        image29.push_back(x);
+    for (float x : fits_image(29, false)) image29.push_back(x);
     image29[at(5, 7)] = 9e99;
     const std::string f29 = dir / "fill29.fts";
     write_fits_double(f29, 73, 29, image29);

@@ -53,8 +53,7 @@ TEST(BFieldChoose, NamedCollectionsAreStoredAndReported) {
     const Choice none = choose({});
     EXPECT_FALSE(none.result);
     EXPECT_EQ(none.messages, "");
-    for (int k = 0; k <= 4; ++k)
-        EXPECT_EQ(bfield_cwild(k), "") << k;
+    for (int k = 0; k <= 4; ++k) EXPECT_EQ(bfield_cwild(k), "") << k;
 }
 
 TEST(BFieldChoose, ShortDescriptionsBecomeTemplatesUnderDat) {

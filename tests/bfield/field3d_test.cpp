@@ -57,9 +57,7 @@ void fill_store(bool time_dependent) {
     hv::output::t3d_set(16, 2, lat);
 }
 
-double latitude(int j) {
-    return ((j - 1) * 2.0 / (kNLat - 1) - 1.0) * 90.0;
-}
+double latitude(int j) { return ((j - 1) * 2.0 / (kNLat - 1) - 1.0) * 90.0; }
 
 // The run-long arrays of the last 3D evaluation: the Earth's times with a gap
 // before the last one, foot-points a quarter (level 2) and a half rotation
@@ -87,8 +85,7 @@ struct Flow {
                         const double c = 428.5979 * std::cos(latitude(j) * std::numbers::pi / 180);
                         v(i, j, l, k) = static_cast<float>(l == 2 ? 2.0 * c : c);
                     }
-        for (int k = 1; k <= kNT; ++k)
-            v(7, 4, 1, k) = B;
+        for (int k = 1; k <= kNT; ++k) v(7, 4, 1, k) = B;
     }
     void run(int it, int nt) { write3d_bbt(xcbe, it, nt, tt3d, xc3dt, v3dt, br2dt, br3d, bt3d); }
 };
@@ -96,8 +93,7 @@ struct Flow {
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
 }
 
@@ -126,8 +122,7 @@ class Write3dBbt : public ::testing::Test {
         // "wso": maps of rotations 1964 and 1965 at 207.5 and 208.5; the
         // others named by their end at longitude 180, made 0.152 rotation
         // before it: 207.348 and 208.348.
-        for (const char* sub : {"wso", "wsn", "nso"})
-            dir.mkdir(sub);
+        for (const char* sub : {"wso", "wsn", "nso"}) dir.mkdir(sub);
         write_map(dir / "wso/wso1964.fts", 1);
         write_map(dir / "wso/wso1965.fts", 2);
         write_map(dir / "wsn/wso1964_180.fts", 3);
@@ -240,8 +235,7 @@ TEST_F(Write3dBbt, FieldAlongTheFlowOneFilePerTimeAndCollection) {
     // Half a rotation back in time lies before the run's first time: level 3
     // of the first output time has no field.
     for (int j = 1; j <= kNLat; ++j)
-        for (int i = 1; i <= kNLng; ++i)
-            EXPECT_EQ(br[at(i, j, 3)], flag) << i << "," << j;
+        for (int i = 1; i <= kNLng; ++i) EXPECT_EQ(br[at(i, j, 3)], flag) << i << "," << j;
 
     // The last file written is that of "nso_noaa" at 208.25, the third time
     // of the run: BR2DT still holds that collection's r^2*B_r maps.

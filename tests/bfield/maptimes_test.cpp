@@ -36,13 +36,9 @@ void set_grid(int ntim, float rref) {
 
 // Output column I of a window whose first column lies OFFSET columns (5
 // degrees each) into a file map's rotation: the file-map column it falls on.
-int file_column(int i, int offset) {
-    return 1 + (offset + 4 * (i - 1)) % 72;
-}
+int file_column(int i, int offset) { return 1 + (offset + 4 * (i - 1)) % 72; }
 // Output row J (20 degrees apart) on the file map's rows (5 degrees apart).
-int file_row(int j) {
-    return 1 + 4 * (j - 1);
-}
+int file_row(int j) { return 1 + 4 * (j - 1); }
 
 // Checks slab T of B against VALUE(file column, file row), scaled by 1000;
 // the polar rows have no data.

@@ -67,7 +67,10 @@ struct ArgCase {
 
 TEST(ForeignArg, SplitsEntriesAndSwitches) {
     const ArgCase cases[] = {
-        {{"nagoya=/d/nagoya.????", "wind=/w/????_WIND"}, 3, {"nagoya=/d/nagoya.????", "wind=/w/????_WIND"}, ""},
+        {{"nagoya=/d/nagoya.????", "wind=/w/????_WIND"},
+         3,
+         {"nagoya=/d/nagoya.????", "wind=/w/????_WIND"},
+         ""},
         {{"-quiet", "ace=x"}, 3, {"ace=x"}, "-quiet"},
         {{"a--b"}, 3, {"a-b"}, ""},
         {{"a-b"}, 3, {"a"}, "-b"},
@@ -89,16 +92,14 @@ TEST(ForeignArg, SplitsEntriesAndSwitches) {
 }
 
 TEST(ForeignArg, ListsUnlessCallerSaysQuiet) {
-    EXPECT_EQ(split({"-quiet", "ace=x"}, 3).listing,
-              "%ForeignArg-I-=, ========\n"
-              "%ForeignArg-I-Arg 1, ace=x\n"
-              "%ForeignArg-I-key, -quiet\n"
-              "%ForeignArg-I-=, ========\n");
-    EXPECT_EQ(split({"x", "-5"}, 3).listing,
-              "%ForeignArg-I-=, ========\n"
-              "%ForeignArg-I-Arg 1, x\n"
-              "%ForeignArg-I-Arg 2, -5\n"
-              "%ForeignArg-I-=, ========\n");
+    EXPECT_EQ(split({"-quiet", "ace=x"}, 3).listing, "%ForeignArg-I-=, ========\n"
+                                                     "%ForeignArg-I-Arg 1, ace=x\n"
+                                                     "%ForeignArg-I-key, -quiet\n"
+                                                     "%ForeignArg-I-=, ========\n");
+    EXPECT_EQ(split({"x", "-5"}, 3).listing, "%ForeignArg-I-=, ========\n"
+                                             "%ForeignArg-I-Arg 1, x\n"
+                                             "%ForeignArg-I-Arg 2, -5\n"
+                                             "%ForeignArg-I-=, ========\n");
     const auto quiet = split({"-v", "ace=x"}, 3, "quiet");
     EXPECT_EQ(quiet.listing, "");
     EXPECT_EQ(quiet.cvar, (V{"ace=x", "", ""}));
@@ -114,7 +115,8 @@ TEST(ForeignArg, LengthLimits) {
     EXPECT_EQ(l, 500);
     EXPECT_EQ(line, "  x " + long_arg + " " + std::string(195, 'a'));
 
-    const auto s = split({std::string(150, 'e'), "-" + std::string(80, 's'), "-" + std::string(80, 't')}, 1);
+    const auto s =
+        split({std::string(150, 'e'), "-" + std::string(80, 's'), "-" + std::string(80, 't')}, 1);
     EXPECT_EQ(s.cvar, V{std::string(100, 'e')});
     EXPECT_EQ(s.carg, "-" + std::string(80, 's') + "-" + std::string(18, 't'));
 
@@ -124,7 +126,7 @@ TEST(ForeignArg, LengthLimits) {
 }
 
 class Templates : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dat = dir.path();
         dir.mkdir("nagoya/daily");
@@ -140,7 +142,7 @@ protected:
 TEST_F(Templates, ForeignFileFindsKeys) {
     const V cvar{"nagoya=/d/nagoya.????", "wind=/w/????_WIND", "NAGOYA=/e/n????"};
     EXPECT_EQ(foreignfile(3, cvar, "wind"), "/w/????_WIND");
-    EXPECT_EQ(foreignfile(3, cvar, "nagoya"), "/e/n????");  // upper case, later entry wins
+    EXPECT_EQ(foreignfile(3, cvar, "nagoya"), "/e/n????"); // upper case, later entry wins
     EXPECT_EQ(foreignfile(2, cvar, "NAGOYA"), "/d/nagoya.????");
     EXPECT_EQ(foreignfile(-4, cvar, "ace"), "");
     EXPECT_EQ(foreignfile(-2, V{"Nagoya=/n?", "swace=/s?"}, "nagoya"), "");
@@ -150,7 +152,10 @@ TEST_F(Templates, ForeignFileFindsKeys) {
 }
 
 TEST_F(Templates, FileSelectionBuildsTemplates) {
-    struct Case { std::string name; std::string cfile; };
+    struct Case {
+        std::string name;
+        std::string cfile;
+    };
     const Case cases[] = {
         {"x(2).dat," + dat, dat + "/x??.dat"},
         {"x(0).dat," + dat, dat + "/x*.dat????"},
@@ -171,7 +176,10 @@ TEST_F(Templates, FileSelectionBuildsTemplates) {
 }
 
 TEST_F(Templates, FileSelectionStops) {
-    struct Case { std::string name; std::string line; };
+    struct Case {
+        std::string name;
+        std::string line;
+    };
     const Case cases[] = {
         {"nagoya,,weekly", "%FileSelection-E-" + dat + "/nagoya/weekly/, non-existent directory"},
         {"  ", "%FileSelection-E-Missing, file info"},
@@ -179,5 +187,6 @@ TEST_F(Templates, FileSelectionStops) {
         {"dir/", "%FileSelection-E-dir/, invalid file info"},
     };
     for (const auto& c : cases)
-        EXPECT_EXIT(select_to_stderr(c.name), ::testing::ExitedWithCode(2), "^" + escaped(c.line) + "\n$");
+        EXPECT_EXIT(select_to_stderr(c.name), ::testing::ExitedWithCode(2),
+                    "^" + escaped(c.line) + "\n$");
 }

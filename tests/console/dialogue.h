@@ -13,7 +13,7 @@
 namespace hv::testing {
 
 class Dialogue : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { hv::util::set_console_out(&out_); }
     void TearDown() override {
         hv::console::set_console_in(nullptr);
@@ -28,7 +28,7 @@ protected:
     std::string output() const { return out_.str(); }
     void clear_output() { out_.str(""); }
 
-private:
+  private:
     std::istringstream in_;
     std::ostringstream out_;
 };

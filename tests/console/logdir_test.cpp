@@ -15,7 +15,7 @@ constexpr const char* kPattern = "g?????.";
 // The logical $HVCAM points at one directory, the working directory is
 // another; either may be given Cambridge map files.
 class LogDir : public hv::testing::Dialogue {
-protected:
+  protected:
     void SetUp() override {
         Dialogue::SetUp();
         env.set("HVCAM", logical_dir.path());
@@ -80,7 +80,8 @@ TEST_F(LogDir, AsksUntilTheDirectoryGivenHoldsFiles) {
     const std::string q = "Set $HVCAM directory (0=Exit)";
     EXPECT_EQ(output(), hv::console::prompt_line_char(q, logical_dir.path() + "/") +
                             hv::console::prompt_line_char(q, work_dir.path() + "/") +
-                            "%SetLog2Dir-I-Found, " + maps.path() + "/ contains files matching g?????.\n");
+                            "%SetLog2Dir-I-Found, " + maps.path() +
+                            "/ contains files matching g?????.\n");
 }
 
 TEST(LogDirStop, AnswerZeroEndsTheRun) {
@@ -93,5 +94,6 @@ TEST(LogDirStop, AnswerZeroEndsTheRun) {
             std::string dir;
             setlog2dir(1, "$HVCAM_UNDEFINED", kPattern, dir);
         },
-        ::testing::ExitedWithCode(3), "Set \\$HVCAM_UNDEFINED directory \\(0=Exit\\) +<  \\./ >%SetLog2Dir-I-StopPlay, Exit\n$");
+        ::testing::ExitedWithCode(3),
+        "Set \\$HVCAM_UNDEFINED directory \\(0=Exit\\) +<  \\./ >%SetLog2Dir-I-StopPlay, Exit\n$");
 }

@@ -29,7 +29,7 @@ bool any_unit_in_use() {
 }
 
 class OpenFile : public hv::testing::Dialogue {
-protected:
+  protected:
     void TearDown() override {
         hv::util::ifreealllun();
         Dialogue::TearDown();
@@ -64,7 +64,8 @@ TEST_F(OpenFile, RequiredNameMissingIsReportedThenAsked) {
     int iu = 0;
     std::string cfile = "   ";
     EXPECT_FALSE(bopenfile(opn::kRequired, iu, cfile, 0));
-    EXPECT_EQ(output(), "%bOpenFile-W-Try, input requested, but no file specified\n" + file_prompt("OLD"));
+    EXPECT_EQ(output(),
+              "%bOpenFile-W-Try, input requested, but no file specified\n" + file_prompt("OLD"));
 
     clear_output();
     EXPECT_FALSE(bopenfile(opn::kRequired | opn::kNoPrompt, iu, cfile, 0));
@@ -122,9 +123,12 @@ TEST_F(OpenFile, NewFileIsCreated) {
     // must not reopen it, nor make a file named with the wildcard.
     cfile = dir.path() + "/model.*";
     EXPECT_FALSE(bopenfile(opn::kNew | opn::kNoPrompt, iu, cfile, 0));
-    EXPECT_FALSE(bopenfile(opn::kUnknown | opn::kNoPrompt, iu, cfile = dir.path() + "/none*.txt", 0));
+    EXPECT_FALSE(
+        bopenfile(opn::kUnknown | opn::kNoPrompt, iu, cfile = dir.path() + "/none*.txt", 0));
     EXPECT_EQ(iu, 0);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(OpenFile, GzipInputIsReadThroughAScratchCopy) {

@@ -70,15 +70,16 @@ TEST_P(AskYn, ForecastMode) {
     EXPECT_EQ(output(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, AskYn,
-    ::testing::Values(YesNoCase{"\n", false, 1}, YesNoCase{"y\n", true, 1}, YesNoCase{"Ye\n", true, 1},
-                      YesNoCase{"YES\n", true, 1}, YesNoCase{"yesterday\n", true, 1},
-                      YesNoCase{"n\n", false, 1}, YesNoCase{"No\n", false, 1},
-                      YesNoCase{"maybe\nyes\n", true, 2}, YesNoCase{"nope\n\n", false, 2},
-                      // cut to three blanks, this names neither word
-                      YesNoCase{"   no\nn\n", false, 2}, YesNoCase{"x\r\nY\r\n", true, 2}));
-
+INSTANTIATE_TEST_SUITE_P(Answers, AskYn,
+                         ::testing::Values(YesNoCase{"\n", false, 1}, YesNoCase{"y\n", true, 1},
+                                           YesNoCase{"Ye\n", true, 1}, YesNoCase{"YES\n", true, 1},
+                                           YesNoCase{"yesterday\n", true, 1},
+                                           YesNoCase{"n\n", false, 1}, YesNoCase{"No\n", false, 1},
+                                           YesNoCase{"maybe\nyes\n", true, 2},
+                                           YesNoCase{"nope\n\n", false, 2},
+                                           // cut to three blanks, this names neither word
+                                           YesNoCase{"   no\nn\n", false, 2},
+                                           YesNoCase{"x\r\nY\r\n", true, 2}));
 
 TEST_F(Dialogue, AskYnShowsYesAndTheCallersDefault) {
     answers("\n\n");
@@ -99,7 +100,8 @@ TEST_F(Dialogue, AskYnLongQuestionStillAcceptsLowerCase) {
     bool answer = false;
     askyn("Do you want the velocity error to limit HR velocities?$no", answer);
     EXPECT_TRUE(answer);
-    EXPECT_EQ(output(), line(1, "Do you want the velocity error to limit HR velocities? (YES/NO)$", 1, " NO"));
+    EXPECT_EQ(output(), line(1, "Do you want the velocity error to limit HR velocities? (YES/NO)$",
+                             1, " NO"));
 }
 
 // ---- askwhat -----------------------------------------------------------------
@@ -156,7 +158,8 @@ TEST(AskWhatPrompt, OptionListAndDefault) {
     EXPECT_EQ(p.dflt, 3);
     EXPECT_EQ(p.dflt_text, " both?");
     // The option list is held to 60 characters, the default text to 18.
-    askwhatprmpt("Pick: a very long first option name here, " + std::string(40, 'z') + "$1$1", 1, p);
+    askwhatprmpt("Pick: a very long first option name here, " + std::string(40, 'z') + "$1$1", 1,
+                 p);
     EXPECT_EQ(p.options.size(), 60u);
     EXPECT_EQ(p.dflt_text, " a very long first");
     // Without "$": base 1, the caller's choice raised to it.
@@ -173,8 +176,8 @@ TEST_F(Dialogue, RangeLineOnceThenOutOfRangeAnswerBecomesDefault) {
     askr4("Minimum elongation for V-data$0$180$", v);
     EXPECT_EQ(v, -999.0f); // the stop value is accepted outside the range
     const std::string q = "Minimum elongation for V-data";
-    EXPECT_EQ(output(), blanks(11) + "Please, select from range [0,180]\n" + line(14, q, 15, "11.5") +
-                            line(14, q, 15, "180"));
+    EXPECT_EQ(output(), blanks(11) + "Please, select from range [0,180]\n" +
+                            line(14, q, 15, "11.5") + line(14, q, 15, "180"));
 }
 
 TEST_F(Dialogue, CarringtonRotationStopValueAndClampedDefault) {
@@ -184,15 +187,16 @@ TEST_F(Dialogue, CarringtonRotationStopValueAndClampedDefault) {
     float v = 1964.6f;
     askr4(question, v);
     EXPECT_EQ(v, 0.0f);
-    EXPECT_EQ(output(), blanks(9) + "Please, select from range [1625,2300]\n" + line(14, q, 14, "1964.6"));
+    EXPECT_EQ(output(),
+              blanks(9) + "Please, select from range [1625,2300]\n" + line(14, q, 14, "1964.6"));
 
     clear_output();
     answers("1500\n\n");
     v = 3000.0f; // the default is moved into the range first
     askr4(question, v);
     EXPECT_EQ(v, 1625.0f);
-    EXPECT_EQ(output(), blanks(9) + "Please, select from range [1625,2300]\n" + line(14, q, 14, "2300") +
-                            line(14, q, 14, "1625"));
+    EXPECT_EQ(output(), blanks(9) + "Please, select from range [1625,2300]\n" +
+                            line(14, q, 14, "2300") + line(14, q, 14, "1625"));
 }
 
 TEST_F(Dialogue, NumericAnswersThatAreNotOneNumberAskAgain) {
@@ -201,7 +205,8 @@ TEST_F(Dialogue, NumericAnswersThatAreNotOneNumberAskAgain) {
     askr4(" G-level temporal filter?", v);
     EXPECT_EQ(v, 0.65f);
     const std::string q = " G-level temporal filter?"; // leading blank kept, no range line
-    EXPECT_EQ(output(), line(16, q, 17, "0.65") + line(16, q, 17, "0.65") + line(16, q, 17, "0.65"));
+    EXPECT_EQ(output(),
+              line(16, q, 17, "0.65") + line(16, q, 17, "0.65") + line(16, q, 17, "0.65"));
 }
 
 TEST_F(Dialogue, NumericAnswerIsCutAt18Characters) {
@@ -236,8 +241,8 @@ TEST_P(AskI4, TruncatesTowardZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, AskI4,
-                         ::testing::Values(IntCase{"3.9\n", 3}, IntCase{"-2.7\n", -2}, IntCase{"\n", 18},
-                                           IntCase{"20\n", 20},
+                         ::testing::Values(IntCase{"3.9\n", 3}, IntCase{"-2.7\n", -2},
+                                           IntCase{"\n", 18}, IntCase{"20\n", 20},
                                            // beyond a 4-byte integer: asked again
                                            IntCase{"1e12\n7\n", 7}));
 
@@ -245,7 +250,8 @@ TEST_F(Dialogue, AskI4RangeAppliesBeforeTruncation) {
     answers("5.5\n\n");
     int n = 1;
     aski4("Count$0$5.2$", n);
-    EXPECT_EQ(n, 5); // 5.5 lies above 5.2: the bound becomes the default, then the empty line takes it
+    EXPECT_EQ(n,
+              5); // 5.5 lies above 5.2: the bound becomes the default, then the empty line takes it
 }
 
 TEST(AskLimit, RangeAndStopValue) {
@@ -314,7 +320,7 @@ TEST(AskCharKeywords, ParsedRightToLeftAndWithin64Characters) {
 }
 
 class AskCharFiles : public Dialogue {
-protected:
+  protected:
     hv::testing::TempDir dir;
 };
 
@@ -328,7 +334,8 @@ TEST_F(AskCharFiles, FileKeywordReasksWithRejectedLineUntilAFileMatches) {
     // The default is shown resolved; the rejected line is offered as the next
     // default, and an empty line takes it (and is rejected again).
     const auto resolved = std::filesystem::current_path().string() + "/obs/a1.dat";
-    EXPECT_EQ(output(), prompt_line_char("Data file", resolved) + prompt_line_char("Data file", "nothing_here.dat") +
+    EXPECT_EQ(output(), prompt_line_char("Data file", resolved) +
+                            prompt_line_char("Data file", "nothing_here.dat") +
                             prompt_line_char("Data file", "nothing_here.dat"));
 }
 
@@ -419,11 +426,17 @@ TEST_P(EndOfInput, EndsTheRunNamingTheQuestion) {
 INSTANTIATE_TEST_SUITE_P(
     Prompts, EndOfInput,
     ::testing::Values(
-        EofCase{"askr4", eof_askr4, "\n%AskR4-E-EOF, input ended, no answer to \"Velocity time hole filter\\?\"\n$"},
-        EofCase{"aski4", eof_aski4, "\n%AskI4-E-EOF, input ended, no answer to \"No. Rotations averaged\"\n$"},
-        EofCase{"askyn", eof_askyn, "\n%AskChar-E-EOF, input ended, no answer to \"Forecast mode\\? \\(YES/NO\\)\"\n$"},
-        EofCase{"askwhat", eof_askwhat, "%AskChar-E-EOF, input ended, no answer to \"Deconvolve: velocity, G-level, both\\?\""},
-        EofCase{"askr8", eof_askr8, "%AskR8-E-EOF, input ended, no answer to \"Modified Julian Day \\(0 = STOP\\)\""}),
+        EofCase{"askr4", eof_askr4,
+                "\n%AskR4-E-EOF, input ended, no answer to \"Velocity time hole filter\\?\"\n$"},
+        EofCase{"aski4", eof_aski4,
+                "\n%AskI4-E-EOF, input ended, no answer to \"No. Rotations averaged\"\n$"},
+        EofCase{"askyn", eof_askyn,
+                "\n%AskChar-E-EOF, input ended, no answer to \"Forecast mode\\? \\(YES/NO\\)\"\n$"},
+        EofCase{
+            "askwhat", eof_askwhat,
+            "%AskChar-E-EOF, input ended, no answer to \"Deconvolve: velocity, G-level, both\\?\""},
+        EofCase{"askr8", eof_askr8,
+                "%AskR8-E-EOF, input ended, no answer to \"Modified Julian Day \\(0 = STOP\\)\""}),
     [](const ::testing::TestParamInfo<EofCase>& info) { return std::string(info.param.name); });
 
 TEST(EndOfInputAfterAnswers, ReaskingStopsAtTheEnd) {

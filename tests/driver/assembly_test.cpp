@@ -38,7 +38,7 @@ TEST(DistanceAu, SolarRadiiAndTheSolarSurface) {
 }
 
 class Screening : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { util::set_console_out(&out); }
     void TearDown() override { util::set_console_out(nullptr); }
 
@@ -60,8 +60,8 @@ TEST_F(Screening, ForecastCutOffRemovesLaterYearsAndYearZero) {
     velocity(1, "SRC1     ", 2000, 100.0, 400.0f);
     velocity(2, "SRC2     ", 2000, 150.0, 1300.0f); // above VLIMM
     velocity(3, "SRC3     ", 2000, 182.25, 500.0f);
-    velocity(4, "SRC4     ", 2001, 10.0, 450.0f);   // next year, smaller day
-    velocity(5, "SRC5     ", 0, 50.0, 450.0f);      // no year
+    velocity(4, "SRC4     ", 2001, 10.0, 450.0f); // next year, smaller day
+    velocity(5, "SRC5     ", 0, 50.0, 450.0f);    // no year
     velocity(6, "SRC6     ", 2000, 182.75, 450.0f);
     run->NLV = 6;
     screen_observations(*run);

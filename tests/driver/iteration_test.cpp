@@ -51,8 +51,7 @@ class DensityFit : public ::testing::Test {
             r.NBSG[std::size_t(n - 1)] = 1;
             r.gwork.doys8[std::size_t(n - 1)] = 100.0 + n;
         }
-        for (int n = 1; n <= 2; ++n)
-            r.w.wg.wts(1, n) = 1.0f;
+        for (int n = 1; n <= 2; ++n) r.w.wg.wts(1, n) = 1.0f;
         for (int m = 1; m <= 2; ++m) {
             r.w.ins.wtsd(m) = 1.0f;
             r.w.ins.rpx(m) = 1.0f;

@@ -67,8 +67,7 @@ TEST_F(E2E, DefaultAnswersGiveTheGoldenTranscriptAndOfferTheInitialValues) {
         {"Output a Ulysses parameter filled file? (YES/NO)", "YES"},
         {"Do you want to make a magnetic map? (YES/NO)", "NO"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(find_prompt(out, c.question).dflt, c.dflt) << c.question;
+    for (const auto& c : cases) EXPECT_EQ(find_prompt(out, c.question).dflt, c.dflt) << c.question;
     // A period in 2000: no STEREO or MESSENGER questions.
     EXPECT_FALSE(asked(out, "Output a STEREO A parameter file? (YES/NO)"));
 
@@ -81,13 +80,10 @@ TEST_F(E2E, DefaultAnswersGiveTheGoldenTranscriptAndOfferTheInitialValues) {
         const std::string name = e.path().filename().string();
         ++kinds[name.substr(0, 4)];
     }
-    for (const char* kind : {"er1_", "er2_", "nv3h"})
-        EXPECT_GT(kinds[kind], 0) << kind;
+    for (const char* kind : {"er1_", "er2_", "nv3h"}) EXPECT_GT(kinds[kind], 0) << kind;
     EXPECT_EQ(kinds["er1_"], kinds["er2_"]);
-    for (const char* series : {"Ea_1", "E3_1", "e3_1"})
-        EXPECT_EQ(kinds[series], 1) << series;
-    for (const char* kind : {"nv3d", "nv3f", "nv3o", "nv3b"})
-        EXPECT_EQ(kinds[kind], 0) << kind;
+    for (const char* series : {"Ea_1", "E3_1", "e3_1"}) EXPECT_EQ(kinds[series], 1) << series;
+    for (const char* kind : {"nv3d", "nv3f", "nv3o", "nv3b"}) EXPECT_EQ(kinds[kind], 0) << kind;
 }
 
 } // namespace

@@ -40,8 +40,7 @@ class ProductRun : public E2E {
     std::vector<std::string> lines(const std::string& name) const {
         std::istringstream in(slurp(helvox.scratch() + "/" + name));
         std::vector<std::string> v;
-        for (std::string l; std::getline(in, l);)
-            v.push_back(l);
+        for (std::string l; std::getline(in, l);) v.push_back(l);
         return v;
     }
 };
@@ -53,8 +52,7 @@ inline bool contains(const std::string& text, const std::string& part) {
 // The questions asked, in order.
 inline std::vector<std::string> questions(const std::string& out) {
     std::vector<std::string> q;
-    for (const auto& p : prompts(out))
-        q.push_back(p.question);
+    for (const auto& p : prompts(out)) q.push_back(p.question);
     return q;
 }
 

@@ -58,9 +58,7 @@ struct OutOfRange {
     std::string dflt;                                       // offered when asked again
 };
 
-void PrintTo(const OutOfRange& c, std::ostream* os) {
-    *os << '"' << c.question << '"';
-}
+void PrintTo(const OutOfRange& c, std::ostream* os) { *os << '"' << c.question << '"'; }
 
 // Test names: the question refused, in letters and digits.
 std::string case_name(const ::testing::TestParamInfo<OutOfRange>& info) {

@@ -117,10 +117,8 @@ Result Helvox::run(const std::vector<std::string>& answers, const std::string& s
     const std::string err_name = scratch_ + "/stderr.txt";
     {
         std::ofstream in(in_name);
-        for (const auto& a : answers)
-            in << a << '\n';
-        for (int i = 0; i < 400; ++i)
-            in << '\n';
+        for (const auto& a : answers) in << a << '\n';
+        for (int i = 0; i < 400; ++i) in << '\n';
     }
 
     std::vector<std::string> env_storage;
@@ -128,11 +126,9 @@ Result Helvox::run(const std::vector<std::string>& answers, const std::string& s
         if (!owned(*e)) env_storage.emplace_back(*e);
     env_storage.push_back("TEMP=" + scratch_);
     env_storage.push_back("HOME=" + scratch_);
-    for (const auto& [name, value] : env_)
-        env_storage.push_back(name + "=" + value);
+    for (const auto& [name, value] : env_) env_storage.push_back(name + "=" + value);
     std::vector<char*> envp;
-    for (auto& e : env_storage)
-        envp.push_back(e.data());
+    for (auto& e : env_storage) envp.push_back(e.data());
     envp.push_back(nullptr);
 
     std::vector<std::string> arg_storage{HELVOX_BINARY};
@@ -141,8 +137,7 @@ Result Helvox::run(const std::vector<std::string>& answers, const std::string& s
         arg_storage.push_back(a);
     }
     std::vector<char*> argv;
-    for (auto& a : arg_storage)
-        argv.push_back(a.data());
+    for (auto& a : arg_storage) argv.push_back(a.data());
     argv.push_back(nullptr);
 
     // The output of an earlier run must not be mistaken for this one's.
@@ -198,8 +193,7 @@ Helvox::answers_for(const std::vector<std::pair<std::string, std::string>>& keye
         // Every question comes before the time grids are reported.
         const auto asked = prompts(run(answers, kAfterDialogue).out);
         std::size_t j = after;
-        while (j < asked.size() && asked[j].question.find(question) == std::string::npos)
-            ++j;
+        while (j < asked.size() && asked[j].question.find(question) == std::string::npos) ++j;
         if (j == asked.size()) {
             ADD_FAILURE() << "question \"" << question << "\" is not asked";
             return answers;

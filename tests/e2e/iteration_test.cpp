@@ -15,8 +15,7 @@ const std::string kWholeRun;
 
 int count(const std::string& text, const std::string& part) {
     int n = 0;
-    for (auto p = text.find(part); p != std::string::npos; p = text.find(part, p + 1))
-        ++n;
+    for (auto p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
     return n;
 }
 

@@ -55,8 +55,7 @@ TEST_F(E2E, MagneticMapWritesTheFieldOfEachNamedCollection) {
 
     std::istringstream in(slurp(helvox.scratch() + "/" + wso.front()));
     std::vector<std::string> l;
-    for (std::string s; std::getline(in, s);)
-        l.push_back(s);
+    for (std::string s; std::getline(in, s);) l.push_back(s);
     ASSERT_GT(l.size(), 37u);
     EXPECT_EQ(l[3], "; File name prefix: wsoo");
     EXPECT_TRUE(l[22].starts_with("; Dimensions (nLng,nLat,nRad,nTim): 55 10 31 ")) << l[22];

@@ -145,8 +145,7 @@ TEST_F(Products, ProxyVelocityMapsStartTheStepsTheyCover) {
         std::ofstream f(helvox.scratch() + "/dat/proxy/v1964.084");
         f << "; proxy velocity\n";
         for (int row = 0; row < 10; ++row) {
-            for (int col = 0; col < 55; ++col)
-                f << (col == 3 && row == 4 ? " -999.999" : " 450.0");
+            for (int col = 0; col < 55; ++col) f << (col == 3 && row == 4 ? " -999.999" : " 450.0");
             f << '\n';
         }
     }

@@ -63,24 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hv::fuzz::run([&] {
         for (;;) {
             switch (pick) {
-            case 0:
-                askyn(question, yn);
-                break;
-            case 1:
-                aski4(question, i4);
-                break;
-            case 2:
-                askr4(question, r4);
-                break;
-            case 3:
-                askr8(question, r8);
-                break;
-            case 4:
-                askwhat(question, choice);
-                break;
-            default:
-                askchar(question, text);
-                break;
+            case 0: askyn(question, yn); break;
+            case 1: aski4(question, i4); break;
+            case 2: askr4(question, r4); break;
+            case 3: askr8(question, r8); break;
+            case 4: askwhat(question, choice); break;
+            default: askchar(question, text); break;
             }
         }
     });

@@ -26,9 +26,7 @@ struct Stopped {
     int status;
 };
 
-[[noreturn]] inline void throw_stop(int status) {
-    throw Stopped{status};
-}
+[[noreturn]] inline void throw_stop(int status) { throw Stopped{status}; }
 
 // A stream that takes every message and keeps none of them.
 inline std::ostream& discard() {

@@ -34,20 +34,13 @@ struct Values {
         for (const auto& item : format.items()) {
             switch (item.kind) {
             case EditItem::Kind::I:
-            case EditItem::Kind::Z:
-                ++ni;
-                break;
+            case EditItem::Kind::Z: ++ni; break;
             case EditItem::Kind::F:
             case EditItem::Kind::E:
             case EditItem::Kind::D:
-            case EditItem::Kind::G:
-                ++nr;
-                break;
-            case EditItem::Kind::A:
-                ++nt;
-                break;
-            default:
-                break;
+            case EditItem::Kind::G: ++nr; break;
+            case EditItem::Kind::A: ++nt; break;
+            default: break;
             }
         }
         ints.resize(ni);
@@ -72,8 +65,7 @@ struct Values {
                 targets.push_back({rd::Type::String, &texts[nt], 1});
                 sources.push_back({rd::Type::String, &texts[nt++], 1, {}});
                 break;
-            default:
-                break;
+            default: break;
             }
         }
     }
@@ -150,8 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             start = end + 1;
 
             if (format) read_and_write(*format, line);
-            for (const auto& f : file_formats())
-                read_and_write(f, line);
+            for (const auto& f : file_formats()) read_and_write(f, line);
 
             std::array<float, 16> f4{};
             std::array<double, 16> f8{};

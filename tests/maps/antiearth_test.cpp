@@ -37,8 +37,8 @@ struct Maps {
         return maps[static_cast<std::size_t>((j - 1) + kLng * (i - 1) + kLng * kLat * (k - 1))];
     }
     void run(int mode, float speed, float aeang = 135.0f) {
-        fillmapols(mode, xcbe.data(), xcint.data(), kLng, kLat, 2, 2, 0, kRrs, speed, 18.0f, 800.0f, 200.0f,
-                   aeang, maps.data());
+        fillmapols(mode, xcbe.data(), xcint.data(), kLng, kLat, 2, 2, 0, kRrs, speed, 18.0f, 800.0f,
+                   200.0f, aeang, maps.data());
     }
 };
 
@@ -57,7 +57,8 @@ TEST_P(FillMapOlsLimits, ClipsValidValuesOutsideTheWindowAroundTheEarth) {
     // Columns alternate 100 and 900; every third is bad. Map 1 likewise.
     for (int k = 1; k <= 2; ++k)
         for (int i = 1; i <= kLat; ++i)
-            for (int j = 1; j <= kLng; ++j) m.at(j, i, k) = j % 3 == 0 ? B : (j % 2 ? 100.0f : 900.0f);
+            for (int j = 1; j <= kLng; ++j)
+                m.at(j, i, k) = j % 3 == 0 ? B : (j % 2 ? 100.0f : 900.0f);
     const std::vector<float> in = m.maps;
     m.run(2, c.speed, c.aeang);
     for (int i = 1; i <= kLat; ++i)
@@ -98,10 +99,12 @@ void expect_fill(int g, const std::vector<int>& bad, const std::map<int, double>
         for (int j = 1; j <= kLng; ++j) {
             const auto f = filled.find(j);
             if (f == filled.end())
-                EXPECT_EQ(m.at(j, i), in[static_cast<std::size_t>((j - 1) + kLng * (i - 1) + kLng * kLat)])
+                EXPECT_EQ(m.at(j, i),
+                          in[static_cast<std::size_t>((j - 1) + kLng * (i - 1) + kLng * kLat)])
                     << "G " << g << " column " << j;
             else
-                EXPECT_NEAR(m.at(j, i), f->second, 1e-5 * f->second) << "G " << g << " column " << j;
+                EXPECT_NEAR(m.at(j, i), f->second, 1e-5 * f->second)
+                    << "G " << g << " column " << j;
         }
 }
 
@@ -116,13 +119,17 @@ TEST(FillMapOls, AntiEarthFillWritesOnlyBadTargetsHalfARotationAway) {
 
 TEST(FillMapOls, ValidTargetsAndHolesWithoutNeighboursStay) {
     Maps m(Maps::xm_for(27));
-    for (int j = 1; j <= kLng; ++j) m.at(j, 1) = B, m.at(j, 2) = B, m.at(j, 3) = static_cast<float>(j);
+    for (int j = 1; j <= kLng; ++j)
+        m.at(j, 1) = B, m.at(j, 2) = B, m.at(j, 3) = static_cast<float>(j);
     m.at(18, 2) = 8.0f, m.at(20, 2) = 2.0f; // row 2: 19 from 18 and 20; 18 is kept
     const std::vector<float> in = m.maps;
     m.run(1, 0.0f);
     for (int i = 1; i <= kLat; ++i)
         for (int j = 1; j <= kLng; ++j) {
-            const float want = (i == 2 && j == 19) ? 5.0f : in[static_cast<std::size_t>((j - 1) + kLng * (i - 1) + kLng * kLat)];
+            const float want =
+                (i == 2 && j == 19)
+                    ? 5.0f
+                    : in[static_cast<std::size_t>((j - 1) + kLng * (i - 1) + kLng * kLat)];
             EXPECT_FLOAT_EQ(m.at(j, i), want) << j << ' ' << i;
         }
 }
@@ -156,13 +163,14 @@ TEST(FillMapOls, SameBitsWithOneAndTwoThreads) {
     const int saved = omp_get_max_threads();
     std::vector<float> one = in, two = in;
     omp_set_num_threads(1);
-    fillmapols(1, xcbe.data(), xcint.data(), kLng, nlat, 3, 2, 0, kRrs, 400.0f, 18.0f, 800.0f, 200.0f, 135.0f,
-               one.data());
+    fillmapols(1, xcbe.data(), xcint.data(), kLng, nlat, 3, 2, 0, kRrs, 400.0f, 18.0f, 800.0f,
+               200.0f, 135.0f, one.data());
     omp_set_num_threads(2);
-    fillmapols(1, xcbe.data(), xcint.data(), kLng, nlat, 3, 2, 0, kRrs, 400.0f, 18.0f, 800.0f, 200.0f, 135.0f,
-               two.data());
+    fillmapols(1, xcbe.data(), xcint.data(), kLng, nlat, 3, 2, 0, kRrs, 400.0f, 18.0f, 800.0f,
+               200.0f, 135.0f, two.data());
     omp_set_num_threads(saved);
-    EXPECT_NE(std::memcmp(one.data(), in.data(), in.size() * sizeof(float)), 0) << "the fill did something";
+    EXPECT_NE(std::memcmp(one.data(), in.data(), in.size() * sizeof(float)), 0)
+        << "the fill did something";
     EXPECT_EQ(std::memcmp(one.data(), two.data(), in.size() * sizeof(float)), 0);
 }
 

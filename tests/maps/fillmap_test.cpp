@@ -60,14 +60,15 @@ TEST(FillMapL, Mode0WeighsRotationsAndUsesColumnsAlreadyFilled) {
 }
 
 TEST(FillMapL, Mode2AveragesValidPointsInPlace) {
-    std::vector<float> z = row55(0.0f, {{1, 1}, {19, 4}, {37, B}, {55, 7}, {2, 3}, {20, B}, {38, B}});
+    std::vector<float> z =
+        row55(0.0f, {{1, 1}, {19, 4}, {37, B}, {55, 7}, {2, 3}, {20, B}, {38, B}});
     std::vector<float> in = z;
     fillmapl(2, 100.0f, 103.0f, 55, 1, 18.0f, z.data());
-    EXPECT_FLOAT_EQ(at(z, 1), 4.0f);         // (1 + 4 + 7)/3
-    EXPECT_FLOAT_EQ(at(z, 19), 5.0f);        // (4 + new column 1 + 7)/3
+    EXPECT_FLOAT_EQ(at(z, 1), 4.0f);          // (1 + 4 + 7)/3
+    EXPECT_FLOAT_EQ(at(z, 19), 5.0f);         // (4 + new column 1 + 7)/3
     EXPECT_FLOAT_EQ(at(z, 55), 16.0f / 3.0f); // (7 + 5 + 4)/3
-    EXPECT_EQ(at(z, 37), B);                 // bad stays bad
-    EXPECT_EQ(at(z, 2), 3.0f);               // no valid partner: unchanged
+    EXPECT_EQ(at(z, 37), B);                  // bad stays bad
+    EXPECT_EQ(at(z, 2), 3.0f);                // no valid partner: unchanged
     EXPECT_EQ(at(z, 20), B);
 }
 
@@ -97,24 +98,36 @@ const std::vector<float> kTwoRot = {B, 1, 3, B, //
                                     B, B, B, B, //
                                     2, 2, B, 6};
 
-INSTANTIATE_TEST_SUITE_P(
-    Maps, FillMapLTable,
-    ::testing::Values(MapCase{"mode3_whole_pole_row", 3, 0, 1, kPoles,
-                              {2, 2, 2, 2, //
-                               5, B, 5, 5, //
-                               B, B, B, B}},
-                      MapCase{"mode5_where_middle_row_valid", 5, 0, 1, kPoles,
-                              {2, B, 2, 2, //
-                               5, B, 5, 5, //
-                               B, B, B, B}},
-                      MapCase{"mode0_two_rotations", 0, 0, 2, kTwoRot,
-                              {3, 1, 3, 1, //
-                               B, B, B, B, //
-                               2, 2, 2, 6}},
-                      // Less than one rotation: no partner lies in the map.
-                      MapCase{"mode0_narrow_map", 0, 0, 0.5f, kTwoRot, kTwoRot},
-                      MapCase{"mode1_nothing", 1, 0, 2, kTwoRot, kTwoRot}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Maps, FillMapLTable,
+                         ::testing::Values(MapCase{"mode3_whole_pole_row",
+                                                   3,
+                                                   0,
+                                                   1,
+                                                   kPoles,
+                                                   {2, 2, 2, 2, //
+                                                    5, B, 5, 5, //
+                                                    B, B, B, B}},
+                                           MapCase{"mode5_where_middle_row_valid",
+                                                   5,
+                                                   0,
+                                                   1,
+                                                   kPoles,
+                                                   {2, B, 2, 2, //
+                                                    5, B, 5, 5, //
+                                                    B, B, B, B}},
+                                           MapCase{"mode0_two_rotations",
+                                                   0,
+                                                   0,
+                                                   2,
+                                                   kTwoRot,
+                                                   {3, 1, 3, 1, //
+                                                    B, B, B, B, //
+                                                    2, 2, 2, 6}},
+                                           // Less than one rotation: no partner lies in the map.
+                                           MapCase{"mode0_narrow_map", 0, 0, 0.5f, kTwoRot,
+                                                   kTwoRot},
+                                           MapCase{"mode1_nothing", 1, 0, 2, kTwoRot, kTwoRot}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 
@@ -123,7 +136,9 @@ namespace {
 struct Series {
     int nt;
     std::vector<float> xcbe, maps, row = std::vector<float>(4, 0.0f);
-    explicit Series(int n) : nt(n), xcbe(static_cast<std::size_t>(2 * n)), maps(static_cast<std::size_t>(4 * n), 1.0f) {
+    explicit Series(int n)
+        : nt(n), xcbe(static_cast<std::size_t>(2 * n)),
+          maps(static_cast<std::size_t>(4 * n), 1.0f) {
         for (int k = 0; k < n; ++k) xcbe[2 * k] = 10.0f, xcbe[2 * k + 1] = 11.0f;
     }
     float& m(int j, int k) { return maps[static_cast<std::size_t>((j - 1) + 4 * (k - 1))]; }
@@ -188,7 +203,8 @@ TEST_P(FillWholeT, VisitsFromTheMiddleOutAndAnnounces) {
         for (int j = 1; j <= 4; ++j) s.m(j, k) = B;
     const std::vector<float> before = s.maps;
     Capture cap;
-    fillwholet(c.kind, c.iter, c.niter, s.xcbe.data(), 4, 1, c.nt, 1.0f, s.maps.data(), s.row.data());
+    fillwholet(c.kind, c.iter, c.niter, s.xcbe.data(), 4, 1, c.nt, 1.0f, s.maps.data(),
+               s.row.data());
     EXPECT_EQ(cap.out.str(), c.lines);
     // Every empty map that has any other map is filled; maps with values stay.
     for (int k = 1; k <= c.nt; ++k) {
@@ -207,15 +223,24 @@ TEST_P(FillWholeT, VisitsFromTheMiddleOutAndAnnounces) {
 
 INSTANTIATE_TEST_SUITE_P(
     Maps, FillWholeT,
-    ::testing::Values(
-        WholeCase{"odd_series_middle_once", 1, 0, 5, 5, {2, 3, 4, 5},
-                  "All bad values in VMAP nT = 3\nAll bad values in VMAP nT = 2\n"
-                  "All bad values in VMAP nT = 4\nAll bad values in VMAP nT = 5\n"},
-        WholeCase{"even_series_density_last_iteration", 0, 4, 5, 4, {2, 3},
-                  "All bad values in DMAP nT = 2\nAll bad values in DMAP nT = 3\n"},
-        WholeCase{"middle_iteration_silent", 0, 2, 5, 4, {1, 3}, ""},
-        WholeCase{"one_map", 1, 0, 5, 1, {1}, "All bad values in VMAP nT = 1\n"},
-        WholeCase{"no_map", 1, 0, 5, 0, {}, ""}),
+    ::testing::Values(WholeCase{"odd_series_middle_once",
+                                1,
+                                0,
+                                5,
+                                5,
+                                {2, 3, 4, 5},
+                                "All bad values in VMAP nT = 3\nAll bad values in VMAP nT = 2\n"
+                                "All bad values in VMAP nT = 4\nAll bad values in VMAP nT = 5\n"},
+                      WholeCase{"even_series_density_last_iteration",
+                                0,
+                                4,
+                                5,
+                                4,
+                                {2, 3},
+                                "All bad values in DMAP nT = 2\nAll bad values in DMAP nT = 3\n"},
+                      WholeCase{"middle_iteration_silent", 0, 2, 5, 4, {1, 3}, ""},
+                      WholeCase{"one_map", 1, 0, 5, 1, {1}, "All bad values in VMAP nT = 1\n"},
+                      WholeCase{"no_map", 1, 0, 5, 0, {}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FillWholeT, MapsNearTheEndsDrawOnMapsFilledBefore) {

@@ -41,7 +41,8 @@ TEST_P(GridFill, FillsTheHolesAndReports) {
     float zmin = 0.0f, zmax = 0.0f;
     Capture cap;
     gridfill(c.mode, c.nlng, c.nlat, z.data(), nside.data(), zmin, zmax);
-    for (std::size_t k = 0; k < z.size(); ++k) EXPECT_FLOAT_EQ(z[k], c.expected[k]) << c.name << " point " << k;
+    for (std::size_t k = 0; k < z.size(); ++k)
+        EXPECT_FLOAT_EQ(z[k], c.expected[k]) << c.name << " point " << k;
     EXPECT_EQ(cap.out.str(), c.report);
     float lo = 1e30f, hi = -1e30f;
     for (float v : c.expected)
@@ -55,11 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The centre (four valid corners) first, then the four edge points
         // from the corners and the centre just filled.
-        FillCase{"best_supported_first", 0, 3, 3,
+        FillCase{"best_supported_first",
+                 0,
+                 3,
+                 3,
                  {1, B, 3, //
                   B, B, B, //
                   7, B, 9},
-                 {1, 3, 3, //
+                 {1, 3, 3,                       //
                   13.0f / 3.0f, 5, 17.0f / 3.0f, //
                   7, 7, 9},
                  ""},
@@ -67,22 +71,34 @@ INSTANTIATE_TEST_SUITE_P(
         // outer neighbour, not the other hole's new value.
         FillCase{"pass_order_free", 0, 4, 1, {2, B, B, 8}, {2, 2, 8, 8}, ""},
         // One valid point fills the whole map, ring by ring.
-        FillCase{"one_valid_point", 0, 5, 4,
+        FillCase{"one_valid_point",
+                 0,
+                 5,
+                 4,
                  {B, B, B, B, B, //
                   B, B, B, B, B, //
                   B, B, B, 6, B, //
                   B, B, B, B, B},
-                 std::vector<float>(20, 6.0f), ""},
+                 std::vector<float>(20, 6.0f),
+                 ""},
         // No wrap in longitude: column 1 does not see column 4, so mode 1
         // fills column 2 only.
-        FillCase{"no_wrap_mode1", 1, 4, 2,
+        FillCase{"no_wrap_mode1",
+                 1,
+                 4,
+                 2,
                  {B, B, 7, 3, //
                   B, B, 5, 1},
                  {B, 6, 7, 3, //
                   B, 6, 5, 1},
                  "%GridFill-I-filled, 2/4 invalid function values\n"},
         // Mode 2 needs two valid neighbours: holes with one are left alone.
-        FillCase{"mode2_one_neighbour_each", 2, 5, 1, {4, B, B, B, 8}, {4, B, B, B, 8},
+        FillCase{"mode2_one_neighbour_each",
+                 2,
+                 5,
+                 1,
+                 {4, B, B, B, 8},
+                 {4, B, B, B, 8},
                  "%GridFill-I-filled, 0/3 invalid function values\n"},
         // Mode 12 is mode 2 (units digit); a map without holes reports nothing.
         FillCase{"mode12_no_holes", 12, 2, 2, {1, 2, 3, 4}, {1, 2, 3, 4}, ""}),
@@ -93,7 +109,9 @@ TEST(IGridScan, FlagsNeighbourDirectionsByLayer) {
     const std::vector<float> z = {B, B, B, B, 1, B, B, B, B};
     std::vector<std::int8_t> nside(81, 42);
     EXPECT_EQ(igridscan(3, 3, z.data(), B, nside.data()), 1);
-    auto at = [&](int j, int i, int layer) { return nside[static_cast<std::size_t>((j - 1) + 3 * (i - 1) + 9 * (layer - 1))]; };
+    auto at = [&](int j, int i, int layer) {
+        return nside[static_cast<std::size_t>((j - 1) + 3 * (i - 1) + 9 * (layer - 1))];
+    };
     EXPECT_EQ(at(2, 2, 5), -1);
     for (int layer : {1, 2, 3, 4, 6, 7, 8, 9}) EXPECT_EQ(at(2, 2, layer), 0) << layer;
     // Point (j, i) sees the centre at offsets (2 - j, 2 - i).
@@ -104,7 +122,8 @@ TEST(IGridScan, FlagsNeighbourDirectionsByLayer) {
             EXPECT_EQ(at(j, i, 5), 1) << j << ' ' << i;
             for (int layer = 1; layer <= 9; ++layer)
                 if (layer != 5) {
-                    EXPECT_EQ(at(j, i, layer), layer == seen ? 1 : 0) << j << ' ' << i << ' ' << layer;
+                    EXPECT_EQ(at(j, i, layer), layer == seen ? 1 : 0)
+                        << j << ' ' << i << ' ' << layer;
                 }
         }
     // The bad value is the argument's: with 1 as bad the centre is the only

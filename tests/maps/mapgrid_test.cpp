@@ -25,9 +25,10 @@ struct Grid {
     std::vector<float> cnt = std::vector<float>(kLng * kLat, 7.0f);
     float mapmin = 7.0f, mapmax = 7.0f, devmin = 7.0f, devmax = 7.0f;
 
-    void run(int n, const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z) {
-        mapgrid(xcb, xce, ylb, yle, nc, n, x.data(), y.data(), z.data(), 0, 1.0f, kLng, kLat, map.data(),
-                dev.data(), cnt.data(), mapmin, mapmax, devmin, devmax);
+    void run(int n, const std::vector<float>& x, const std::vector<float>& y,
+             const std::vector<float>& z) {
+        mapgrid(xcb, xce, ylb, yle, nc, n, x.data(), y.data(), z.data(), 0, 1.0f, kLng, kLat,
+                map.data(), dev.data(), cnt.data(), mapmin, mapmax, devmin, devmax);
     }
     float& at(std::vector<float>& a, int i, int j) { return a[(i - 1) + (j - 1) * kLng]; }
     // Points that took at least one observation.

@@ -57,9 +57,7 @@ struct Maps {
     }
 };
 
-Maps standard(float v) {
-    return Maps(3.0f, 55, 10, v);
-}
+Maps standard(float v) { return Maps(3.0f, 55, 10, v); }
 
 } // namespace
 
@@ -69,8 +67,7 @@ TEST(GridSphere, UniformMapUnchanged) {
         for (float width : {14.0f, 40.0f, -30.0f}) {
             Maps m = standard(412.5f);
             m.smooth(width, mode);
-            for (float v : m.z)
-                ASSERT_NEAR(v, 412.5f, 412.5f * 1e-5f) << mode << " " << width;
+            for (float v : m.z) ASSERT_NEAR(v, 412.5f, 412.5f * 1e-5f) << mode << " " << width;
         }
 }
 
@@ -197,8 +194,7 @@ TEST(GridSphere, Poles) {
     // 15: two rows) reaches beyond it, so row 1 is searched over all 55 columns;
     // row 3 is not, and sees row 1 only through its own window of 7 columns.
     Maps p = standard(B);
-    for (int j = 1; j <= 55; ++j)
-        p.at(j, 1) = 1.0f;
+    for (int j = 1; j <= 55; ++j) p.at(j, 1) = 1.0f;
     p.at(30, 2) = 0.0f;
     const Maps ref = p;
     p.smooth(15.0f, 1);

@@ -58,8 +58,7 @@ TEST(TimeSmooth, StepInTimeSmoothedPointByPoint) {
                 s.at(j, i, k) = static_cast<float>(j + 100 * i) + (k > 20 ? 1000.0f : 0.0f);
     s.run(0, 2.5f, 0.0f); // cut-off 2.5/0.11: the whole series
     std::vector<double> step(44);
-    for (int k = 0; k < 44; ++k)
-        step[static_cast<std::size_t>(k)] = k >= 20 ? 1000.0 : 0.0;
+    for (int k = 0; k < 44; ++k) step[static_cast<std::size_t>(k)] = k >= 20 ? 1000.0 : 0.0;
     for (int k = 1; k <= 44; ++k) {
         const double frac = gauss_mean(step, k - 1, 2.5, 43);
         for (int i = 1; i <= 10; ++i)
@@ -69,8 +68,7 @@ TEST(TimeSmooth, StepInTimeSmoothedPointByPoint) {
 
     Series c(3, 2, 9, 437.5f);
     c.run(0, 3.0f, 0.0f);
-    for (float v : c.z)
-        EXPECT_FLOAT_EQ(v, 437.5f);
+    for (float v : c.z) EXPECT_FLOAT_EQ(v, 437.5f);
 }
 
 // The weights of one point: a time k sees k -+ 1 with e^-1/4 and k -+ 2 with
@@ -124,12 +122,9 @@ TEST(TimeSmooth, BadValuesInBothModes) {
     s2.run(2, 4.0f, 0.0f);
     const std::vector<double> v1 = {100.0, 10.0, NAN, 20.0, 1000.0};
     EXPECT_NEAR(s2.at(1, 1, 3), gauss_mean(v1, 2, 4.0, 4), 1e-3);
-    for (int k : {1, 2, 4, 5})
-        EXPECT_EQ(s2.at(1, 1, k), p1[k - 1]); // valid points kept
-    for (int k : {1, 2, 4, 5})
-        EXPECT_FLOAT_EQ(s2.at(2, 1, k), 7.0f);
-    for (int k = 1; k <= 5; ++k)
-        EXPECT_EQ(s2.at(3, 1, k), b); // no valid neighbour: stays bad
+    for (int k : {1, 2, 4, 5}) EXPECT_EQ(s2.at(1, 1, k), p1[k - 1]); // valid points kept
+    for (int k : {1, 2, 4, 5}) EXPECT_FLOAT_EQ(s2.at(2, 1, k), 7.0f);
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(s2.at(3, 1, k), b); // no valid neighbour: stays bad
 
     // TCUT = 0.75*TWIDTH admits only the adjacent times, whatever the width.
     near.run(2, 4.0f, 3.0f);

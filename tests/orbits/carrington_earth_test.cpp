@@ -60,7 +60,8 @@ double jd_of(int iyr, float doy) {
 
 TimeValue time_of_jd(double jd) {
     const double whole = std::floor(jd);
-    const TimeValue tjd{static_cast<int>(whole), static_cast<int>(std::llround((jd - whole) * 86400000.0))};
+    const TimeValue tjd{static_cast<int>(whole),
+                        static_cast<int>(std::llround((jd - whole) * 86400000.0))};
     TimeValue t{};
     time2jd(1, tjd, t);
     return t;
@@ -76,9 +77,10 @@ TEST(MainJdCarTable, EntriesAndReport) {
         ASSERT_LT(t.jdcar[k] - t.jdcar[k - 1], 28.0) << k;
     }
     EXPECT_THAT(t.messages,
-                ::testing::MatchesRegex("%MAP_TZERO-I-JDCar, Start yr 1985, doy 24\\.622 \\(JD 2446090\\.1\\)\n"
-                                        "%MAP_TZERO-I-JDCar,   End yr 2134, doy [0-9]+(\\.[0-9]{1,3})? "
-                                        "\\(JD [0-9]{7}\\.[0-9]\\)\n"));
+                ::testing::MatchesRegex(
+                    "%MAP_TZERO-I-JDCar, Start yr 1985, doy 24\\.622 \\(JD 2446090\\.1\\)\n"
+                    "%MAP_TZERO-I-JDCar,   End yr 2134, doy [0-9]+(\\.[0-9]{1,3})? "
+                    "\\(JD [0-9]{7}\\.[0-9]\\)\n"));
     EXPECT_LT(t.seconds, 0.2);
 }
 
@@ -106,7 +108,8 @@ TEST(MainJdCarTable, PrehistoricDatesEndRun) {
         float doy = 300.0f; // before JD 2398167.41
         n_carrington(earth, iyr, doy);
     };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(2), "^N_CARRINGTON: sorry, prehistoric dates not permitted\n$");
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(2),
+                "^N_CARRINGTON: sorry, prehistoric dates not permitted\n$");
 }
 
 TEST(MainJdCarTable, TableRelativeVariableFollowsTheEarth) {
@@ -165,7 +168,8 @@ TEST(CarringtonTimeValue, BeginningOfRotationAndRoundTrip) {
     time2carrington(hlngearth, 0, mid, ncar, xc);
     EXPECT_EQ(ncar, 1957);
     // The same variable as the Earth gives against the main table.
-    EXPECT_NEAR(ncar + xc, 1757.0 + xmap_sc_pos(earth, 2000, 1.5f, kNcar, main_table().jdcar.data()), 2e-4);
+    EXPECT_NEAR(ncar + xc,
+                1757.0 + xmap_sc_pos(earth, 2000, 1.5f, kNcar, main_table().jdcar.data()), 2e-4);
     time2carrington(hlngearth, 1, back, ncar, xc);
     time2delta(back, mid, d);
     EXPECT_LE(std::abs(d[0] * 86400000LL + d[1]), 1);

@@ -15,7 +15,7 @@ using namespace hv::orbits;
 
 namespace {
 Position kepler_at(double time, double a, double e, double incl, double node, double peri) {
-    const Elements el{static_cast<float>(a), static_cast<float>(e), static_cast<float>(incl),
+    const Elements el{static_cast<float>(a),    static_cast<float>(e),    static_cast<float>(incl),
                       static_cast<float>(node), static_cast<float>(peri), static_cast<float>(peri)};
     Position pos{};
     Velocity vel{};
@@ -37,13 +37,13 @@ TEST(Spacecraft, StereoARowsAreLeftOpenRightClosed) {
     // 2007 day 1.1 is JD 2454101.6: row 1.
     stereoaorbit(2007, 1.1f, pos, vel);
     EXPECT_NEAR(jd_of(2007, 1.1f), 2454101.6, 1e-6);
-    EXPECT_EQ(pos, kepler_at(jd_of(2007, 1.1f) - 2454210.6081556, 0.971311467, 0.009509555, 0.1306236, 238.0953114,
-                             238.0953114 + 335.5229543));
+    EXPECT_EQ(pos, kepler_at(jd_of(2007, 1.1f) - 2454210.6081556, 0.971311467, 0.009509555,
+                             0.1306236, 238.0953114, 238.0953114 + 335.5229543));
     EXPECT_NEAR(pos[2], 0.97f, 0.01f);
     // 2007 day 32.0 is JD 2454132.5, the last moment of row 1.
     stereoaorbit(2007, 32.0f, pos, vel);
-    EXPECT_EQ(pos, kepler_at(2454132.5 - 2454210.6081556, 0.971311467, 0.009509555, 0.1306236, 238.0953114,
-                             238.0953114 + 335.5229543));
+    EXPECT_EQ(pos, kepler_at(2454132.5 - 2454210.6081556, 0.971311467, 0.009509555, 0.1306236,
+                             238.0953114, 238.0953114 + 335.5229543));
 }
 
 TEST(Spacecraft, HeliosUsesNearestPerihelion) {
@@ -51,17 +51,20 @@ TEST(Spacecraft, HeliosUsesNearestPerihelion) {
     // JD 2444198.249, 1979 day 324.749.
     float r = 0.0f, lng = 0.0f, vr = 0.0f, vt = 0.0f;
     hosorbit(1, 1979, 324.70f, r, lng, vr, vt);
-    Position ninth = kepler_at(jd_of(1979, 324.70f) - 2444008.088, 0.6471445, 0.5217570, 0.0, 0.0, 257.8530);
+    Position ninth =
+        kepler_at(jd_of(1979, 324.70f) - 2444008.088, 0.6471445, 0.5217570, 0.0, 0.0, 257.8530);
     EXPECT_NEAR(lng, ninth[0], 1e-4f);
     EXPECT_NEAR(r, ninth[2], 1e-6f);
     hosorbit(1, 1979, 324.80f, r, lng, vr, vt);
-    Position tenth = kepler_at(jd_of(1979, 324.80f) - 2444388.410, 0.6471445, 0.5217570, 0.0, 0.0, 257.8465);
+    Position tenth =
+        kepler_at(jd_of(1979, 324.80f) - 2444388.410, 0.6471445, 0.5217570, 0.0, 0.0, 257.8465);
     EXPECT_NEAR(lng, tenth[0], 1e-4f);
     EXPECT_NEAR(r, tenth[2], 1e-6f);
 
     // At a passage Helios 2 is at perihelion, moving neither in nor out.
     float rp = 0.0f, lp = 0.0f;
-    const auto passage = static_cast<float>(1.0 + 2442885.604 - 2442778.5); // 1976 January 1.0 is JD 2442778.5
+    const auto passage =
+        static_cast<float>(1.0 + 2442885.604 - 2442778.5); // 1976 January 1.0 is JD 2442778.5
     ASSERT_NEAR(jd_of(1976, passage), 2442885.604, 1e-5);
     hosorbit(2, 1976, passage, rp, lp, vr, vt);
     EXPECT_NEAR(rp, 0.6372573f * (1.0f - 0.5438140f), 1e-5f);

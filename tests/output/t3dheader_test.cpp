@@ -225,8 +225,7 @@ class T3dMarker : public T3dHeader, public ::testing::WithParamInterface<MarkerC
 
 TEST_P(T3dMarker, OneAboveTheLargestMarkerOfTheNearestTime) {
     hv::testing::TempDir dir;
-    for (const auto& f : GetParam().existing)
-        dir.write(f, "");
+    for (const auto& f : GetParam().existing) dir.write(f, "");
     hv::testing::ScopedCwd cwd(dir.path());
     hv::testing::Capture cap;
 

@@ -48,8 +48,7 @@ constexpr float MISSING = -9999.999f;
 using Bodies = std::array<bool, 15>;
 Bodies only(std::initializer_list<int> ks) {
     Bodies b{};
-    for (int k : ks)
-        b[static_cast<std::size_t>(k - 1)] = true;
+    for (int k : ks) b[static_cast<std::size_t>(k - 1)] = true;
     return b;
 }
 
@@ -63,8 +62,7 @@ struct Record {
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        lines.push_back(l);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
 }
 
@@ -208,8 +206,7 @@ TEST_F(TimeSeries, SeriesWhollyInTheYearAfterTheGridsStartSampleTheGrid) {
 
     const int nout = nt * 4;
     std::vector<float> a3(std::size_t(NLNG) * NLAT * NRAD * nout, 400.0f), be;
-    for (int it = 1; it <= nout; ++it)
-        be.insert(be.end(), {grid.xcbe(1, 1), grid.xcbe(2, 1)});
+    for (int it = 1; it <= nout; ++it) be.insert(be.end(), {grid.xcbe(1, 1), grid.xcbe(2, 1)});
     output::extractd3d(only({3}), R0, DR, be.data(), grid.xctbeg, grid.xctend, grid.iyrb, NLNG,
                        NLAT, NRAD, nt, 4, a3.data(), a3.data(), ICAR, xcstrt, ht::kTableSize,
                        jdcar.data());
@@ -512,8 +509,7 @@ TEST_F(TimeSeries, ExistingFileIsNeverOverwrittenAndNoFreeUnitEndsTheRun) {
     EXPECT_EXIT(
         {
             util::set_console_out(&std::cerr);
-            for (int iu = util::kFirstLun; iu <= util::kLastLun; ++iu)
-                util::igetlun("busy");
+            for (int iu = util::kFirstLun; iu <= util::kLastLun; ++iu) util::igetlun("busy");
             extractdn(only({1}), CPREFIX);
         },
         ::testing::ExitedWithCode(2),

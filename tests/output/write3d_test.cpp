@@ -138,8 +138,7 @@ struct LongRun {
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        out.push_back(l);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
     return out;
 }
 
@@ -153,8 +152,7 @@ std::vector<std::string> files_in(const std::string& dir) {
 
 std::string repeat(const std::string& field, int n) {
     std::string s;
-    for (int i = 0; i < n; ++i)
-        s += field;
+    for (int i = 0; i < n; ++i) s += field;
     return s;
 }
 
@@ -264,8 +262,7 @@ TEST_F(Write3d, FootPointsAreHeldInsideTheGrid) {
     auto v = rc.v();
     for (int t = 1; t <= rc.nt(); ++t)
         for (int jr = 1; jr <= NLAT; ++jr)
-            for (int i = 1; i <= NLNG; ++i)
-                v(i, jr, t) = 1000.0f + 100.0f * t + i;
+            for (int i = 1; i <= NLNG; ++i) v(i, jr, t) = 1000.0f + 100.0f * t + i;
     auto sh = rc.shift();
     for (int t = 1; t <= rc.nt(); ++t)
         for (int jr = 1; jr <= NLAT; ++jr)
@@ -301,13 +298,11 @@ Recon layered() {
     auto v = rc.v();
     for (int t = 1; t <= rc.nt(); ++t)
         for (int jr = 1; jr <= NLAT; ++jr)
-            for (int i = 1; i <= NLNG; ++i)
-                v(i, jr, t) = 300.0f + 10.0f * jr;
+            for (int i = 1; i <= NLNG; ++i) v(i, jr, t) = 300.0f + 10.0f * jr;
     auto ddf = rc.ddf();
     for (int t = 1; t <= rc.nt(); ++t)
         for (int jr = 1; jr <= NLAT; ++jr)
-            for (int i = 1; i <= NLNG; ++i)
-                ddf(i, jr, 2, t) = 0.5f;
+            for (int i = 1; i <= NLNG; ++i) ddf(i, jr, 2, t) = 0.5f;
     return rc;
 }
 
@@ -431,8 +426,7 @@ TEST_F(Write3d, HighResolutionLowerLevelsLimitsAndRange) {
     const hv::util::View<float, 3> an(anmapd.data(), NLNG, NLAT, rc.nt());
     for (int t = 1; t <= rc.nt(); ++t)
         for (int jr = 1; jr <= NLAT; ++jr)
-            for (int i = 1; i <= 5; ++i)
-                an(i, jr, t) = 0.0f;
+            for (int i = 1; i <= 5; ++i) an(i, jr, t) = 0.0f;
 
     HighRes3d hr;
     hr.nsubl = hr.nsubb = hr.nsubr = 1;

@@ -95,8 +95,7 @@ Day read_day(const std::string& dir, int mjd, int iedit, float speed = 0.0f, flo
 std::string said(const std::string& tag, const std::string& sev, const std::string& code,
                  const std::string& text) {
     std::string s;
-    for (const auto& l : hv::util::say_lines(tag, sev, code, text))
-        s += l + "\n";
+    for (const auto& l : hv::util::say_lines(tag, sev, code, text)) s += l + "\n";
     return s;
 }
 

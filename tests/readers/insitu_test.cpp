@@ -12,8 +12,8 @@
 #include "util/test_support.h"
 #include "util/units.h"
 
-#include <gmock/gmock.h>
 #include "readers/reader_support.h"
+#include <gmock/gmock.h>
 
 #include <gtest/gtest.h>
 
@@ -115,8 +115,7 @@ class InSitu : public ::testing::Test {
 std::string said(const std::string& tag, const std::string& sev, const std::string& code,
                  const std::string& text) {
     std::string s;
-    for (const auto& l : hv::util::say_lines(tag, sev, code, text))
-        s += l + "\n";
+    for (const auto& l : hv::util::say_lines(tag, sev, code, text)) s += l + "\n";
     return s;
 }
 
@@ -209,8 +208,7 @@ TEST_F(InSitu, StoresTheHourTracedBackToTheSourceSurface) {
     EXPECT_FLOAT_EQ(set.dist[1], static_cast<float>(rau));
     EXPECT_FLOAT_EQ(set.xls[1], static_cast<float>(rlng));
     EXPECT_FLOAT_EQ(set.xce[1], xce);
-    for (float zero : {set.xll[1], set.xdl[1], set.xe[1], set.yl[1]})
-        EXPECT_EQ(zero, 0.0f);
+    for (float zero : {set.xll[1], set.xdl[1], set.xe[1], set.yl[1]}) EXPECT_EQ(zero, 0.0f);
     // At 1 AU the hour lies (1 - 0.07)*68.2134744988644/400 = 0.1586 rotations
     // before its Earth XC; in January the Earth is at 0.9833 AU.
     EXPECT_NEAR(set.xce[1] - set.xc[1], (rau - kRrs) * 68.2134744988644 / 400.0, 1e-5);
@@ -267,8 +265,7 @@ TEST_F(InSitu, WindowAcrossNewYearReadsTwoFiles) {
 // Full arrays end the appending with a message; what was read stays.
 TEST_F(InSitu, FullArraysStopAppending) {
     std::string lines;
-    for (int h = 0; h < 4; ++h)
-        lines += line_of(Family::Ace2, 2003, 180, h, 400.0 + h, 1.0);
+    for (int h = 0; h < 4; ++h) lines += line_of(Family::Ace2, 2003, 180, h, 400.0 + h, 1.0);
     dir.write("ace22003.dat", lines);
     ObsSet set(30);
     const int nin =
@@ -286,10 +283,8 @@ TEST_F(InSitu, FullArraysStopAppending) {
 // At most 10000 lines of a file are read.
 TEST_F(InSitu, ReadsAtMostTenThousandLines) {
     std::string lines;
-    for (int i = 0; i < 10000; ++i)
-        lines += line_of(Family::Wind, 2003, 180, 0, 50.0, 1.0);
-    for (int i = 0; i < 500; ++i)
-        lines += line_of(Family::Wind, 2003, 180, 1, 400.0, 1.0);
+    for (int i = 0; i < 10000; ++i) lines += line_of(Family::Wind, 2003, 180, 0, 50.0, 1.0);
+    for (int i = 0; i < 500; ++i) lines += line_of(Family::Wind, 2003, 180, 1, 400.0, 1.0);
     dir.write("w2003.dat", lines);
     ObsSet set;
     EXPECT_EQ(run(kReaders[4], dir / "w????.dat", xce_of(2003, 170.0), xce_of(2003, 190.0), 0, set),

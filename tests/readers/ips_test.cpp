@@ -1,8 +1,8 @@
 // readvipsn8: which yearly files are read, where reading stops, which lines
 // are selected and stored, and the messages of the reader.
+#include "reader_support.h"
 #include "readers/ips.h"
 #include "readers/nagoya.h"
-#include "reader_support.h"
 
 #include "../util/test_support.h"
 #include "util/say.h"
@@ -58,10 +58,11 @@ std::string regex_literal(const std::string& text) {
     return out;
 }
 
-std::string line(const std::string& name, int iyr, double doy, float xce, float xc, float xe = 30.0f,
-                 float dra = 0.0f) {
+std::string line(const std::string& name, int iyr, double doy, float xce, float xc,
+                 float xe = 30.0f, float dra = 0.0f) {
     std::ostringstream s;
-    s << name << ' ' << iyr << ' ' << doy << ' ' << xce << ' ' << xc << ' ' << xe << ' ' << dra << '\n';
+    s << name << ' ' << iyr << ' ' << doy << ' ' << xce << ' ' << xc << ' ' << xe << ' ' << dra
+      << '\n';
     return s.str();
 }
 
@@ -73,11 +74,11 @@ constexpr float kMidBeg = 244.5f, kMidEnd = 246.5f;
 constexpr float kJanBeg = 241.5f, kJanEnd = 242.5f;
 
 class ReadVipsn : public ::testing::Test {
-protected:
+  protected:
     int read(const IpsStation& st, const std::string& tmpl, float xcbeg, float xcend, ObsSet& obs,
              const IpsLimits& limits = {}, double xmjdmax = 0.0) {
-        return readvipsn8(st, tmpl, kTableSize, jdcar_1985().data(), xcbeg, xcend, kIcar, xmjdmax, 0.07f, limits,
-                          obs);
+        return readvipsn8(st, tmpl, kTableSize, jdcar_1985().data(), xcbeg, xcend, kIcar, xmjdmax,
+                          0.07f, limits, obs);
     }
     std::vector<std::string> names(const ObsSet& obs, int nl) const {
         return {obs.src.begin(), obs.src.begin() + nl};
@@ -88,11 +89,12 @@ protected:
 
 TEST_F(ReadVipsn, WindowWithinOneYearStopsPastTheWindow) {
     dir.write("ips.2002", line("early", 2002, 300, 238.0f, 245.0f));
-    dir.write("ips.2003", line("before", 2003, 50, 243.0f, 243.9f) +  // traced back before the window
-                              line("beyond", 2003, 110, 245.0f, 246.8f) + // traced back past its end
-                              line("inside", 2003, 120, 245.5f, 245.6f) +
-                              line("later", 2003, 160, 247.0f, 246.0f) + // observed past the window: stop
-                              line("after", 2003, 170, 246.0f, 246.0f));
+    dir.write("ips.2003",
+              line("before", 2003, 50, 243.0f, 243.9f) +      // traced back before the window
+                  line("beyond", 2003, 110, 245.0f, 246.8f) + // traced back past its end
+                  line("inside", 2003, 120, 245.5f, 245.6f) +
+                  line("later", 2003, 160, 247.0f, 246.0f) + // observed past the window: stop
+                  line("after", 2003, 170, 246.0f, 246.0f));
     dir.write("ips.2004", line("next", 2004, 10, 245.0f, 245.0f));
     ObsSet obs(10);
     const int nl = read(kFake, dir / "ips.????", kMidBeg, kMidEnd, obs);
@@ -101,7 +103,8 @@ TEST_F(ReadVipsn, WindowWithinOneYearStopsPastTheWindow) {
     EXPECT_EQ(obs.cfiles[0], "ips.2003");
     EXPECT_EQ(obs.iyrf[0], 2003);
     EXPECT_EQ(obs.irec[0], 3);
-    EXPECT_EQ(obs.srcrec[0], std::string("inside 2003 120 245.5 245.6 30 0") + std::string(83, ' '));
+    EXPECT_EQ(obs.srcrec[0],
+              std::string("inside 2003 120 245.5 245.6 30 0") + std::string(83, ' '));
     EXPECT_EQ(obs.iyrs[0], 2003);
     EXPECT_DOUBLE_EQ(obs.doys8[0], 120.0);
     EXPECT_FLOAT_EQ(obs.xce[0], 245.5f);
@@ -135,12 +138,13 @@ struct SelectCase {
 class ReadVipsnSelect : public ReadVipsn, public ::testing::WithParamInterface<SelectCase> {};
 
 TEST_P(ReadVipsnSelect, ElongationSideRightAscensionAndCutOff) {
-    dir.write("ips.2003", line("west", 2003, 120, 245.0f, 245.5f, -30.0f) +
-                              line("east", 2003, 120, 245.0f, 245.5f, 30.0f) +
-                              line("near", 2003, 120, 245.0f, 245.5f, 5.0f) +   // below 11.5 degrees
-                              line("ra", 2003, 120, 245.0f, 245.5f, 30.0f, 100.0f) + // beyond 90 degrees in RA
-                              line("may10", 2003, 130, 245.0f, 245.5f) +       // MJD 52769
-                              line("may5", 2003, 125, 245.0f, 245.5f));        // MJD 52764, after it in the file
+    dir.write("ips.2003",
+              line("west", 2003, 120, 245.0f, 245.5f, -30.0f) +
+                  line("east", 2003, 120, 245.0f, 245.5f, 30.0f) +
+                  line("near", 2003, 120, 245.0f, 245.5f, 5.0f) +        // below 11.5 degrees
+                  line("ra", 2003, 120, 245.0f, 245.5f, 30.0f, 100.0f) + // beyond 90 degrees in RA
+                  line("may10", 2003, 130, 245.0f, 245.5f) +             // MJD 52769
+                  line("may5", 2003, 125, 245.0f, 245.5f)); // MJD 52764, after it in the file
     ObsSet obs(10);
     IpsLimits limits;
     limits.ieorw = GetParam().ieorw;
@@ -156,20 +160,23 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectCase{0, 52767.0, {"west", "east", "may5"}}));
 
 TEST_F(ReadVipsn, FullArraysEndTheReading) {
-    dir.write("ips.2003", line("a", 2003, 120, 245.0f, 245.5f) + line("b", 2003, 121, 245.0f, 245.5f) +
+    dir.write("ips.2003", line("a", 2003, 120, 245.0f, 245.5f) +
+                              line("b", 2003, 121, 245.0f, 245.5f) +
                               line("c", 2003, 122, 245.0f, 245.5f));
     ObsSet obs(2);
     const int nl = read(kFake, dir / "ips.????", kMidBeg, kMidEnd, obs);
     EXPECT_EQ(nl, 2);
     EXPECT_EQ(names(obs, nl), (std::vector<std::string>{"a", "b"}));
-    EXPECT_THAT(console.text(), HasSubstr("\n%ReadVIPSn-I-NLmax, Data arrays full: not all data processed\n"
-                                          "%ReadVIPSn-I- obs, 2 sources in 2001.5-2003.5\n"));
+    EXPECT_THAT(console.text(),
+                HasSubstr("\n%ReadVIPSn-I-NLmax, Data arrays full: not all data processed\n"
+                          "%ReadVIPSn-I- obs, 2 sources in 2001.5-2003.5\n"));
 }
 
 TEST_F(ReadVipsn, EachTemplateKeepsItsOwnYearPosition) {
     dir.write("a/nagoya.-old", "not a year\n");
     dir.write("a/nagoya.2003", line("a2003", 2003, 120, 245.0f, 245.5f));
-    dir.write("b/2003oo.dat", line("b2003", 2003, 20, 241.9f, 242.0f) + line("b2003x", 2003, 120, 245.0f, 245.5f));
+    dir.write("b/2003oo.dat",
+              line("b2003", 2003, 20, 241.9f, 242.0f) + line("b2003x", 2003, 120, 245.0f, 245.5f));
     ObsSet obs(10);
     EXPECT_EQ(read(kFake, dir / "a/nagoya.????", kMidBeg, kMidEnd, obs), 1);
     EXPECT_EQ(obs.cfiles[0], "nagoya.2003");
@@ -200,9 +207,11 @@ TEST_F(ReadVipsn, UnreadableLineIsReportedAndSkipped) {
     EXPECT_FLOAT_EQ(obs.vobs[1], 410.0f);
     std::string text = console.text();
     std::erase(text, '\n'); // say cuts long messages into 80-character records
-    EXPECT_THAT(text, HasSubstr("%ReadVIPSn-W-ReadError, line 2 of " + (dir / "nagoya.1998") +
-                                " cannot be read: field 12 (columns 50-54) holds no number%ReadVIPSn-I- obs, "
-                                "2 sources in 1941.5-1943"));
+    EXPECT_THAT(
+        text,
+        HasSubstr("%ReadVIPSn-W-ReadError, line 2 of " + (dir / "nagoya.1998") +
+                  " cannot be read: field 12 (columns 50-54) holds no number%ReadVIPSn-I- obs, "
+                  "2 sources in 1941.5-1943"));
 }
 
 // Any name the file system accepts will do: blanks and non-ASCII letters in

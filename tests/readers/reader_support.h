@@ -13,7 +13,7 @@
 
 namespace hv::testing {
 
-inline constexpr int kIcar = 1757; // the rotation in progress on 1985 day 1.0
+inline constexpr int kIcar = 1757;     // the rotation in progress on 1985 day 1.0
 inline constexpr int kTableSize = 300; // rotations from 1985 to 2007
 
 // A JDCar table of N rotations from YEAR day 1.0, built without its report lines.

@@ -1,15 +1,15 @@
 // The Nagoya and Ooty record routines: reading and re-writing the fixed
 // columns, the year rules, the skip and stop results, the traced-back
 // Carrington variable and the line-of-sight geometry.
+#include "reader_support.h"
 #include "readers/nagoya.h"
 #include "readers/ooty.h"
-#include "reader_support.h"
 
+#include "../util/test_support.h"
 #include "time/calendar.h"
 #include "time/frames.h"
 #include "time/sun.h"
 #include "util/units.h"
-#include "../util/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ const double kRad = 180.0 / std::numbers::pi;
 
 // Opens a file of LINES on a unit for a station's read routine.
 class StationFile {
-public:
+  public:
     explicit StationFile(const std::vector<std::string>& lines) {
         std::string text;
         for (const auto& l : lines) text += l + "\n";
@@ -39,7 +39,7 @@ public:
     ~StationFile() { hv::util::ifreelun(iu_); }
     int iu() const { return iu_; }
 
-private:
+  private:
     hv::testing::TempDir dir_;
     int iu_ = 0;
 };
@@ -51,14 +51,15 @@ int process(const IpsStation& st, float xcend, IpsSource& out) {
 // A Nagoya line from its fields as they stand in the columns.
 std::string nagoya(const std::string& yymmdd, const std::string& ihla, const std::string& ihlo,
                    const std::string& ivel) {
-    return "1148-001 " + yymmdd + " 12.00" + " 0.50" + ihla + ihlo + "  20" + "   90" + " 1941" + ivel + "  50" +
-           " 1.20000";
+    return "1148-001 " + yymmdd + " 12.00" + " 0.50" + ihla + ihlo + "  20" + "   90" + " 1941" +
+           ivel + "  50" + " 1.20000";
 }
 
 TEST(Nagoya, ReadsTracesBackAndPlacesTheLineOfSight) {
     const std::string first = nagoya("981101", "   0", "   90", "  400");
     ASSERT_EQ(first.size(), 66u);
-    StationFile f({first, nagoya("030115", "   0", "   90", "   -5"), nagoya("981102", "   0", "   90", "    0"),
+    StationFile f({first, nagoya("030115", "   0", "   90", "   -5"),
+                   nagoya("981102", "   0", "   90", "    0"),
                    nagoya("841001", "   0", "   90", "  400")});
     std::string why;
     IpsSource s;
@@ -127,8 +128,8 @@ std::string triple(int a, int b, int c) {
 
 // An Ooty line of 2003 May 15, 6:30 UT with the position of date given as fields.
 std::string ooty(const std::string& ra, const std::string& dec, const std::string& ivel) {
-    return std::string("  030515   6.500  J1234+56  ") + triple(1, 2, 3) + triple(-4, 5, 6) + " " + ra + dec +
-           "  60.00  0.100" + ivel + "  10.0  0.500  1.234";
+    return std::string("  030515   6.500  J1234+56  ") + triple(1, 2, 3) + triple(-4, 5, 6) + " " +
+           ra + dec + "  60.00  0.100" + ivel + "  10.0  0.500  1.234";
 }
 
 // A date that does not exist is a damaged line: the read routine refuses it
@@ -192,8 +193,9 @@ TEST(Ooty, SourceEastOfTheSunOnTheEcliptic) {
     const auto secs = [](double x) { return static_cast<int>(std::lround(x * 3600.0)); };
     const int rs = secs(ra / 15.0), ds = secs(std::fabs(dec));
     const int sg = dec < 0 ? -1 : 1;
-    const std::string line = ooty(triple(rs / 3600, rs / 60 % 60, rs % 60),
-                                  triple(sg * (ds / 3600), sg * (ds / 60 % 60), sg * (ds % 60)), "   450");
+    const std::string line =
+        ooty(triple(rs / 3600, rs / 60 % 60, rs % 60),
+             triple(sg * (ds / 3600), sg * (ds / 60 % 60), sg * (ds % 60)), "   450");
     ASSERT_EQ(line.size(), 105u);
     StationFile f({line});
     std::string why;
@@ -224,7 +226,8 @@ TEST(Ooty, DeclinationFieldsCarryTheirOwnSigns) {
         int d, m, s;
         float dec;
     };
-    for (const Case c : {Case{-10, -30, 0, -10.5f}, Case{-10, 30, 0, -9.5f}, Case{10, 30, 36, 10.51f}}) {
+    for (const Case c :
+         {Case{-10, -30, 0, -10.5f}, Case{-10, 30, 0, -9.5f}, Case{10, 30, 36, 10.51f}}) {
         SCOPED_TRACE(c.d * 10000 + c.m * 100 + c.s);
         EXPECT_NEAR(ooty_angle(c.d, c.m, c.s), c.dec, 1e-5f);
         // The same through a whole line: the source at RA 6h and that declination.
@@ -242,7 +245,8 @@ TEST(Ooty, DeclinationFieldsCarryTheirOwnSigns) {
 }
 
 TEST(Ooty, NoPositiveVelocityIsSkipped) {
-    StationFile f({ooty(triple(6, 0, 0), triple(10, 0, 0), "    -5"), ooty(triple(6, 0, 0), triple(10, 0, 0), "     0")});
+    StationFile f({ooty(triple(6, 0, 0), triple(10, 0, 0), "    -5"),
+                   ooty(triple(6, 0, 0), triple(10, 0, 0), "     0")});
     std::string why;
     IpsSource s;
     for (int i = 0; i < 2; ++i) {

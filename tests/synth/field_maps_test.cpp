@@ -64,8 +64,7 @@ TEST(FieldMaps, WsoTextMapsReadAsTheCollectionReadsThem) {
         ASSERT_NE(std::find(g.ds.files.begin(), g.ds.files.end(), rel), g.ds.files.end()) << rel;
         const auto lines = hv::testing::lines_of(g.file(rel));
         std::size_t n = 0;
-        while (n < lines.size() && lines[n].rfind("CT", 0) != 0)
-            ++n;
+        while (n < lines.size() && lines[n].rfind("CT", 0) != 0) ++n;
         ASSERT_EQ(n, 3u);
         const int cr1 = std::stoi(lines[n].substr(2, 4)), l1 = std::stoi(lines[n].substr(7, 3));
         EXPECT_EQ(cr1, rotation);
@@ -77,8 +76,7 @@ TEST(FieldMaps, WsoTextMapsReadAsTheCollectionReadsThem) {
             std::vector<double> values;
             for (int m = 0; m < 4; ++m) {
                 std::istringstream in(m == 0 ? lines[n].substr(10, 70) : lines[n + m]);
-                for (double v = 0; in >> v;)
-                    values.push_back(v);
+                for (double v = 0; in >> v;) values.push_back(v);
             }
             ASSERT_EQ(values.size(), 30u) << lines[n];
             const long column = 73 - std::lround(((cr - cr1) - (l - l1) / 360.0) * 72.0);

@@ -28,8 +28,7 @@ TEST(Forward, PolarWindKeepsItsSpeedAndFallsAsTheInverseSquare) {
     double v0 = 0, m0 = 0;
     hv::synth::truth_at(truth, 100.0, 87.5, kJd, v0, m0);
     std::vector<WindPoint> pts;
-    for (const double r : {0.3, 1.0, 2.0, 3.0})
-        pts.push_back({kJd + 25.0, 100.0, 87.5, r});
+    for (const double r : {0.3, 1.0, 2.0, 3.0}) pts.push_back({kJd + 25.0, 100.0, 87.5, r});
     const auto w = hv::synth::propagate_truth(truth, pts);
     for (std::size_t i = 0; i < pts.size(); ++i) {
         SCOPED_TRACE(pts[i].r);
@@ -46,8 +45,7 @@ TEST(Forward, StreamsInteractWithoutNewExtremesAndConserveMassFlux) {
     // the source surface (the pattern is steady in the rotating frame).
     const auto truth = hv::synth::make_truth(hv::synth::Scenario::Steady, kJd, kJd + 40);
     std::vector<WindPoint> pts;
-    for (int i = 0; i < 360; ++i)
-        pts.push_back({kJd + 30.0, double(i), 2.5, 1.0});
+    for (int i = 0; i < 360; ++i) pts.push_back({kJd + 30.0, double(i), 2.5, 1.0});
     const auto w = hv::synth::propagate_truth(truth, pts);
     double flux1 = 0, flux0 = 0, vmin = 1e9, vmax = 0, compression = 0;
     for (int i = 0; i < 360; ++i) {

@@ -32,9 +32,7 @@ Vec unit(double lng, double lat) {
     return {std::cos(lat * kDeg) * std::cos(lng * kDeg),
             std::cos(lat * kDeg) * std::sin(lng * kDeg), std::sin(lat * kDeg)};
 }
-double dot(const Vec& a, const Vec& b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+double dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 double wrap180(double x) {
     x = std::fmod(x, 360.0);
     if (x > 180.0) x -= 360.0;
@@ -116,12 +114,10 @@ TEST(NagoyaRecords, EveryRecordIsReadBackWithItsValues) {
     // The g-levels are relative to the mean density at Earth within a
     // rotation: here every hour of the period.
     double mean = 0.0;
-    for (const float n : g.ds.model.n_earth)
-        mean += n;
+    for (const float n : g.ds.model.n_earth) mean += n;
     mean /= static_cast<double>(g.ds.model.n_earth.size());
     ASSERT_EQ(g.ds.model.den1au.size(), g.ds.ips.size());
-    for (const float d : g.ds.model.den1au)
-        EXPECT_NEAR(d, mean, 1e-5 * mean);
+    for (const float d : g.ds.model.den1au) EXPECT_NEAR(d, mean, 1e-5 * mean);
     // The program used the same reading for the model values.
     for (std::size_t k = 0; k < g.ds.ips.size(); ++k) {
         EXPECT_EQ(g.ds.obs->xll[k], rb.obs.xll[k]);
@@ -209,8 +205,7 @@ TEST(NagoyaRecords, GeometryFieldsAgreeWithTheSourcePosition) {
 TEST(NagoyaRecords, EverySuitableSourceIsObservedEachDay) {
     const auto& g = noiseless_june();
     std::map<int, std::multiset<std::string>> observed; // day of June -> names
-    for (const auto& r : g.ds.ips)
-        observed[r.id].insert(r.name);
+    for (const auto& r : g.ds.ips) observed[r.id].insert(r.name);
     ASSERT_EQ(observed.size(), 2u);
     int checked = 0;
     for (const int day : {20, 21}) {
@@ -255,8 +250,7 @@ TEST(NagoyaRecords, NewYearStartsNewFiles) {
     ASSERT_EQ(g->status, 0) << g->error;
     const auto& clock = synth_clock();
     std::map<int, int> per_year;
-    for (const auto& r : g->ds.ips)
-        ++per_year[r.year];
+    for (const auto& r : g->ds.ips) ++per_year[r.year];
     ASSERT_EQ(per_year.size(), 2u);
     EXPECT_EQ(hv::testing::lines_of(g->file("nagoya/daily/nagoya.2000")).size(),
               std::size_t(per_year[2000]));

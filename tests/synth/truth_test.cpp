@@ -173,8 +173,7 @@ TEST(TruthModel, EarthSeesTheSourceSurfaceDelayedByTheTravelTime) {
     EXPECT_LT(sum / nin, 60.0);
     // Density at Earth: n v^2 of the source is 7 (375 km/s)^2 at 1 AU.
     double mean = 0.0;
-    for (const float n : values.n_earth)
-        mean += n / nin;
+    for (const float n : values.n_earth) mean += n / nin;
     EXPECT_GT(mean, 3.0);
     EXPECT_LT(mean, 9.0);
 }

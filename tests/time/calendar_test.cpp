@@ -44,10 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
     Calendar, JulianTest,
     ::testing::Values(JulianCase{0, 2000, 1.5f, 2451545.0}, JulianCase{10, 2000, 1.5f, 51544.5},
                       JulianCase{20, 2000, 1.5f, 0.5}, JulianCase{0, 2000, 1.0f, 2451544.5},
-                      JulianCase{0, 1582, 278.0f, 2299160.5}, JulianCase{0, 1582, 277.0f, 2299159.5},
-                      JulianCase{0, 1583, 1.0f, 2299238.5}, JulianCase{0, 1582, 1.0f, 2298883.5},
-                      JulianCase{0, 1581, 336.0f, 2298853.5}, JulianCase{0, 1500, 60.0f, 2268991.5},
-                      JulianCase{0, 1996, 366.0f, 2450448.5}, JulianCase{0, 1900, 365.0f, 2415384.5}));
+                      JulianCase{0, 1582, 278.0f, 2299160.5},
+                      JulianCase{0, 1582, 277.0f, 2299159.5}, JulianCase{0, 1583, 1.0f, 2299238.5},
+                      JulianCase{0, 1582, 1.0f, 2298883.5}, JulianCase{0, 1581, 336.0f, 2298853.5},
+                      JulianCase{0, 1500, 60.0f, 2268991.5}, JulianCase{0, 1996, 366.0f, 2450448.5},
+                      JulianCase{0, 1900, 365.0f, 2415384.5}));
 
 TEST(Julian, EpochInJulianYears) {
     int iyr = 2000;
@@ -120,11 +121,12 @@ TEST_P(DateDoyTest, DayOfYearToMonthAndBack) {
     EXPECT_EQ(lower, c.month);
 }
 
-INSTANTIATE_TEST_SUITE_P(Calendar, DateDoyTest,
-                         ::testing::Values(DoyCase{2000, 60, "FEB", 2, 29}, DoyCase{2001, 60, "MAR", 3, 1},
-                                           DoyCase{1582, 278, "OCT", 10, 15}, DoyCase{1582, 277, "OCT", 10, 4},
-                                           DoyCase{1582, 355, "DEC", 12, 31}, DoyCase{2001, 300, "OCT", 10, 27},
-                                           DoyCase{1900, 365, "DEC", 12, 31}, DoyCase{1500, 366, "DEC", 12, 31}));
+INSTANTIATE_TEST_SUITE_P(
+    Calendar, DateDoyTest,
+    ::testing::Values(DoyCase{2000, 60, "FEB", 2, 29}, DoyCase{2001, 60, "MAR", 3, 1},
+                      DoyCase{1582, 278, "OCT", 10, 15}, DoyCase{1582, 277, "OCT", 10, 4},
+                      DoyCase{1582, 355, "DEC", 12, 31}, DoyCase{2001, 300, "OCT", 10, 27},
+                      DoyCase{1900, 365, "DEC", 12, 31}, DoyCase{1500, 366, "DEC", 12, 31}));
 
 TEST(DateDoy, YearAfter1582KeepsFullOctober) {
     std::string cmonth;

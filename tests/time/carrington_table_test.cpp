@@ -49,11 +49,13 @@ class CarringtonTable : public ::testing::Test {
 } // namespace
 
 TEST_F(CarringtonTable, FindsEveryWrapWithinPrecision) {
-    for (int k = 0; k < 20; ++k) EXPECT_NEAR(table_[k], jd_of(2001, kWrap + kPeriod * k), 0.01) << k;
+    for (int k = 0; k < 20; ++k)
+        EXPECT_NEAR(table_[k], jd_of(2001, kWrap + kPeriod * k), 0.01) << k;
     const std::string text = out_.str();
-    EXPECT_THAT(text, ::testing::MatchesRegex(
-                          "%MAP_TZERO-I-JDCar, Start yr 2001, doy [0-9]+(\\.[0-9]{1,3})? \\(JD [0-9]+\\.[0-9]\\)\n"
-                          "%MAP_TZERO-I-JDCar,   End yr 2002, doy [0-9]+(\\.[0-9]{1,3})? \\(JD [0-9]+\\.[0-9]\\)\n"));
+    EXPECT_THAT(text, ::testing::MatchesRegex("%MAP_TZERO-I-JDCar, Start yr 2001, doy "
+                                              "[0-9]+(\\.[0-9]{1,3})? \\(JD [0-9]+\\.[0-9]\\)\n"
+                                              "%MAP_TZERO-I-JDCar,   End yr 2002, doy "
+                                              "[0-9]+(\\.[0-9]{1,3})? \\(JD [0-9]+\\.[0-9]\\)\n"));
     double doy1 = 0.0, jd1 = 0.0, doy2 = 0.0, jd2 = 0.0;
     ASSERT_EQ(std::sscanf(text.c_str(),
                           "%%MAP_TZERO-I-JDCar, Start yr 2001, doy %lf (JD %lf) "
@@ -95,7 +97,8 @@ TEST_F(CarringtonTable, OutsideTableIsBadWithNegativeCount) {
     std::ostringstream out;
     hv::util::set_console_out(&out);
     const double after = kWrap + 19 * kPeriod + 1.0;
-    EXPECT_EQ(xmap_sc_pos(model, 2001, static_cast<float>(after), -20, table_.data()), hv::util::badr4());
+    EXPECT_EQ(xmap_sc_pos(model, 2001, static_cast<float>(after), -20, table_.data()),
+              hv::util::badr4());
     EXPECT_EQ(xmap_sc_pos8(model8, 2001, 5.0, -20, table_.data()), hv::util::badr4());
     hv::util::set_console_out(nullptr);
     EXPECT_EQ(out.str(), "");
@@ -120,11 +123,13 @@ TEST_F(CarringtonTable, LongitudeWrappedOnOtherSideIsFixed) {
     // Half a day after entry 1 the late observer has not wrapped yet.
     std::ostringstream out;
     hv::util::set_console_out(&out);
-    const float xc = xmap_sc_pos(late_model, 2001, static_cast<float>(kWrap + 0.5), 20, table_.data());
+    const float xc =
+        xmap_sc_pos(late_model, 2001, static_cast<float>(kWrap + 0.5), 20, table_.data());
     hv::util::set_console_out(nullptr);
     const float lfrac = late_model(2001, static_cast<float>(kWrap + 0.5)) / 360.0f;
     EXPECT_NEAR(xc, 1.0f - lfrac, 1e-6f);
-    EXPECT_THAT(out.str(), ::testing::MatchesRegex("%XMAP_SC_POS-W-Fix, inconsistency: dHLng =346\\.[0-9]+\n"));
+    EXPECT_THAT(out.str(), ::testing::MatchesRegex(
+                               "%XMAP_SC_POS-W-Fix, inconsistency: dHLng =346\\.[0-9]+\n"));
 }
 
 TEST(CarringtonObserver, SeenVariableWrapsShortestWay) {
@@ -143,5 +148,6 @@ TEST(CarringtonTimeValue, IterationThatNeverSettlesEndsRun) {
         // An observer that never moves: every correction is the same.
         time2carrington([](const TimeValue&) { return 100.0; }, 1, t, ncar, xc);
     };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(2), "^%Time2Carrington-E-Iteration, count exceeded\n$");
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(2),
+                "^%Time2Carrington-E-Iteration, count exceeded\n$");
 }

@@ -141,7 +141,10 @@ TEST_P(FrameStops, EndRun) {
         case 1: t_gst(2100, 1, 0.0f); break;
         case 2: ecliptic_heliographic(2, 2000, 1.0f, lng, lat); break;
         case 3: ecliptic_heliographic8(-1, 2000, 1.0, lng, lat); break;
-        case 4: lat = -90.5f; rotate(0.0f, 10.0f, 0.0f, lng, lat); break;
+        case 4:
+            lat = -90.5f;
+            rotate(0.0f, 10.0f, 0.0f, lng, lat);
+            break;
         case 5: rotated(0.0, 10.0, 0.0, ld, bd); break;
         }
     };

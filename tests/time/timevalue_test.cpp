@@ -107,8 +107,12 @@ TEST_F(TimeValues, OtherOriginsAndUnits) {
 TEST_F(TimeValues, ConvertUnitsRoundsHalvesAway) {
     struct Case {
         int u1, u2, units, out;
-    } cases[] = {{1000, kDay, 500, 43200000}, {kDay, 1000, 43200000, 500}, {4, 2, 1, 1},
-                 {4, 2, 3, 2},                {5, 5, 3, 3},                {kDay, 24, 3599999, 1}};
+    } cases[] = {{1000, kDay, 500, 43200000},
+                 {kDay, 1000, 43200000, 500},
+                 {4, 2, 1, 1},
+                 {4, 2, 3, 2},
+                 {5, 5, 3, 3},
+                 {kDay, 24, 3599999, 1}};
     for (const auto& c : cases) {
         TimeValue t{};
         time2convertunits(c.u1, c.u2, {7, c.units}, t);
@@ -199,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(TimeValues, TimeValueStop,
                          ::testing::Values(YmdStop{2001, 13, 1, "Time2YMD: invalid month"},
                                            YmdStop{2001, 2, 29, "Time2YMD: invalid day of month"},
                                            YmdStop{2001, 4, 0, "Time2YMD: invalid day of month"},
-                                           YmdStop{1582, 10, 10, "Time2YMD: date in gap between calendars"}));
+                                           YmdStop{1582, 10, 10,
+                                                   "Time2YMD: date in gap between calendars"}));
 
 TEST_F(TimeValues, TemplatesByName) {
     EXPECT_EQ(time2template(""), "YYYY/MN/DD hh:mm:ss");

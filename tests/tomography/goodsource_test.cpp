@@ -28,7 +28,7 @@ std::string marked(std::string r, int first, const std::string& text, std::size_
 }
 
 class GoodSource : public ::testing::Test {
-protected:
+  protected:
     GoodSource() { hv::util::set_console_out(&console_); }
     ~GoodSource() override { hv::util::set_console_out(nullptr); }
 
@@ -66,12 +66,13 @@ TEST_P(GoodSourceMarkers, RejectedRecordsCarryTheMarkerAndAllRecordsAreWritten) 
     EXPECT_EQ(console_.str(), vel ? "Into write good sources V\n" : "Into write good sources g\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, GoodSourceMarkers,
-    ::testing::Values(MarkerCase{"v", 0, 115, 23, "   -999.0"}, MarkerCase{"v", 1, 66, 50, " -999"},
-                      MarkerCase{"v", 2, 105, 81, "-9999"}, MarkerCase{"g", 0, 115, 0, ""},
-                      MarkerCase{"g", 1, 66, 59, " 0.00000"},
-                      MarkerCase{"g", 2, 105, 99, "-99.999"}));
+INSTANTIATE_TEST_SUITE_P(Layouts, GoodSourceMarkers,
+                         ::testing::Values(MarkerCase{"v", 0, 115, 23, "   -999.0"},
+                                           MarkerCase{"v", 1, 66, 50, " -999"},
+                                           MarkerCase{"v", 2, 105, 81, "-9999"},
+                                           MarkerCase{"g", 0, 115, 0, ""},
+                                           MarkerCase{"g", 1, 66, 59, " 0.00000"},
+                                           MarkerCase{"g", 2, 105, 99, "-99.999"}));
 
 TEST_F(GoodSource, CombinedFileMarksBothValuesAndInSituDensitiesApart) {
     // Observation 1 lost both values, 2 only its velocity, 3 (in situ) only
@@ -102,10 +103,10 @@ TEST_F(GoodSource, ShortRecordsArePaddedAndEmptyListsWriteNoFile) {
 TEST_F(GoodSource, ExistingFileIsNotOverwritten) {
     dir_.write("xv98010.dat", "kept\n");
     const std::vector<std::int32_t> flags = {1, 1, 1};
-    EXPECT_EXIT((hv::util::set_console_out(&std::cerr),
-                 writegoodsourcev(0, files_, records_, flags, 3, 0)),
-                ::testing::ExitedWithCode(2),
-                "\n%WriteGoodSourceV-E-NoNew, file exists, not overwritten: xv98010.dat\n$");
+    EXPECT_EXIT(
+        (hv::util::set_console_out(&std::cerr), writegoodsourcev(0, files_, records_, flags, 3, 0)),
+        ::testing::ExitedWithCode(2),
+        "\n%WriteGoodSourceV-E-NoNew, file exists, not overwritten: xv98010.dat\n$");
     EXPECT_EQ(hv::testing::read_file(dir_ / "xv98010.dat"), "kept\n");
 }
 

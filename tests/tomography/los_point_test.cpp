@@ -10,8 +10,8 @@ using hv::tomography::point_on_los;
 namespace {
 
 struct LosCase {
-    double lng, lat, s;                          // input
-    double lng_out, lat_out, s_out, elo, sang;  // expected
+    double lng, lat, s;                        // input
+    double lng_out, lat_out, s_out, elo, sang; // expected
     int iew;
 };
 

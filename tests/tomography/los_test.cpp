@@ -92,7 +92,8 @@ TEST_F(Los, ZeroShiftLeavesEveryPointWhereItIs) {
             EXPECT_EQ(los->xctpr(l, n), los->xctim(l, n));
             // Away from the projection clamps the rounded indices are those
             // of the point itself (the time index is in the 1-day grid).
-            EXPECT_EQ(los->itim(l, n), static_cast<int>(std::lround(los->xctim(l, n) - TBEG + 1.0)));
+            EXPECT_EQ(los->itim(l, n),
+                      static_cast<int>(std::lround(los->xctim(l, n) - TBEG + 1.0)));
         }
     }
     // Points along the line of sight from an observer at 1 AU: distance from
@@ -121,7 +122,7 @@ TEST_F(Los, InSituPointAtTheEarthLandsOnTheEarthsCarringtonVariable) {
     run(0, 1);
     EXPECT_NEAR(ins->xlonp(1), xce, 1e-4);
     EXPECT_FLOAT_EQ(ins->rpx(1), obs.dist[0]); // no line of sight: the spacecraft's distance
-    EXPECT_EQ(ins->xctim(1), 99.5);             // no light time
+    EXPECT_EQ(ins->xctim(1), 99.5);            // no light time
     EXPECT_EQ(ins->xctpr(1), 99.5);
     // The Earth's heliographic latitude from the almanac: the solar equator
     // is inclined 7.25 degrees to the ecliptic, its node at 75.81 degrees.
@@ -154,7 +155,8 @@ TEST_F(Los, UniformOutflowCarriesEveryPointBackToTheSourceSurface) {
     for (int l = 1; l <= NLOS; ++l) {
         SCOPED_TRACE(l);
         const float levels = (los->rpx(l, 1) - RRS) / DR; // levels above the source surface
-        EXPECT_NEAR(los->xlon(l, 1), std::clamp(los->xlonp(l, 1) + levels * DXC400, xclo, xchi), 2e-5);
+        EXPECT_NEAR(los->xlon(l, 1), std::clamp(los->xlonp(l, 1) + levels * DXC400, xclo, xchi),
+                    2e-5);
         EXPECT_EQ(los->xlproj(l, 1), los->xlat(l, 1));
         const double tpr = los->xctim(l, 1) + levels * DT400;
         EXPECT_NEAR(los->xctpr(l, 1), std::clamp(tpr, tlo, thi), 1e-4);
@@ -201,20 +203,22 @@ TEST_P(LosEdges, ProjectionsAndIndicesStayOnTheGrid) {
         EXPECT_EQ(ins->xctpr(1), e.dt > 0 ? TEND + 0.5 : TBEG - 0.5);
     }
     if (e.dxc != 0.0f) {
-        EXPECT_EQ(ins->xlon(1), e.dxc > 0 ? grid.xcbe(2, 1) + 1.0f / 36.0f : grid.xcbe(1, 1) - 1.0f / 36.0f);
+        EXPECT_EQ(ins->xlon(1),
+                  e.dxc > 0 ? grid.xcbe(2, 1) + 1.0f / 36.0f : grid.xcbe(1, 1) - 1.0f / 36.0f);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Los, LosEdges,
-    ::testing::Values(
-        // Half a column beyond column 1 (0.5 rounds to 1), half a column beyond
-        // column 55 (55.5 clamps to 55).
-        Edge{10.0f, 0.0f, 0.0f, 1, 5, 6}, Edge{-10.0f, 0.0f, 0.0f, NLNG, 5, 6},
-        // The poles.
-        Edge{0.0f, 200.0f, 0.0f, 28, NLAT, 6}, Edge{0.0f, -200.0f, 0.0f, 28, 1, 6},
-        // Half a step before step 1 and after step NT.
-        Edge{0.0f, 0.0f, -100.0f, 28, 5, 1}, Edge{0.0f, 0.0f, 100.0f, 28, 5, NT}));
+INSTANTIATE_TEST_SUITE_P(Los, LosEdges,
+                         ::testing::Values(
+                             // Half a column beyond column 1 (0.5 rounds to 1), half a column
+                             // beyond column 55 (55.5 clamps to 55).
+                             Edge{10.0f, 0.0f, 0.0f, 1, 5, 6}, Edge{-10.0f, 0.0f, 0.0f, NLNG, 5, 6},
+                             // The poles.
+                             Edge{0.0f, 200.0f, 0.0f, 28, NLAT, 6},
+                             Edge{0.0f, -200.0f, 0.0f, 28, 1, 6},
+                             // Half a step before step 1 and after step NT.
+                             Edge{0.0f, 0.0f, -100.0f, 28, 5, 1},
+                             Edge{0.0f, 0.0f, 100.0f, 28, 5, NT}));
 
 TEST_F(Los, ObservationsOfTheNextYearCountOnFromTheFirstYear) {
     setup(2004, 5.0, 362.0, 378.0, 365); // the grid runs from December 2003 into 2004

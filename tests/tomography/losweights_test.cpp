@@ -33,9 +33,9 @@ double reference_weight() {
 
 struct IpsCase {
     int mode;
-    float z;           // AU from the observer
-    double fresnel;    // wavelength times distance, km^2
-    double source;     // source size times distance, km
+    float z;        // AU from the observer
+    double fresnel; // wavelength times distance, km^2
+    double source;  // source size times distance, km
 };
 
 class AipsWtf : public ::testing::TestWithParam<IpsCase> {};
@@ -50,11 +50,12 @@ TEST_P(AipsWtf, ScalesAndIntegral) {
 }
 
 // 1 AU = 1.4959787e8 km; wavelengths 0.2997925/f km; sizes in radians.
-INSTANTIATE_TEST_SUITE_P(
-    Ips, AipsWtf,
-    ::testing::Values(IpsCase{1, 1.0f, 1.371508e5, 72.52709}, IpsCase{2, 1.0f, 5.502861e5, 217.5813},
-                      IpsCase{3, 1.0f, 6.077007e5, 217.5813}, IpsCase{1, 0.025f, 3428.770, 1.813177},
-                      IpsCase{2, 1.975f, 1.086815e6, 429.7230}));
+INSTANTIATE_TEST_SUITE_P(Ips, AipsWtf,
+                         ::testing::Values(IpsCase{1, 1.0f, 1.371508e5, 72.52709},
+                                           IpsCase{2, 1.0f, 5.502861e5, 217.5813},
+                                           IpsCase{3, 1.0f, 6.077007e5, 217.5813},
+                                           IpsCase{1, 0.025f, 3428.770, 1.813177},
+                                           IpsCase{2, 1.975f, 1.086815e6, 429.7230}));
 
 TEST(Ips, NoDistanceNoWeight) { EXPECT_EQ(aips_wtf(1, 0.0f), 0.0f); }
 
@@ -82,10 +83,10 @@ struct ThomCase {
 TEST(Thomson, FarFieldLimit) {
     const double lum[3] = {2.4210291, 2.7289779, 4.9203949};
     const ThomCase cases[] = {
-        {1.0f, 0.0f, 90.0f, 1.0, 1.0},                    // at the observer, looking sideways
-        {1.0f, 0.0f, 0.0f, 1.0, 0.0},                     // at the observer, looking at the Sun
-        {1.0f, 1.0f, 90.0f, std::sqrt(2.0), 0.5},         // 45 degrees round
-        {0.5f, 0.5f, 60.0f, 0.5, 0.75},                   // 60 degrees round, closer in
+        {1.0f, 0.0f, 90.0f, 1.0, 1.0},            // at the observer, looking sideways
+        {1.0f, 0.0f, 0.0f, 1.0, 0.0},             // at the observer, looking at the Sun
+        {1.0f, 1.0f, 90.0f, std::sqrt(2.0), 0.5}, // 45 degrees round
+        {0.5f, 0.5f, 60.0f, 0.5, 0.75},           // 60 degrees round, closer in
     };
     for (int mode = 1; mode <= 3; ++mode) {
         for (const ThomCase& c : cases) {
@@ -130,10 +131,12 @@ TEST(LosWeights, ThomsonWeightsAreScaledByTheStep) {
     const float xe[1] = {-40.0f}, dist[1] = {0.98f};
     std::vector<float> w(40);
     for (int nlosw = 5; nlosw <= 7; ++nlosw) {
-        mklosweightsm(nlosw, 0.05f, 40, 1, xe, dist, {w.data(), 40, 1}, 0.2f); // PWR is for IPS only
+        mklosweightsm(nlosw, 0.05f, 40, 1, xe, dist, {w.data(), 40, 1},
+                      0.2f); // PWR is for IPS only
         for (int l : {1, 20, 40}) {
             const float s = (static_cast<float>(l) - 0.5f) * 0.05f * 0.98f;
-            EXPECT_FLOAT_EQ(w[l - 1], thom_wtf(0.98f, s, 40.0f, nlosw - 4) * 0.05f * 0.98f) << nlosw << " " << l;
+            EXPECT_FLOAT_EQ(w[l - 1], thom_wtf(0.98f, s, 40.0f, nlosw - 4) * 0.05f * 0.98f)
+                << nlosw << " " << l;
         }
     }
 }

@@ -39,16 +39,19 @@ struct Arrays {
     hv::util::Array<float, 1> fix{NSMAX};
     std::vector<std::int32_t> nbs = std::vector<std::int32_t>(NSMAX, 1);
     std::vector<float> ssig = std::vector<float>(NSMAX, 0.0f);
-    hv::util::Array<float, 3> map{NLNG, NLAT, NTMAX}, anmap{NLNG, NLAT, NTMAX}, awtmap{NLNG, NLAT, NTMAX},
-        ma{NLNG, NLAT, NTMAX}, fixm{NLNG, NLAT, NTMAX}, wtsm{NLNG, NLAT, NTMAX}, meanf{NLNG, NLAT, NTMAX},
-        fixm2{NLNG, NLAT, NTMAX}, ztmp{NLNG, NLAT, NTMAX};
+    hv::util::Array<float, 3> map{NLNG, NLAT, NTMAX}, anmap{NLNG, NLAT, NTMAX},
+        awtmap{NLNG, NLAT, NTMAX}, ma{NLNG, NLAT, NTMAX}, fixm{NLNG, NLAT, NTMAX},
+        wtsm{NLNG, NLAT, NTMAX}, meanf{NLNG, NLAT, NTMAX}, fixm2{NLNG, NLAT, NTMAX},
+        ztmp{NLNG, NLAT, NTMAX};
     int nips = 0, nin = 0;
     float mapsig = 0.5f;
     float anlimit = 1.2f, vlim = 800.0f, sigb = 3.0f, conr = 20.0f, convt = 0.1f, anday = 1.0f;
     int limit = 0;
     std::string console;
 
-    explicit Arrays(float start = 400.0f) { std::fill(map.storage().begin(), map.storage().end(), start); }
+    explicit Arrays(float start = 400.0f) {
+        std::fill(map.storage().begin(), map.storage().end(), start);
+    }
 
     hv::util::View<float, 3> v(hv::util::Array<float, 3>& a) { return {a.data(), NLNG, NLAT, nt}; }
 
@@ -82,13 +85,14 @@ struct Arrays {
         std::ostringstream out;
         hv::util::set_console_out(&out);
         if (density)
-            mkdmaptdn0n_in(los, ins, w, fix, nips, nin, NLOSW, NLNG, NLAT, nt, v(map), anlimit, ssig, sigb, limit,
-                           nbs, mapsig, v(anmap), v(awtmap), v(ma), v(fixm), v(wtsm), v(meanf), v(fixm2), XSPAN,
-                           conr, convt, anday, v(ztmp));
+            mkdmaptdn0n_in(los, ins, w, fix, nips, nin, NLOSW, NLNG, NLAT, nt, v(map), anlimit,
+                           ssig, sigb, limit, nbs, mapsig, v(anmap), v(awtmap), v(ma), v(fixm),
+                           v(wtsm), v(meanf), v(fixm2), XSPAN, conr, convt, anday, v(ztmp));
         else
-            mkvmaptdn0n_in(los, ins, w, fix, nips, nin, NLOSW, NLNG, NLAT, nt, v(map), anlimit, vlim, ssig, sigb,
-                           limit, nbs, mapsig, v(anmap), v(awtmap), v(ma), v(fixm), v(wtsm), v(meanf), v(fixm2),
-                           XSPAN, conr, convt, anday, v(ztmp));
+            mkvmaptdn0n_in(los, ins, w, fix, nips, nin, NLOSW, NLNG, NLAT, nt, v(map), anlimit,
+                           vlim, ssig, sigb, limit, nbs, mapsig, v(anmap), v(awtmap), v(ma),
+                           v(fixm), v(wtsm), v(meanf), v(fixm2), XSPAN, conr, convt, anday,
+                           v(ztmp));
         hv::util::set_console_out(nullptr);
         console = out.str();
     }
@@ -129,7 +133,8 @@ TEST(MapUpdate, CellCrossedOnceWithFactor12) {
         int j;
         bool updated;
     };
-    for (const Case c : {Case{3, true}, Case{1, true}, Case{8, true}, Case{5, false}, Case{4, false}}) {
+    for (const Case c :
+         {Case{3, true}, Case{1, true}, Case{8, true}, Case{5, false}, Case{4, false}}) {
         SCOPED_TRACE(c.j);
         Arrays s;
         s.add_los([&](int) { return Cell{10, c.j, 2}; }, 0.03125f, 1.2f);
@@ -154,7 +159,7 @@ TEST(MapUpdate, CellCrossedOnceWithFactor12) {
         // The steps without a crossing are not smoothed (that would warn of an all-bad map).
         EXPECT_EQ(s.console.find("no valid array elements"), std::string::npos);
         EXPECT_EQ(s.map(11, c.j, 2), badr4());
-        EXPECT_EQ(s.anmap(11, c.j, 2), 0.0f);  // reached by no point
+        EXPECT_EQ(s.anmap(11, c.j, 2), 0.0f); // reached by no point
         EXPECT_EQ(s.awtmap(11, c.j, 2), badr4());
         EXPECT_EQ(s.meanf(11, c.j, 2), 0.0f);
     }
@@ -181,10 +186,13 @@ TEST(MapUpdate, TwoFactorsInOneCell) {
         EXPECT_EQ(s.w.wtp(7, 1), 0.025f);
         EXPECT_EQ(density ? s.ins.wtpd(1) : s.ins.wtpv(1), 1.0f);
         const std::vector<std::string> expected =
-            density ? std::vector<std::string>{"%MkDMapn-I-Info, density sources above 3.0 sigma: 0.00%",
-                                               "-MkDMapn-I-Info, D map convergence = 1.125000, from last = 125.000%"}
-                    : std::vector<std::string>{"%MkVMap-I-Info, velocity sources above 3.0 sigma: 0.00%",
-                                               "-MkVMap-I-Info, V map convergence = 1.125000, from last = 125.000%"};
+            density ? std::vector<
+                          std::string>{"%MkDMapn-I-Info, density sources above 3.0 sigma: 0.00%",
+                                       "-MkDMapn-I-Info, D map convergence = 1.125000, from last = "
+                                       "125.000%"}
+                    : std::vector<std::string>{
+                          "%MkVMap-I-Info, velocity sources above 3.0 sigma: 0.00%",
+                          "-MkVMap-I-Info, V map convergence = 1.125000, from last = 125.000%"};
         EXPECT_EQ(s.report(density), expected);
     }
 }
@@ -210,7 +218,11 @@ TEST(MapUpdate, RunsOfPointsCountOnce) {
     Arrays s;
     s.conr = 1.0f;
     // A B A B in runs of 10 points, then a second line of sight: C x20, A x20.
-    s.add_los([](int l) { return ((l - 1) / 10) % 2 == 0 ? Cell{10, 3, 2} : Cell{30, 4, 2}; }, 0.025f, 1.0f);
+    s.add_los(
+        [](int l) {
+            return ((l - 1) / 10) % 2 == 0 ? Cell{10, 3, 2} : Cell{30, 4, 2};
+        },
+        0.025f, 1.0f);
     s.add_los([](int l) { return l <= 20 ? Cell{45, 7, 2} : Cell{10, 3, 2}; }, 0.025f, 1.0f);
     s.add_insitu({45, 7, 2}, 1.0f, 1.0f);
     s.run(false);
@@ -247,7 +259,8 @@ TEST(MapUpdate, DeviatingObservations) {
             EXPECT_NEAR(s.map(10, 2, 1), 600.0f, 1e-3);
         EXPECT_NEAR(s.map(5, 2, 1), 600.0f, 1e-3);
         EXPECT_EQ(s.map(25, 2, 1), badr4());
-        std::vector<std::string> expected{"%MkVMap-I-Info, velocity sources above 3.0 sigma:40.00%"};
+        std::vector<std::string> expected{
+            "%MkVMap-I-Info, velocity sources above 3.0 sigma:40.00%"};
         if (removed) expected.push_back("-MkVMap-I-Info, you just removed   2 sources");
         expected.push_back("-MkVMap-I-Info, V map convergence = 0.000000, from last = 100.000%");
         EXPECT_EQ(s.report(false), expected);
@@ -267,13 +280,17 @@ TEST(MapUpdate, SameResultForAnyNumberOfThreads) {
     };
     for (int n = 1; n <= 300; ++n) {
         const Cell start{next(NLNG), next(NLAT), next(8)};
-        s.add_los([&](int l) { return Cell{(start.i + l / 8 - 1) % NLNG + 1, start.j, start.t}; },
-                  0.001f * static_cast<float>(next(50)), 0.5f + 0.01f * static_cast<float>(next(100)));
+        s.add_los(
+            [&](int l) {
+                return Cell{(start.i + l / 8 - 1) % NLNG + 1, start.j, start.t};
+            },
+            0.001f * static_cast<float>(next(50)), 0.5f + 0.01f * static_cast<float>(next(100)));
     }
     for (int m = 1; m <= 40; ++m) s.add_insitu({next(NLNG), next(NLAT), next(8)}, 1.0f, 0.9f);
     for (int j = 1; j <= NLAT; ++j)
         for (int i = 1; i <= NLNG; ++i)
-            for (int t = 1; t <= 8; ++t) s.map(i, j, t) = 300.0f + static_cast<float>(i + 7 * j + 13 * t);
+            for (int t = 1; t <= 8; ++t)
+                s.map(i, j, t) = 300.0f + static_cast<float>(i + 7 * j + 13 * t);
     const std::vector<float> start = s.map.storage();
 
     const int threads = omp_get_max_threads();
@@ -291,7 +308,8 @@ TEST(MapUpdate, SameResultForAnyNumberOfThreads) {
     }
     omp_set_num_threads(threads);
     ASSERT_EQ(results[0].size(), results[1].size());
-    EXPECT_EQ(std::memcmp(results[0].data(), results[1].data(), results[0].size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(results[0].data(), results[1].data(), results[0].size() * sizeof(float)),
+              0);
     EXPECT_GT(count_valid(s.map, 4), 0);
 }
 
@@ -323,7 +341,8 @@ TEST(WriteLosMap, FileLayout) {
     EXPECT_EQ(lines[20], "         1         1         3   2053.2500000    -12.5000000");
     EXPECT_EQ(lines[39], "         1        20         3   2058.0000000    -12.5000000");
     EXPECT_EQ(lines[40], "         3         1         4   2054.1250000      7.0000000");
-    hv::tomography::writelosmapvg_in(1, NLOS, 0, 1, 4, std::vector<std::int32_t>{1}, 2053, *los, ins);
+    hv::tomography::writelosmapvg_in(1, NLOS, 0, 1, 4, std::vector<std::int32_t>{1}, 2053, *los,
+                                     ins);
     EXPECT_EQ(hv::testing::read_file(dir / "g_los.txt"),
               "         1         1         4   2054.1250000      7.0000000\n");
 }
@@ -338,8 +357,10 @@ TEST(WriteLosMapDeathTest, ExistingFileStopsTheRun) {
     EXPECT_EXIT(
         {
             hv::util::set_console_out(&std::cerr);
-            hv::tomography::writelosmapvg_in(0, NLOS, 0, 0, 4, std::vector<std::int32_t>{}, 2053, *los, ins);
+            hv::tomography::writelosmapvg_in(0, NLOS, 0, 0, 4, std::vector<std::int32_t>{}, 2053,
+                                             *los, ins);
         },
-        ::testing::ExitedWithCode(2), "%WriteLOSmapVG-E-Open, file v_los.txt exists already; it is not overwritten");
+        ::testing::ExitedWithCode(2),
+        "%WriteLOSmapVG-E-Open, file v_los.txt exists already; it is not overwritten");
     EXPECT_EQ(hv::testing::read_file(dir / "v_los.txt"), "earlier run\n");
 }

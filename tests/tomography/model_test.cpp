@@ -20,12 +20,12 @@ using hv::util::badr4;
 
 // Captures what say and the free-format lines write.
 class Console {
-public:
+  public:
     Console() { hv::util::set_console_out(&out_); }
     ~Console() { hv::util::set_console_out(nullptr); }
     std::string text() const { return out_.str(); }
 
-private:
+  private:
     std::ostringstream out_;
 };
 
@@ -43,8 +43,9 @@ TEST(FixModeltdn, TwiceTheModelGivesFactorTwoAndUnitDeviations) {
     EXPECT_EQ(ssig, (std::vector<float>{1, 1, 1, -7}));
     EXPECT_FLOAT_EQ(sig, 1.0f);
     EXPECT_FLOAT_EQ(ratio, 0.5f);
-    EXPECT_EQ(console.text(), "%FixModeltdn-I-Info, V convergence =  1.000, from last = 20.000%\n"
-                              "-FixModeltdn-I-Info, Summed model to observed velocity ratio   0.500\n");
+    EXPECT_EQ(console.text(),
+              "%FixModeltdn-I-Info, V convergence =  1.000, from last = 20.000%\n"
+              "-FixModeltdn-I-Info, Summed model to observed velocity ratio   0.500\n");
 }
 
 TEST(FixModeltdn, GLevelsCompareSquaresAndTakeThePowerOfTheRatio) {
@@ -58,8 +59,9 @@ TEST(FixModeltdn, GLevelsCompareSquaresAndTakeThePowerOfTheRatio) {
     EXPECT_FLOAT_EQ(sig, 3.0f);
     EXPECT_EQ(ssig, (std::vector<float>{1, 1}));
     EXPECT_NEAR(ratio, std::pow(0.25, 1 / 0.35), 1e-6);
-    EXPECT_EQ(console.text(), "%FixModeltdn-I-Info, G convergence =  3.000, from last =  0.000%\n"
-                              "-FixModeltdn-I-Info, Summed model to observed density ratio   0.019\n");
+    EXPECT_EQ(console.text(),
+              "%FixModeltdn-I-Info, G convergence =  3.000, from last =  0.000%\n"
+              "-FixModeltdn-I-Info, Summed model to observed density ratio   0.019\n");
 }
 
 TEST(FixModeltdn, FactorsAreClippedAndDeviationsScaledBySigma) {
@@ -80,8 +82,9 @@ TEST(FixModeltdn, FactorsAreClippedAndDeviationsScaledBySigma) {
     EXPECT_NEAR(ssig[1], -0.9 / s, 1e-5);
     EXPECT_NEAR(ratio, (0.1 + 10 + 1 / 1.2 + 1 / 0.8) / 4, 1e-5);
     // ID 3 has the density letter and the density text.
-    EXPECT_EQ(console.text(), "%FixModeltdn-I-Info, D convergence =  4.525, from last =126.233%\n"
-                              "-FixModeltdn-I-Info, Summed model to observed density ratio   3.046\n");
+    EXPECT_EQ(console.text(),
+              "%FixModeltdn-I-Info, D convergence =  4.525, from last =126.233%\n"
+              "-FixModeltdn-I-Info, Summed model to observed density ratio   3.046\n");
 }
 
 // ------------------------------------------------- model sums on lines of sight
@@ -112,7 +115,7 @@ struct Maps {
 // The sample arrays are large; the tests share one set and fill the lines of
 // sight they use.
 class ModelSums : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         los_ = new LosPoints;
         wts_ = new LosWeights;
@@ -227,7 +230,8 @@ TEST_F(ModelSums, ReferenceDensityGivesUnitGLevel) {
     for (int l = 1; l <= NLOSW; ++l) {
         const double r = 0.1 * l + 0.05;
         ref += std::pow(den1au / (r * r), 2 * pwg) / l;
-        EXPECT_NEAR(wts_->wtp(l, 1), std::pow(den1au / (r * r), 2 * pwg) / l, 1e-4 * wts_->wtp(l, 1));
+        EXPECT_NEAR(wts_->wtp(l, 1), std::pow(den1au / (r * r), 2 * pwg) / l,
+                    1e-4 * wts_->wtp(l, 1));
         sum += wts_->wtij(l, 1);
     }
     EXPECT_NEAR(gmwti[0], ref, 1e-5 * ref);
@@ -275,7 +279,8 @@ TEST_F(ModelSums, BadMapSampleStopsTheRun) {
     vbad.data[18 + 5 * NLNG] = badr4();
     const auto vmodel = [&](const Maps& vm, const Maps& dm) {
         hv::util::set_console_out(&std::cerr);
-        mkvmodeltd_in(grid_, xev, *los_, *wts_, *ins_, 0.5f, 1, 1, vm.view(), dm.view(), rrs_, vmod);
+        mkvmodeltd_in(grid_, xev, *los_, *wts_, *ins_, 0.5f, 1, 1, vm.view(), dm.view(), rrs_,
+                      vmod);
     };
     EXPECT_EXIT(vmodel(v, dbad), ::testing::ExitedWithCode(2),
                 "^%MkVModeltd-E-BadMap, Bad density in MAKE_VMODEL\n$");
@@ -288,13 +293,14 @@ TEST_F(ModelSums, BadMapSampleStopsTheRun) {
     EXPECT_EXIT((hv::util::set_console_out(&std::cerr),
                  mkgmodeltd_in(grid_, *los_, *wts_, *ins_, 0.35f, 5.0f, 0, 1, vbad.view(), rrs_,
                                gmod2, gmwti)),
-                ::testing::ExitedWithCode(2), "^%MkGModeltd-E-BadMap, Bad density in MkGModeltd_in\n$");
+                ::testing::ExitedWithCode(2),
+                "^%MkGModeltd-E-BadMap, Bad density in MkGModeltd_in\n$");
 }
 
 // ------------------------------------------------------------- writem_scomp8
 
 class ModelFile : public ModelSums {
-protected:
+  protected:
     hv::testing::TempDir dir_;
     hv::testing::ScopedCwd cwd_{dir_.path()};
 };

@@ -63,7 +63,8 @@ struct Model {
     hv::util::View<float, 3> d() { return {dmap.data(), NLNG, NLAT, nt}; }
     // Read with the run's nT: the component stride is NLNG*NLAT*NRAD*nT.
     float xcs(int i, int j, int k, int t, int c) const {
-        return hv::util::View<const float, 5>(xcshift.data(), NLNG, NLAT, nrad, nt, 3)(i, j, k, t, c);
+        return hv::util::View<const float, 5>(xcshift.data(), NLNG, NLAT, nrad, nt, 3)(i, j, k, t,
+                                                                                       c);
     }
     float dvf(int i, int j, int k, int t) const {
         return hv::util::View<const float, 4>(dvfact.data(), NLNG, NLAT, nrad, nt)(i, j, k, t);
@@ -72,11 +73,13 @@ struct Model {
         return hv::util::View<const float, 4>(ddfact.data(), NLNG, NLAT, nrad, nt)(i, j, k, t);
     }
     void run(float speed = 400.0f, float vll = 100.0f, float vul = 1500.0f) {
-        const OutflowScratch s{vtmpv.data(), dtmp.data(), xlttmp.data(), xltmp.data(), xltmpt.data(), dtmpt.data()};
+        const OutflowScratch s{vtmpv.data(), dtmp.data(),   xlttmp.data(),
+                               xltmp.data(), xltmpt.data(), dtmpt.data()};
         std::ostringstream out;
         hv::util::set_console_out(&out);
-        mkshiftdn0n(xcbe.data(), db, de, XSPAN, NLNG, NLAT, nrad, nt, speed, vmap.data(), dmap.data(),
-                    xcshift.data(), dvfact.data(), ddfact.data(), DR, 14.0f, 14.0f, vll, vul, s);
+        mkshiftdn0n(xcbe.data(), db, de, XSPAN, NLNG, NLAT, nrad, nt, speed, vmap.data(),
+                    dmap.data(), xcshift.data(), dvfact.data(), ddfact.data(), DR, 14.0f, 14.0f,
+                    vll, vul, s);
         hv::util::set_console_out(nullptr);
         console = without_table_reports(out.str());
     }
@@ -102,8 +105,10 @@ void expect_uniform_shifts(const Model& m, double drot, double dday) {
         for (int t = 2; t <= m.nt - 1; ++t)
             for (int j = 1; j <= NLAT; ++j)
                 for (int i = 2; i <= NLNG - 1; ++i) {
-                    ASSERT_NEAR(m.xcs(i, j, k, t, 1) - m.xcs(i, j, k - 1, t, 1), drot, 2.5e-7) << i << ' ' << j << ' ' << k << ' ' << t;
-                    ASSERT_NEAR(m.xcs(i, j, k, t, 3) - m.xcs(i, j, k - 1, t, 3), dday, 4e-6) << i << ' ' << j << ' ' << k << ' ' << t;
+                    ASSERT_NEAR(m.xcs(i, j, k, t, 1) - m.xcs(i, j, k - 1, t, 1), drot, 2.5e-7)
+                        << i << ' ' << j << ' ' << k << ' ' << t;
+                    ASSERT_NEAR(m.xcs(i, j, k, t, 3) - m.xcs(i, j, k - 1, t, 3), dday, 4e-6)
+                        << i << ' ' << j << ' ' << k << ' ' << t;
                     ASSERT_EQ(m.xcs(i, j, k, t, 2), 0.0f);
                     ASSERT_NEAR(m.dvf(i, j, k, t), 1.0f, 3e-6f);
                     ASSERT_NEAR(m.ddf(i, j, k, t), 1.0f, 3e-6f);
@@ -208,8 +213,11 @@ TEST(Outflow, MiddleMapWithoutValueBecomesTheConstantSpeed) {
     std::string expected;
     for (int k = 2; k <= 3; ++k)
         expected += "Bad middle Vtmp map in MkShift replaced with constant velocity\n"
-                    "22  of 22  bad Vtmp - maps in MkShift at Ht. = " + std::to_string(k) + "\n"
-                    "21  of 21  bad Vtmp + maps in MkShift at Ht. = " + std::to_string(k) + "\n";
+                    "22  of 22  bad Vtmp - maps in MkShift at Ht. = " +
+                    std::to_string(k) +
+                    "\n"
+                    "21  of 21  bad Vtmp + maps in MkShift at Ht. = " +
+                    std::to_string(k) + "\n";
     EXPECT_EQ(m.console, expected);
     for (int t : {1, 22, 23, 44}) {
         // The speed at level 2 is SPEED everywhere: 350/400 of the source speed.
@@ -246,7 +254,8 @@ TEST(Outflow, EmptyMapsAfterSmoothingTryTheTemporalFill) {
                              "21  of 21  bad Vtmp + maps in MkShift at Ht. = 2\n"),
               std::string::npos)
         << m.console;
-    const std::string line = "Gridsphere in mkshift unable to fill all Vtmp holes. Attempt to fill with timesmooth\n";
+    const std::string line =
+        "Gridsphere in mkshift unable to fill all Vtmp holes. Attempt to fill with timesmooth\n";
     ASSERT_GE(m.console.size(), line.size());
     EXPECT_EQ(m.console.substr(m.console.size() - line.size()), line);
 }
@@ -256,10 +265,12 @@ TEST(OutflowDeathTest, NoRadialLevelEndsTheRun) {
     m.nrad = 0;
     auto call = [&m] {
         hv::util::set_console_out(&std::cerr);
-        const OutflowScratch s{m.vtmpv.data(), m.dtmp.data(), m.xlttmp.data(), m.xltmp.data(), m.xltmpt.data(),
-                               m.dtmpt.data()};
-        mkshiftdn0n(m.xcbe.data(), m.db, m.de, XSPAN, NLNG, NLAT, 0, m.nt, 400.0f, m.vmap.data(), m.dmap.data(),
-                    m.xcshift.data(), m.dvfact.data(), m.ddfact.data(), DR, 14.0f, 14.0f, 100.0f, 1500.0f, s);
+        const OutflowScratch s{m.vtmpv.data(), m.dtmp.data(),   m.xlttmp.data(),
+                               m.xltmp.data(), m.xltmpt.data(), m.dtmpt.data()};
+        mkshiftdn0n(m.xcbe.data(), m.db, m.de, XSPAN, NLNG, NLAT, 0, m.nt, 400.0f, m.vmap.data(),
+                    m.dmap.data(), m.xcshift.data(), m.dvfact.data(), m.ddfact.data(), DR, 14.0f,
+                    14.0f, 100.0f, 1500.0f, s);
     };
-    EXPECT_EXIT(call(), ::testing::ExitedWithCode(4), "^%MkShiftd-F-Illegal, reference distance\n$");
+    EXPECT_EXIT(call(), ::testing::ExitedWithCode(4),
+                "^%MkShiftd-F-Illegal, reference distance\n$");
 }

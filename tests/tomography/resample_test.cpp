@@ -19,7 +19,8 @@ namespace {
 struct Series {
     int nlng, nlat, nt;
     std::vector<float> store;
-    Series(int nlng_, int nlat_, int nt_) : nlng(nlng_), nlat(nlat_), nt(nt_), store(nlng_ * nlat_ * nt_) {}
+    Series(int nlng_, int nlat_, int nt_)
+        : nlng(nlng_), nlat(nlat_), nt(nt_), store(nlng_ * nlat_ * nt_) {}
     hv::util::View<float, 3> view() { return {store.data(), nlng, nlat, nt}; }
 };
 
@@ -66,7 +67,8 @@ TEST(Resample, BetweenTwoDifferentTimeGrids) {
     const double sb = 10.0, se = 53.0;
     for (int t = 1; t <= 44; ++t)
         for (int j = 1; j <= 2; ++j)
-            for (int i = 1; i <= 3; ++i) s(i, j, t) = 100.0f + 2.0f * float(sb + t - 1) + i + 10.0f * j;
+            for (int i = 1; i <= 3; ++i)
+                s(i, j, t) = 100.0f + 2.0f * float(sb + t - 1) + i + 10.0f * j;
     s(2, 2, 21) = badr4(); // day 30
     const double tb = 10.5, te = 52.5;
     Series dst = resample(0, src, 22, tb, te, sb, se);
@@ -78,7 +80,8 @@ TEST(Resample, BetweenTwoDifferentTimeGrids) {
                 if (i == 2 && j == 2 && (day > 29.0 && day < 31.0)) {
                     EXPECT_EQ(d(i, j, t), badr4()) << "t=" << t;
                 } else {
-                    EXPECT_NEAR(d(i, j, t), 100.0f + 2.0f * float(day) + i + 10.0f * j, 2e-4f) << i << j << t;
+                    EXPECT_NEAR(d(i, j, t), 100.0f + 2.0f * float(day) + i + 10.0f * j, 2e-4f)
+                        << i << j << t;
                 }
             }
     }
@@ -97,11 +100,11 @@ TEST(Resample, StepsBeyondTheSourceGrid) {
     const int ntt = 19; // half-day steps over days 5..14
     Series d0 = resample(0, src, ntt, 5.0, 14.0, 0.0, 9.0);
     auto a = d0.view();
-    EXPECT_FLOAT_EQ(a(1, 1, 1), 6.0f);    // day 5
-    EXPECT_FLOAT_EQ(a(1, 1, 10), 10.5f);  // day 9.5: extrapolated from days 8 and 9
-    EXPECT_FLOAT_EQ(a(1, 1, 11), 11.0f);  // day 10: exactly one step beyond
-    EXPECT_EQ(a(1, 1, 12), badr4());      // day 10.5
-    EXPECT_EQ(a(1, 1, 19), badr4());      // day 14
+    EXPECT_FLOAT_EQ(a(1, 1, 1), 6.0f);   // day 5
+    EXPECT_FLOAT_EQ(a(1, 1, 10), 10.5f); // day 9.5: extrapolated from days 8 and 9
+    EXPECT_FLOAT_EQ(a(1, 1, 11), 11.0f); // day 10: exactly one step beyond
+    EXPECT_EQ(a(1, 1, 12), badr4());     // day 10.5
+    EXPECT_EQ(a(1, 1, 19), badr4());     // day 14
     for (int t = 1; t <= ntt; ++t) EXPECT_EQ(a(2, 1, t), badr4());
 
     Series d1 = resample(1, src, ntt, 5.0, 14.0, 0.0, 9.0);
@@ -122,7 +125,9 @@ TEST(Resample, StepsBeyondTheSourceGrid) {
 
 namespace {
 // Values linear in every index, so multi-linear interpolation is exact.
-float linear(float i, float j, float k, float t) { return i + 10.0f * j + 100.0f * k + 1000.0f * t; }
+float linear(float i, float j, float k, float t) {
+    return i + 10.0f * j + 100.0f * k + 1000.0f * t;
+}
 } // namespace
 
 // Maps whose column range moves from step to step: the column position is
@@ -145,7 +150,8 @@ TEST(Sample, Get3dtvalUsesTheNearestStepsColumnRange) {
     const std::vector<float> lat = {0.0f, 0.0f, -90.0f, 0.0f, 90.0f};
     const std::vector<double> t = {21.4, 21.5, 20.0, 21.0, 25.5};
     std::vector<float> out(5);
-    get3dtval(xcbe.data(), tb, te, nlng, nlat, nt, maps.store.data(), 5, xc.data(), lat.data(), t.data(), out.data());
+    get3dtval(xcbe.data(), tb, te, nlng, nlat, nt, maps.store.data(), 5, xc.data(), lat.data(),
+              t.data(), out.data());
     // tau 2.4 -> step 2 (XCBE(2) = 2.2): column (2.2 - 2)/0.1 + 1 = 3; row 3.
     EXPECT_NEAR(out[0], linear(3.0f, 3.0f, 0, 2.4f), 1e-3f);
     // tau 2.5 -> step 3 (XCBE(2) = 2.3): column 4.
@@ -172,7 +178,8 @@ TEST(Sample, Get4dvalKArraysAtGridPointsAndBetween) {
         for (int r = 1; r <= nrad; ++r)
             for (int j = 1; j <= nlat; ++j)
                 for (int i = 1; i <= nlng; ++i)
-                    if (!(i == 3 && j == 2 && r == 2 && t == 2) && std::abs(i - 3) <= 1 && std::abs(j - 2) <= 1)
+                    if (!(i == 3 && j == 2 && r == 2 && t == 2) && std::abs(i - 3) <= 1 &&
+                        std::abs(j - 2) <= 1)
                         a(i, j, r, t, 1) = badr4();
     const std::vector<float> xcbe = {0.0f, 0.4f, 0.0f, 0.4f, 0.0f, 0.4f}; // 0.1 per column
     const float r0 = 0.07f, dr = 0.1f;
@@ -182,8 +189,8 @@ TEST(Sample, Get4dvalKArraysAtGridPointsAndBetween) {
     const std::vector<float> lat = {-30.0f, -30.0f};
     const std::vector<float> r = {0.17f, 0.17f};
     std::vector<float> out(k * 2);
-    get4dval(k, xcbe.data(), 10.0, 12.0, r0, dr, nlng, nlat, nrad, nt, arrays.data(), 2, t.data(), xc.data(),
-             lat.data(), r.data(), out.data());
+    get4dval(k, xcbe.data(), 10.0, 12.0, r0, dr, nlng, nlat, nrad, nt, arrays.data(), 2, t.data(),
+             xc.data(), lat.data(), r.data(), out.data());
     EXPECT_FLOAT_EQ(out[0], linear(3, 2, 2, 2));        // OUT(1,1): the element itself
     EXPECT_FLOAT_EQ(out[1], 2.0f * linear(3, 2, 2, 2)); // OUT(2,1)
     EXPECT_EQ(out[2], badr4());                         // OUT(1,2): a bad corner

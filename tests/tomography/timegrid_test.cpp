@@ -44,7 +44,8 @@ struct GridRun {
     std::string console;
 };
 
-GridRun run(double mjd, int ntv, float anday = 1.0f, int nmidhr = -9, bool forecast = false, int ntfix = 0) {
+GridRun run(double mjd, int ntv, float anday = 1.0f, int nmidhr = -9, bool forecast = false,
+            int ntfix = 0) {
     const double* jdcar = table().jdcar.data(); // built before the console is captured
     GridRun r;
     r.nt = ntv;
@@ -127,21 +128,20 @@ TEST_P(MkTimesSteps, CountsSpacingAndStart) {
     check_grid(r, kMjd2004Apr5, c.anday, -9, c.nrot);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TimeGrid, MkTimesSteps,
-    ::testing::Values(
-        // 44 days, one a step: 27 steps before the centre.
-        StepCase{"Defaults", 44, 1.0f, false, 0, 44, 27},
-        // 22 steps two days apart, the first 28 days before the centre.
-        StepCase{"TwoDays", 44, 2.0f, false, 0, 22, 14},
-        // The limit of 48 steps (27 + 20 + 1) and the even count.
-        StepCase{"LongRequest", 60, 1.0f, false, 0, 48, 27},
-        StepCase{"OddRequest", 47, 1.0f, false, 0, 48, 27},
-        // Forecast mode looks 5 days ahead: limit 33, made even.
-        StepCase{"Forecast", 44, 1.0f, true, 0, 34, 27},
-        // A forced count of 45 becomes 46.
-        StepCase{"Fixed", 44, 1.0f, false, 46, 46, 27}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TimeGrid, MkTimesSteps,
+                         ::testing::Values(
+                             // 44 days, one a step: 27 steps before the centre.
+                             StepCase{"Defaults", 44, 1.0f, false, 0, 44, 27},
+                             // 22 steps two days apart, the first 28 days before the centre.
+                             StepCase{"TwoDays", 44, 2.0f, false, 0, 22, 14},
+                             // The limit of 48 steps (27 + 20 + 1) and the even count.
+                             StepCase{"LongRequest", 60, 1.0f, false, 0, 48, 27},
+                             StepCase{"OddRequest", 47, 1.0f, false, 0, 48, 27},
+                             // Forecast mode looks 5 days ahead: limit 33, made even.
+                             StepCase{"Forecast", 44, 1.0f, true, 0, 34, 27},
+                             // A forced count of 45 becomes 46.
+                             StepCase{"Fixed", 44, 1.0f, false, 46, 46, 27}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TimeGrid, TooManyStepsAreReportedAndCut) {
     // 88 half-day steps (limit 96) do not fit the 55-slot axis.
@@ -169,9 +169,9 @@ struct YearCase {
     int nmidhr;
     int iyrb, idaybeg;
     double xctbeg;
-    int wrap;          // first step whose start lies in the following year
-    float doy_before;  // start of step wrap - 1 (first step's year)
-    float doy_wrap;    // start of step wrap (following year)
+    int wrap;         // first step whose start lies in the following year
+    float doy_before; // start of step wrap - 1 (first step's year)
+    float doy_wrap;   // start of step wrap (following year)
 };
 
 void PrintTo(const YearCase& c, std::ostream* os) { *os << c.name; }
@@ -199,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
     TimeGrid, MkTimesYear,
     ::testing::Values(
         // Centre 2005 January 5, 03:00: the grid starts in December of the leap year 2004.
-        YearCase{"EarlyJanuaryAfterLeapYear", 53375.0, -9, 2004, 366, 344.125, 24, 365.625f, 0.625f},
+        YearCase{"EarlyJanuaryAfterLeapYear", 53375.0, -9, 2004, 366, 344.125, 24, 365.625f,
+                 0.625f},
         // Centre 2006 January 5: the year before has 365 days.
         YearCase{"EarlyJanuary", 53740.0, -9, 2005, 365, 343.125, 24, 364.625f, 0.625f},
         // Centre 2004 December 20, 12:00: the step starting on December 31
@@ -212,7 +213,8 @@ TEST(TimeGrid, ReusedGridIsClearedBeyondTheNewSteps) {
     int nt = 44;
     std::ostringstream out;
     hv::util::set_console_out(&out);
-    mktimes(false, kMjd2004Apr5, -9, 2.0f, NTMAX, XSPAN, NLNG, NCAR, table().jdcar.data(), 0, nt, r.grid);
+    mktimes(false, kMjd2004Apr5, -9, 2.0f, NTMAX, XSPAN, NLNG, NCAR, table().jdcar.data(), 0, nt,
+            r.grid);
     hv::util::set_console_out(nullptr);
     r.nt = nt;
     EXPECT_EQ(nt, 22);

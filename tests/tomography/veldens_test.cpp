@@ -36,9 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
                       GtodenCase{2, 1.0f, 10.4f}, GtodenCase{2, 2.0f, 10.4f * 10.556063f},
                       GtodenCase{3, 1.0f, 9.5f}, GtodenCase{3, 2.0f, 9.5f * 34.296751f},
                       GtodenCase{-1, 36.0f, 2.0f}, GtodenCase{-2, 10.4f, 1.0f},
-                      GtodenCase{-2, 10.4f * 10.556063f, 2.0f}, GtodenCase{-3, 9.5f * 34.296751f, 2.0f},
-                      GtodenCase{5, 1.0f, NAN}, GtodenCase{-4, 1.0f, NAN},
-                      GtodenCase{2, badr4(), NAN}, GtodenCase{0, badr4(), NAN}));
+                      GtodenCase{-2, 10.4f * 10.556063f, 2.0f},
+                      GtodenCase{-3, 9.5f * 34.296751f, 2.0f}, GtodenCase{5, 1.0f, NAN},
+                      GtodenCase{-4, 1.0f, NAN}, GtodenCase{2, badr4(), NAN},
+                      GtodenCase{0, badr4(), NAN}));
 
 TEST(VelDens, Convertg2dBothModesAndBadElements) {
     const std::vector<float> g = {1.0f, badr4(), 2.0f};

@@ -56,7 +56,8 @@ TEST(CarringtonTool, StartOfRotations) {
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(table[k][0], std::to_string(1758 + k));
         EXPECT_THAT(table[k][1], ::testing::MatchesRegex("[0-9]{7}\\.[0-9]{5}"));
-        EXPECT_THAT(table[k][2], ::testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"));
+        EXPECT_THAT(table[k][2], ::testing::MatchesRegex(
+                                     "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"));
     }
     EXPECT_NEAR(std::stod(table[0][1]), 2446090.12, 0.01);
     // 2446090.12 is 1985 January 24, 14:52:48 UT.
@@ -74,7 +75,8 @@ TEST(CarringtonTool, StartOfRotations) {
 TEST(CarringtonTool, ClockAtADate) {
     const ToolRun r = carrington({"at", "2000", "1.5"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto table = rows(r.out, "year,doy,jd,mjd,carrington,earth_hlng,earth_hlat,sun_lng,sun_dist,gmst");
+    const auto table =
+        rows(r.out, "year,doy,jd,mjd,carrington,earth_hlng,earth_hlat,sun_lng,sun_dist,gmst");
     ASSERT_EQ(table.size(), 1u);
     const auto& f = table[0];
     ASSERT_EQ(f.size(), 10u);
@@ -119,13 +121,17 @@ TEST(CarringtonTool, ClearErrors) {
         std::vector<std::string> args;
         const char* err;
     } cases[] = {
-        {{"start", "1757"}, "carrington: rotation outside the table: rotations 1758 to 3757 are covered\n"},
-        {{"start", "3700", "3758"}, "carrington: rotation outside the table: rotations 1758 to 3757 are covered\n"},
+        {{"start", "1757"},
+         "carrington: rotation outside the table: rotations 1758 to 3757 are covered\n"},
+        {{"start", "3700", "3758"},
+         "carrington: rotation outside the table: rotations 1758 to 3757 are covered\n"},
         {{"start", "1800", "1790"}, "carrington: N2 must not be smaller than N1\n"},
         {{"body", "stereoa", "2007", "1.0"},
-         "carrington: stereoa has no ephemeris at JD 2454101.50000 (valid: 2454101.5 < JD <= 2459580.5)\n"},
+         "carrington: stereoa has no ephemeris at JD 2454101.50000 (valid: 2454101.5 < JD <= "
+         "2459580.5)\n"},
         {{"body", "ulysses", "1992", "39"},
-         "carrington: ulysses has no ephemeris at JD 2448660.50000 (valid: 2448180.5 < JD <= 2448620.5, "
+         "carrington: ulysses has no ephemeris at JD 2448660.50000 (valid: 2448180.5 < JD <= "
+         "2448620.5, "
          "2448700.5 < JD <= 2454831.5)\n"},
         {{"at", "2001", "366"}, "carrington: day of year must be 1 <= DOY < 366 in 2001\n"},
         {{"at", "0", "1"}, "carrington: year must be 1..9999\n"},
@@ -139,9 +145,15 @@ TEST(CarringtonTool, ClearErrors) {
 }
 
 TEST(CarringtonTool, UsageOnBadArguments) {
-    const std::vector<std::vector<std::string>> bad = {
-        {}, {"start"}, {"start", "x"}, {"start", "1800", "1801", "1802"}, {"at", "2000"},
-        {"at", "2000", "1.5x"}, {"body", "pluto2", "2000", "1"}, {"body", "16", "2000", "1"}, {"frobnicate"}};
+    const std::vector<std::vector<std::string>> bad = {{},
+                                                       {"start"},
+                                                       {"start", "x"},
+                                                       {"start", "1800", "1801", "1802"},
+                                                       {"at", "2000"},
+                                                       {"at", "2000", "1.5x"},
+                                                       {"body", "pluto2", "2000", "1"},
+                                                       {"body", "16", "2000", "1"},
+                                                       {"frobnicate"}};
     for (const auto& args : bad) {
         const ToolRun r = carrington(args);
         EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);

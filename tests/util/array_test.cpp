@@ -16,9 +16,9 @@ TEST(ArrayView, FirstIndexFastestOneBased) {
             for (int i = 1; i <= 4; ++i) a(i, j, k) = static_cast<float>(100 * k + 10 * j + i);
     const float* flat = a.data();
     EXPECT_EQ(flat[0], 111.0f);
-    EXPECT_EQ(flat[1], 112.0f);     // (2,1,1) follows (1,1,1)
-    EXPECT_EQ(flat[4], 121.0f);     // (1,2,1) after one column of 4
-    EXPECT_EQ(flat[12], 211.0f);    // (1,1,2) after a 4x3 plane
+    EXPECT_EQ(flat[1], 112.0f);  // (2,1,1) follows (1,1,1)
+    EXPECT_EQ(flat[4], 121.0f);  // (1,2,1) after one column of 4
+    EXPECT_EQ(flat[12], 211.0f); // (1,1,2) after a 4x3 plane
     EXPECT_EQ(a.size(), 24);
     EXPECT_EQ(a.extent(2), 3);
 

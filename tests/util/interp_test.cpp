@@ -106,7 +106,8 @@ TEST(Flint, TrilinearInThreeDimensions) {
     std::vector<float> f(24);
     for (int k = 1; k <= 2; ++k)
         for (int j = 1; j <= 3; ++j)
-            for (int i = 1; i <= 4; ++i) f[(i - 1) + 4 * (j - 1) + 12 * (k - 1)] = float(i * i + 10 * j + 100 * k * j);
+            for (int i = 1; i <= 4; ++i)
+                f[(i - 1) + 4 * (j - 1) + 12 * (k - 1)] = float(i * i + 10 * j + 100 * k * j);
     const int nd[3] = {4, 3, 2};
     const float r[3] = {2.25f, 1.5f, 1.75f};
     // By hand: i-fraction 0.25 between 2 and 3 gives i*i -> 4 + 0.25*5 = 5.25;

@@ -65,7 +65,8 @@ TEST(Logical, NextNameStopsAtOneHundredWithALine) {
     set_console_out(&out);
     std::string name, value;
     int listed = 0;
-    for (igetlogical("#next_name#", value, &name); !name.empty(); igetlogical("#next_name#", value, &name))
+    for (igetlogical("#next_name#", value, &name); !name.empty();
+         igetlogical("#next_name#", value, &name))
         ++listed;
     set_console_out(nullptr);
     EXPECT_EQ(listed, 100);

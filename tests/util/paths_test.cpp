@@ -17,7 +17,12 @@ TEST(Paths, IfilepathTranslatesLogicalsAndJoins) {
     env.set("HV_TOP", "/data/top");
     env.set("HV_SUB", "inner/");
     env.set("HV_UNDEF", nullptr);
-    struct Case { const char* dir; std::vector<std::string> subs; const char* file; const char* path; };
+    struct Case {
+        const char* dir;
+        std::vector<std::string> subs;
+        const char* file;
+        const char* path;
+    };
     const Case cases[] = {
         {"$HV_TOP", {"nagoya", "daily"}, "nagoya.????", "/data/top/nagoya/daily/nagoya.????"},
         {"$HV_TOP/", {}, "f", "/data/top/f"},
@@ -32,7 +37,12 @@ TEST(Paths, IfilepathTranslatesLogicalsAndJoins) {
 }
 
 TEST(Paths, FileSpecFragments) {
-    struct Case { const char* file; const char* dir; const char* name; const char* type; };
+    struct Case {
+        const char* file;
+        const char* dir;
+        const char* name;
+        const char* type;
+    };
     const Case cases[] = {
         {"a/b/c.tar.gz", "a/b/", "c", ".tar.gz"},
         {"nagoya", "", "nagoya", ""},
@@ -54,14 +64,24 @@ TEST(Paths, FileSpecFragments) {
 }
 
 TEST(Paths, WildcardMatch) {
-    struct Case { const char* pattern; const char* name; bool match; };
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    };
     const Case cases[] = {
-        {"*", "", true},          {"?", "", false},         {"a*b?c", "axxbyc", true},
-        {"a*b?c", "abc", false},  {"*.dat????", "x.dat2003", true},
-        {"a**b", "ab", true},     {"a*", "ba", false},      {"*a", "bab", false},
+        {"*", "", true},
+        {"?", "", false},
+        {"a*b?c", "axxbyc", true},
+        {"a*b?c", "abc", false},
+        {"*.dat????", "x.dat2003", true},
+        {"a**b", "ab", true},
+        {"a*", "ba", false},
+        {"*a", "bab", false},
         {"n?goya.*", "nagoya.1999", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 TEST(Paths, UniqueNameTakesTimeOfDayDigits) {
@@ -89,9 +109,10 @@ TEST(Paths, UniqueNameTakesTimeOfDayDigits) {
 }
 
 class Search : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        for (const char* f : {"a1.dat", "a2.dat", "a10.dat", "b.dat", ".a5.dat", "sub/c.dat"}) dir.write(f, "x");
+        for (const char* f : {"a1.dat", "a2.dat", "a10.dat", "b.dat", ".a5.dat", "sub/c.dat"})
+            dir.write(f, "x");
         dir.mkdir("a3.dat"); // a directory whose name looks like a file
         root = dir.path() + "/";
     }
@@ -112,7 +133,8 @@ protected:
 
 TEST_F(Search, WildcardsListInNameOrderFilesOrDirectories) {
     using V = std::vector<std::string>;
-    EXPECT_EQ(all(search::kFiles, root + "a*.dat"), (V{root + "a1.dat", root + "a10.dat", root + "a2.dat"}));
+    EXPECT_EQ(all(search::kFiles, root + "a*.dat"),
+              (V{root + "a1.dat", root + "a10.dat", root + "a2.dat"}));
     EXPECT_EQ(all(search::kFiles, root + "a?.dat"), (V{root + "a1.dat", root + "a2.dat"}));
     EXPECT_EQ(all(search::kDirectories, root + "a*.dat"), (V{root + "a3.dat/"}));
     EXPECT_EQ(all(search::kFiles, root + ".a*"), (V{root + ".a5.dat"}));
@@ -132,7 +154,8 @@ TEST_F(Search, ExactNamesAndParseMode) {
     EXPECT_EQ(isearch(search::kFiles, root + "nothing.dat", f), found::kNone);
     EXPECT_EQ(f, "");
     // Parsing resolves without looking; a wildcard is still matched.
-    EXPECT_EQ(isearch(search::kParse + search::kFiles, root + "sub/../nothing.dat", f), found::kMatch);
+    EXPECT_EQ(isearch(search::kParse + search::kFiles, root + "sub/../nothing.dat", f),
+              found::kMatch);
     EXPECT_EQ(f, root + "nothing.dat");
     EXPECT_EQ(isearch(search::kParse + search::kFiles, root + "b*", f), found::kMatch);
     EXPECT_EQ(f, root + "b.dat");
@@ -146,14 +169,14 @@ TEST_F(Search, ResolvesLogicalsHomeRelativeAndParent) {
     env.set("HOME", dir / "sub");
     env.set("HV_UNDEF", nullptr);
     ScopedCwd cwd(dir / "sub");
-    struct Case { const char* name; const char* rel; };
+    struct Case {
+        const char* name;
+        const char* rel;
+    };
     const Case cases[] = {
-        {"$HV_DATA/b.dat", "b.dat"},
-        {"$HV_DATA/sub/../a?.dat", "a1.dat"},
-        {"~/c.dat", "sub/c.dat"},
-        {"~/../b*", "b.dat"},
-        {"c.dat", "sub/c.dat"},
-        {"./../a10.dat", "a10.dat"},
+        {"$HV_DATA/b.dat", "b.dat"},  {"$HV_DATA/sub/../a?.dat", "a1.dat"},
+        {"~/c.dat", "sub/c.dat"},     {"~/../b*", "b.dat"},
+        {"c.dat", "sub/c.dat"},       {"./../a10.dat", "a10.dat"},
         {"../sub/./c*", "sub/c.dat"},
     };
     for (const auto& c : cases) {

@@ -49,8 +49,7 @@ void limit_file_size(rlim_t limit) {
 
 void write_lines(int iu, int n) {
     const std::string row(99, 'x');
-    for (int k = 0; k < n; ++k)
-        lun_stream(iu) << row << '\n';
+    for (int k = 0; k < n; ++k) lun_stream(iu) << row << '\n';
 }
 
 TEST_F(ProductFiles, ANewFileTakesItsNameOnlyWhenItIsWhole) {

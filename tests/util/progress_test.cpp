@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{7, 0, "passes 7"}));
 
 class ProgressStream : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { set_progress_out(nullptr, false); }
     std::ostringstream out;
 };
@@ -50,8 +50,8 @@ TEST_F(ProgressStream, RewritesInPlaceAndEndsTheLineAtTheTotal) {
     const std::string a1 = progress_line("helvox: a long label", 1, 2);
     const std::string b1 = progress_line("helvox: b", 1, 2);
     const std::string b2 = progress_line("helvox: b", 2, 2);
-    EXPECT_EQ(out.str(), std::string("\r") + a1 + "\r" + b1 + std::string(a1.size() - b1.size(), ' ') + "\r" +
-                             b2 + "\n");
+    EXPECT_EQ(out.str(), std::string("\r") + a1 + "\r" + b1 +
+                             std::string(a1.size() - b1.size(), ' ') + "\r" + b2 + "\n");
 }
 
 TEST_F(ProgressStream, EndClosesALineLeftOpenByWorkStoppedEarly) {

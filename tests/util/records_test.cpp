@@ -40,7 +40,8 @@ TEST(RecordFormat, BadTextThrowsNamingFormatAndColumn) {
         {"(3'ab')", "record format \"(3'ab')\": repeat count before a literal at column 3"},
         {"(I2))", "record format \"(I2))\": text after the closing ')' at column 5"},
         {"(T)", "record format \"(T)\": column count expected at column 3"},
-        {"(1000(1000(I2)))", "record format \"(1000(1000(I2)))\": too many edit descriptors at column 16"},
+        {"(1000(1000(I2)))",
+         "record format \"(1000(1000(I2)))\": too many edit descriptors at column 16"},
     };
     for (const auto& c : cases) {
         try {
@@ -79,8 +80,10 @@ TEST_P(ReadF82, FieldValueOrError) {
     double x = -777.0;
     const ReadStatus st = read_record(c.field, f, x);
     EXPECT_EQ(st.error, c.error) << '"' << c.field << '"';
-    if (c.error == ReadStatus::Error::None) EXPECT_EQ(x, c.value) << '"' << c.field << '"';
-    else EXPECT_EQ(x, -777.0) << "a failed field keeps its value";
+    if (c.error == ReadStatus::Error::None)
+        EXPECT_EQ(x, c.value) << '"' << c.field << '"';
+    else
+        EXPECT_EQ(x, -777.0) << "a failed field keeps its value";
 }
 
 constexpr auto kOk = ReadStatus::Error::None;
@@ -92,22 +95,21 @@ const double kInf = std::numeric_limits<double>::infinity();
 // no number here.
 INSTANTIATE_TEST_SUITE_P(
     Records, ReadF82,
-    ::testing::Values(RealCase{"12345", 123.45, kOk}, RealCase{"123.45", 123.45, kOk},
-                      RealCase{"     123", 1.23, kOk}, RealCase{" 1 2 3", 1.23, kOk},
-                      RealCase{"-12345", -123.45, kOk}, RealCase{"+1.5", 1.5, kOk},
-                      RealCase{"  -.5", -0.5, kOk}, RealCase{"1.5+3", 1500.0, kOk},
-                      RealCase{"1.5-3", 0.0015, kOk}, RealCase{"1.5e3", 1500.0, kOk},
-                      RealCase{"1.5E+03", 1500.0, kOk}, RealCase{"15e1", 1.5, kOk},
-                      RealCase{"15d1", 1.5, kOk}, RealCase{"1.5D-3", 0.0015, kOk},
-                      RealCase{" - 1 . 5", -1.5, kOk}, RealCase{"1.5e 3", 1500.0, kOk},
-                      RealCase{"", 0.0, kOk}, RealCase{"        ", 0.0, kOk},
-                      RealCase{"1e400", kInf, kOk}, RealCase{"-1e400", -kInf, kOk},
-                      RealCase{"1e-400", 0.0, kOk}, RealCase{"1.5e", 0, kBad},
-                      RealCase{"1.5E+", 0, kBad}, RealCase{"1..5", 0, kBad}, RealCase{"--1", 0, kBad},
-                      RealCase{"+-1", 0, kBad}, RealCase{"1a", 0, kBad}, RealCase{"-", 0, kBad},
-                      RealCase{".", 0, kBad}, RealCase{"e5", 0, kBad}, RealCase{"1,5", 0, kBad},
-                      RealCase{"1.5e3e1", 0, kBad}, RealCase{"1.5e3-1", 0, kBad},
-                      RealCase{"NaN", 0, kBad}, RealCase{"Infinity", 0, kBad}));
+    ::testing::Values(
+        RealCase{"12345", 123.45, kOk}, RealCase{"123.45", 123.45, kOk},
+        RealCase{"     123", 1.23, kOk}, RealCase{" 1 2 3", 1.23, kOk},
+        RealCase{"-12345", -123.45, kOk}, RealCase{"+1.5", 1.5, kOk}, RealCase{"  -.5", -0.5, kOk},
+        RealCase{"1.5+3", 1500.0, kOk}, RealCase{"1.5-3", 0.0015, kOk},
+        RealCase{"1.5e3", 1500.0, kOk}, RealCase{"1.5E+03", 1500.0, kOk},
+        RealCase{"15e1", 1.5, kOk}, RealCase{"15d1", 1.5, kOk}, RealCase{"1.5D-3", 0.0015, kOk},
+        RealCase{" - 1 . 5", -1.5, kOk}, RealCase{"1.5e 3", 1500.0, kOk}, RealCase{"", 0.0, kOk},
+        RealCase{"        ", 0.0, kOk}, RealCase{"1e400", kInf, kOk},
+        RealCase{"-1e400", -kInf, kOk}, RealCase{"1e-400", 0.0, kOk}, RealCase{"1.5e", 0, kBad},
+        RealCase{"1.5E+", 0, kBad}, RealCase{"1..5", 0, kBad}, RealCase{"--1", 0, kBad},
+        RealCase{"+-1", 0, kBad}, RealCase{"1a", 0, kBad}, RealCase{"-", 0, kBad},
+        RealCase{".", 0, kBad}, RealCase{"e5", 0, kBad}, RealCase{"1,5", 0, kBad},
+        RealCase{"1.5e3e1", 0, kBad}, RealCase{"1.5e3-1", 0, kBad}, RealCase{"NaN", 0, kBad},
+        RealCase{"Infinity", 0, kBad}));
 
 TEST(ReadRecord, FloatTargetsAreRoundedOnceFromTheDecimalText) {
     // Just above the midpoint between 1 and the next float: through double it
@@ -127,11 +129,16 @@ TEST(ReadRecord, IntegerFields) {
         ReadStatus::Error error;
     };
     const auto range = ReadStatus::Error::OutOfRange;
-    const Case cases[] = {{"  12", 12, kOk},          {" -1 2", -12, kOk},
-                          {"", 0, kOk},               {"-2147483648", INT32_MIN, kOk},
-                          {"2147483647", INT32_MAX, kOk}, {"2147483648", 0, range},
-                          {"99999999999", 0, range},  {"-", 0, kBad},
-                          {"1.", 0, kBad},            {"1e3", 0, kBad},
+    const Case cases[] = {{"  12", 12, kOk},
+                          {" -1 2", -12, kOk},
+                          {"", 0, kOk},
+                          {"-2147483648", INT32_MIN, kOk},
+                          {"2147483647", INT32_MAX, kOk},
+                          {"2147483648", 0, range},
+                          {"99999999999", 0, range},
+                          {"-", 0, kBad},
+                          {"1.", 0, kBad},
+                          {"1e3", 0, kBad},
                           {"12-", 0, kBad}};
     const RecordFormat f("(I12)");
     for (const auto& c : cases) {
@@ -180,8 +187,8 @@ TEST(ReadRecord, ShortLinesAreBlankPaddedAndTextFieldsKeepTheirWidth) {
     std::array<std::int32_t, 3> ymd{};
     float ut = 0, dp = 0, g = -1;
     std::array<std::int32_t, 7> ints{};
-    const std::string line = std::string("1148-001 ") + "030115" + "  3.25" + " 0.52" + "  12" + "  -45" + "   3" +
-                             "  270" + " 2001" + "  450";
+    const std::string line = std::string("1148-001 ") + "030115" + "  3.25" + " 0.52" + "  12" +
+                             "  -45" + "   3" + "  270" + " 2001" + "  450";
     ASSERT_TRUE(read_record(line, f, name, ymd, ut, dp, ints, g));
     EXPECT_EQ(name, "1148-001 ");
     EXPECT_EQ(ymd, (std::array<std::int32_t, 3>{3, 1, 15}));
@@ -202,8 +209,8 @@ TEST(ReadRecord, PositioningRepeatCountsAndGroups) {
     // Ooty layout: two groups of a blank and six I3 (1950 and date positions).
     const RecordFormat ooty("(2X,3I2,F8.3,2X,A8,1X,2(1X,6I3),F7.2,F7.3,I6,F6.1,2F7.3)");
     const std::string line = std::string("  ") + " 3 412" + "  12.345" + "  " + "0531+21 " + " " +
-                             " " + "  5 31 12 21 10 30" + " " + "  5 33 40-10-30  0" + "  45.67" + "  0.123" +
-                             "   432" + "  12.5" + "  0.456" + "  1.234";
+                             " " + "  5 31 12 21 10 30" + " " + "  5 33 40-10-30  0" + "  45.67" +
+                             "  0.123" + "   432" + "  12.5" + "  0.456" + "  1.234";
     ASSERT_EQ(line.size(), 105u);
     std::array<std::int32_t, 3> date{};
     double ut = 0;
@@ -308,36 +315,46 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"(F6.1)", 12345.6, "******"}, WriteCase{"(F6.1)", 1234.56, "1234.6"},
         WriteCase{"(F6.1)", -999.96, "******"}, WriteCase{"(F5.1)", 99.96, "100.0"},
         WriteCase{"(F10.4)", -9999.999, "-9999.9990"}, WriteCase{"(F9.3)", 1.0e10, "*********"},
-        WriteCase{"(F2.0)", -0.4, "**"}, WriteCase{"(F1.0)", 0.4, "*"}, WriteCase{"(F3.0)", 0.0, " 0."},
-        WriteCase{"(F9.3)", -1.7014117e38, "*********"}, WriteCase{"(F8.3)", kInf, "Infinity"},
-        WriteCase{"(F9.0)", kInf, " Infinity"}, WriteCase{"(F4.1)", kInf, " Inf"},
-        WriteCase{"(F3.1)", kInf, "Inf"}, WriteCase{"(F2.1)", kInf, "**"},
-        WriteCase{"(F3.0)", -kInf, "***"}, WriteCase{"(F4.0)", -kInf, "-Inf"},
-        WriteCase{"(F8.0)", -kInf, "    -Inf"}, WriteCase{"(F9.0)", -kInf, "-Infinity"},
-        WriteCase{"(F8.3)", kNaN, "     NaN"}, WriteCase{"(F2.1)", kNaN, "**"},
+        WriteCase{"(F2.0)", -0.4, "**"}, WriteCase{"(F1.0)", 0.4, "*"},
+        WriteCase{"(F3.0)", 0.0, " 0."}, WriteCase{"(F9.3)", -1.7014117e38, "*********"},
+        WriteCase{"(F8.3)", kInf, "Infinity"}, WriteCase{"(F9.0)", kInf, " Infinity"},
+        WriteCase{"(F4.1)", kInf, " Inf"}, WriteCase{"(F3.1)", kInf, "Inf"},
+        WriteCase{"(F2.1)", kInf, "**"}, WriteCase{"(F3.0)", -kInf, "***"},
+        WriteCase{"(F4.0)", -kInf, "-Inf"}, WriteCase{"(F8.0)", -kInf, "    -Inf"},
+        WriteCase{"(F9.0)", -kInf, "-Infinity"}, WriteCase{"(F8.3)", kNaN, "     NaN"},
+        WriteCase{"(F2.1)", kNaN, "**"},
         WriteCase{"(F30.25)", 1.0 / 3.0, "   0.3333333333333333148296163"},
         WriteCase{"(F30.1)", 1e25, "  10000000000000000905969664.0"},
         WriteCase{"(E12.4)", 123.456, "  0.1235E+03"}, WriteCase{"(E10.4)", 123.456, "0.1235E+03"},
         WriteCase{"(E9.4)", 123.456, ".1235E+03"}, WriteCase{"(E10.4)", -123.456, "-.1235E+03"},
-        WriteCase{"(E11.4)", -123.456, "-0.1235E+03"}, WriteCase{"(E12.4)", 1.2345e100, "  0.1235+101"},
-        WriteCase{"(E12.4)", 1.2345e-100, "  0.1234E-99"}, WriteCase{"(E12.4)", 1.2345e300, "  0.1234+301"},
-        WriteCase{"(E12.4E3)", 1.2345e5, " 0.1234E+006"}, WriteCase{"(E12.4E1)", 1.2345e5, "   0.1234E+6"},
-        WriteCase{"(E12.4E1)", 1.2345e15, "************"}, WriteCase{"(E12.4)", 0.0, "  0.0000E+00"},
-        WriteCase{"(E12.4)", -0.0, " -0.0000E+00"}, WriteCase{"(E12.4)", 9.99996, "  0.1000E+02"},
-        WriteCase{"(E7.1)", 0.96, "0.1E+01"}, WriteCase{"(D12.4)", 123.456, "  0.1235D+03"},
+        WriteCase{"(E11.4)", -123.456, "-0.1235E+03"},
+        WriteCase{"(E12.4)", 1.2345e100, "  0.1235+101"},
+        WriteCase{"(E12.4)", 1.2345e-100, "  0.1234E-99"},
+        WriteCase{"(E12.4)", 1.2345e300, "  0.1234+301"},
+        WriteCase{"(E12.4E3)", 1.2345e5, " 0.1234E+006"},
+        WriteCase{"(E12.4E1)", 1.2345e5, "   0.1234E+6"},
+        WriteCase{"(E12.4E1)", 1.2345e15, "************"},
+        WriteCase{"(E12.4)", 0.0, "  0.0000E+00"}, WriteCase{"(E12.4)", -0.0, " -0.0000E+00"},
+        WriteCase{"(E12.4)", 9.99996, "  0.1000E+02"}, WriteCase{"(E7.1)", 0.96, "0.1E+01"},
+        WriteCase{"(D12.4)", 123.456, "  0.1235D+03"},
         WriteCase{"(E14.6)", -1.7014117e38, " -0.170141E+39"},
         WriteCase{"(E14.7)", -1.7014117e38, "-0.1701412E+39"},
         WriteCase{"(E35.30)", 1.0 / 3.0, ".333333333333333314829616256247E+00"},
         WriteCase{"(E12.4)", kInf, "    Infinity"}, WriteCase{"(E12.4)", kNaN, "         NaN"},
         WriteCase{"(G14.6)", 0.0, "   0.00000    "}, WriteCase{"(G14.6)", 1.0, "   1.00000    "},
-        WriteCase{"(G14.6)", 0.1, "  0.100000    "}, WriteCase{"(G14.6)", 0.09999, "  0.999900E-01"},
-        WriteCase{"(G14.6)", 123456.0, "   123456.    "}, WriteCase{"(G14.6)", 999999.4, "   999999.    "},
-        WriteCase{"(G14.6)", 999999.6, "  0.100000E+07"}, WriteCase{"(G14.6)", 1234567.0, "  0.123457E+07"},
-        WriteCase{"(G14.6)", -3.14159265, "  -3.14159    "}, WriteCase{"(G10.3)", 9.9999, "  10.0    "},
-        WriteCase{"(G10.3)", 0.099996, " 0.100    "}, WriteCase{"(G12.4E3)", 12.5, "  12.50     "},
+        WriteCase{"(G14.6)", 0.1, "  0.100000    "},
+        WriteCase{"(G14.6)", 0.09999, "  0.999900E-01"},
+        WriteCase{"(G14.6)", 123456.0, "   123456.    "},
+        WriteCase{"(G14.6)", 999999.4, "   999999.    "},
+        WriteCase{"(G14.6)", 999999.6, "  0.100000E+07"},
+        WriteCase{"(G14.6)", 1234567.0, "  0.123457E+07"},
+        WriteCase{"(G14.6)", -3.14159265, "  -3.14159    "},
+        WriteCase{"(G10.3)", 9.9999, "  10.0    "}, WriteCase{"(G10.3)", 0.099996, " 0.100    "},
+        WriteCase{"(G12.4E3)", 12.5, "  12.50     "},
         WriteCase{"(G12.4E3)", 12.5e5, " 0.1250E+007"}, WriteCase{"(G12.4E3)", 0.0, "  0.000     "},
         WriteCase{"(G6.3)", 12.5, "******"}, WriteCase{"(G7.1)", 0.96, " 1.    "},
-        WriteCase{"(G14.6)", -0.0, "  -0.00000    "}, WriteCase{"(G14.6)", kInf, "      Infinity"}));
+        WriteCase{"(G14.6)", -0.0, "  -0.00000    "},
+        WriteCase{"(G14.6)", kInf, "      Infinity"}));
 
 TEST(WriteRecord, FourByteRealsAreWrittenFromTheirExactValue) {
     EXPECT_EQ(write_record(RecordFormat("(F12.9)"), 0.1f), " 0.100000001");
@@ -353,13 +370,15 @@ TEST(WriteRecord, IntegersAndTexts) {
         std::int32_t value;
         const char* line;
     };
-    const Case ints[] = {{"(I5)", 42, "   42"},         {"(I5.3)", 7, "  007"},   {"(I5.3)", -7, " -007"},
-                         {"(I4.3)", -7, "-007"},         {"(I3.3)", -7, "***"},    {"(I3.0)", 0, "   "},
-                         {"(I3)", 0, "  0"},             {"(I2)", 123, "**"},      {"(I11)", -2147483647, "-2147483647"},
-                         {"(Z4)", 255, "  FF"},          {"(Z4.3)", 10, " 00A"},   {"(Z2)", 256, "**"},
-                         {"(Z9)", -1, " FFFFFFFF"},      {"(Z6)", -2, "******"},   {"(G8.3)", 5, "       5"},
-                         {"(G3.1)", 1234, "***"}};
-    for (const auto& c : ints) EXPECT_EQ(write_record(RecordFormat(c.format), c.value), c.line) << c.format;
+    const Case ints[] = {
+        {"(I5)", 42, "   42"},     {"(I5.3)", 7, "  007"}, {"(I5.3)", -7, " -007"},
+        {"(I4.3)", -7, "-007"},    {"(I3.3)", -7, "***"},  {"(I3.0)", 0, "   "},
+        {"(I3)", 0, "  0"},        {"(I2)", 123, "**"},    {"(I11)", -2147483647, "-2147483647"},
+        {"(Z4)", 255, "  FF"},     {"(Z4.3)", 10, " 00A"}, {"(Z2)", 256, "**"},
+        {"(Z9)", -1, " FFFFFFFF"}, {"(Z6)", -2, "******"}, {"(G8.3)", 5, "       5"},
+        {"(G3.1)", 1234, "***"}};
+    for (const auto& c : ints)
+        EXPECT_EQ(write_record(RecordFormat(c.format), c.value), c.line) << c.format;
 
     EXPECT_EQ(write_record(RecordFormat("(A5)"), "ab"), "   ab");
     EXPECT_EQ(write_record(RecordFormat("(A2)"), "abcde"), "ab");
@@ -376,7 +395,7 @@ TEST(WriteRecord, PositioningLiteralsRecordsAndTheEndOfOutput) {
         const char* text;
     };
     const Case cases[] = {
-        {"(I2,3X)", {5}, " 5"},          // trailing blanks of nX are not written
+        {"(I2,3X)", {5}, " 5"}, // trailing blanks of nX are not written
         {"('[',I2,3X,']')", {5}, "[ 5   ]"},
         {"(I2,3X,I2)", {5, 6}, " 5    6"},
         {"(I2,T8,I2)", {5, 6}, " 5      6"},
@@ -389,26 +408,30 @@ TEST(WriteRecord, PositioningLiteralsRecordsAndTheEndOfOutput) {
         {"(I2,2(I3,1X),I4)", {1, 2, 3, 4, 5, 6, 7, 8}, " 1  2   3    4\n  5   6    7\n  8"},
         {"('it''s',\"a \"\"q\"\"\")", {}, "it'sa \"q\""},
     };
-    for (const auto& c : cases) EXPECT_EQ(write_record(RecordFormat(c.format), c.values), c.text) << c.format;
+    for (const auto& c : cases)
+        EXPECT_EQ(write_record(RecordFormat(c.format), c.values), c.text) << c.format;
 }
 
 TEST(WriteRecord, FixedRecordsOfTheReadersAndWriters) {
     // Source name of an in-situ hour and its record text in the columns of a
     // Nagoya line.
     EXPECT_EQ(write_record(RecordFormat("(A1,4I2)"), "A", 3, 1, 1, 12), "A 3 1 112");
-    const std::string rec = write_record(RecordFormat("(A9,3I2,F6.2,28X,I5,4X,F8.5)"), "A 3 1 112", 3, 1, 1, 12.0f,
-                                         412, 5.25f);
-    EXPECT_EQ(rec, "A 3 1 112 3 1 1 12.00" + std::string(28, ' ') + "  412" + std::string(4, ' ') + " 5.25000");
+    const std::string rec = write_record(RecordFormat("(A9,3I2,F6.2,28X,I5,4X,F8.5)"), "A 3 1 112",
+                                         3, 1, 1, 12.0f, 412, 5.25f);
+    EXPECT_EQ(rec, "A 3 1 112 3 1 1 12.00" + std::string(28, ' ') + "  412" + std::string(4, ' ') +
+                       " 5.25000");
     EXPECT_EQ(rec.size(), 66u);
     // Window lines of the in-situ readers.
-    EXPECT_EQ(write_record(RecordFormat("(A,F9.4,A,I5)"), "In readace8_v. The in-situ analysis begins after Doy",
-                           45.25, " of", 2003),
+    EXPECT_EQ(write_record(RecordFormat("(A,F9.4,A,I5)"),
+                           "In readace8_v. The in-situ analysis begins after Doy", 45.25, " of",
+                           2003),
               "In readace8_v. The in-situ analysis begins after Doy  45.2500 of 2003");
     // A row of a 2D array file: the flag and ordinary values side by side.
     const std::array<float, 3> row{-9999.999f, 1.5f, -12.25f};
     EXPECT_EQ(write_record(RecordFormat("(003F10.4)"), row), "-9999.9990    1.5000  -12.2500");
     // Name of a WSO map from a date-file line.
-    EXPECT_EQ(write_record(RecordFormat("(A3,I4.4,A1,I3.3,A1,I1)"), "wso", 1964, "_", 90, "_", 1), "wso1964_090_1");
+    EXPECT_EQ(write_record(RecordFormat("(A3,I4.4,A1,I3.3,A1,I1)"), "wso", 1964, "_", 90, "_", 1),
+              "wso1964_090_1");
 }
 
 TEST(WriteRecord, ProgrammingErrorsThrow) {
@@ -442,7 +465,8 @@ TEST(Str2FltFormat, LayoutOfTheNumbersAndRoundTrip) {
         std::vector<double> back(found.size(), -1.0);
         const RecordFormat f(text);
         ASSERT_TRUE(read_record(c.line, f, back)) << c.line;
-        for (std::size_t k = 0; k < found.size(); ++k) EXPECT_EQ(back[k], found[k].value) << c.line << " #" << k;
+        for (std::size_t k = 0; k < found.size(); ++k)
+            EXPECT_EQ(back[k], found[k].value) << c.line << " #" << k;
     }
 }
 

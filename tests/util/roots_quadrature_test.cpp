@@ -13,9 +13,12 @@ using hv::util::nrzbrent;
 using hv::util::simpson;
 
 TEST(NrZBrent, FindsKnownRoots) {
-    EXPECT_NEAR(nrzbrent([](float x) { return x * x - 2.0f; }, 0.0f, 2.0f, 1.0e-6f), std::sqrt(2.0f), 2.0e-6f);
+    EXPECT_NEAR(nrzbrent([](float x) { return x * x - 2.0f; }, 0.0f, 2.0f, 1.0e-6f),
+                std::sqrt(2.0f), 2.0e-6f);
     // Kepler's equation in degrees, M = 30, e = 0.5, bracketed by 0 and 360.
-    const auto kepler = [](float x) { return x - 30.0f - 0.5f * 57.29577951f * std::sin(x * 0.01745329252f); };
+    const auto kepler = [](float x) {
+        return x - 30.0f - 0.5f * 57.29577951f * std::sin(x * 0.01745329252f);
+    };
     const float x = nrzbrent(kepler, 0.0f, 360.0f, 1.0e-5f);
     EXPECT_NEAR(kepler(x), 0.0f, 1.0e-3f);
     EXPECT_NEAR(x, 52.8271f, 1.0e-3f);
@@ -34,7 +37,9 @@ TEST(NrZBrentDeathTest, UnbracketedRootStops) {
 
 TEST(Simpson, ExactForCubicsAfterOneRefinement) {
     int n = -1;
-    EXPECT_FLOAT_EQ(simpson([](float x) { return x * x * x - 2.0f * x + 1.0f; }, 0.0f, 2.0f, 1.0e-5f, 13, n), 2.0f);
+    EXPECT_FLOAT_EQ(
+        simpson([](float x) { return x * x * x - 2.0f * x + 1.0f; }, 0.0f, 2.0f, 1.0e-5f, 13, n),
+        2.0f);
     EXPECT_EQ(n, 1);
 }
 
@@ -51,7 +56,8 @@ TEST(Simpson, SmoothIntegrandAndRefinementLimits) {
     // Reversed limits give the negative integral.
     EXPECT_NEAR(simpson(f, 1.0f, 0.0f, 1.0e-5f, 13, n), -exact, 2.0e-5f * exact);
     // No refinement allowed: the three-point Simpson value.
-    EXPECT_FLOAT_EQ(simpson(f, 0.0f, 1.0f, 1.0e-5f, 0, n), (1.0f + 4.0f * std::exp(0.5f) + std::exp(1.0f)) / 6.0f);
+    EXPECT_FLOAT_EQ(simpson(f, 0.0f, 1.0f, 1.0e-5f, 0, n),
+                    (1.0f + 4.0f * std::exp(0.5f) + std::exp(1.0f)) / 6.0f);
     EXPECT_EQ(n, 0);
     // A tolerance that cannot be met stops at NMAX.
     simpson(f, 0.0f, 1.0f, 1.0e-12f, 5, n);

@@ -14,7 +14,8 @@ namespace {
 bool same_layout(const std::string& line, const std::string& pattern) {
     if (line.size() != pattern.size()) return false;
     for (std::size_t i = 0; i < line.size(); ++i) {
-        if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != pattern[i])
+        if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(line[i]))
+                              : line[i] != pattern[i])
             return false;
     }
     return true;
@@ -41,23 +42,26 @@ class SayStop : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(SayStop, WritesLineAndExitsWithSeverityStatus) {
     const auto& c = GetParam();
-    EXPECT_EXIT(say_to_stderr(c.tag, c.severity, c.code, c.text), ::testing::ExitedWithCode(c.status),
-                std::string("^") + c.line + "\n$");
+    EXPECT_EXIT(say_to_stderr(c.tag, c.severity, c.code, c.text),
+                ::testing::ExitedWithCode(c.status), std::string("^") + c.line + "\n$");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Say, SayStop,
-    ::testing::Values(
-        StopCase{"HLVX2020", "S", "Stop", "program successfully completed", 1,
-                 "%HLVX2020-S-Stop, program successfully completed"},
-        StopCase{"HLVX2020", "I", "StopPlay", "StopPlay", 3, "%HLVX2020-I-StopPlay, StopPlay"},
-        StopCase{"HLVX2020", "E", "NoV", "no velocity IPS data", 2, "%HLVX2020-E-NoV, no velocity IPS data"},
-        StopCase{"T", "F", "Bad", "fatal", 4, "%T-F-Bad, fatal"},
-        StopCase{"T", "W", "STOPNOW", "warned stop", 0, "%T-W-STOPNOW, warned stop"},
-        StopCase{"T", "w", "stop", "lower case", 0, "%T-w-stop, lower case"},
-        StopCase{"T", "e", "x", "lower-case error", 2, "%T-e-x, lower-case error"},
-        StopCase{"T", "X", "Stop", "unknown severity counts as S", 1, "%T-X-Stop, unknown severity counts as S"},
-        StopCase{"T", "", "Stop", "blank severity counts as S", 1, "%T-Stop, blank severity counts as S"}));
+    ::testing::Values(StopCase{"HLVX2020", "S", "Stop", "program successfully completed", 1,
+                               "%HLVX2020-S-Stop, program successfully completed"},
+                      StopCase{"HLVX2020", "I", "StopPlay", "StopPlay", 3,
+                               "%HLVX2020-I-StopPlay, StopPlay"},
+                      StopCase{"HLVX2020", "E", "NoV", "no velocity IPS data", 2,
+                               "%HLVX2020-E-NoV, no velocity IPS data"},
+                      StopCase{"T", "F", "Bad", "fatal", 4, "%T-F-Bad, fatal"},
+                      StopCase{"T", "W", "STOPNOW", "warned stop", 0, "%T-W-STOPNOW, warned stop"},
+                      StopCase{"T", "w", "stop", "lower case", 0, "%T-w-stop, lower case"},
+                      StopCase{"T", "e", "x", "lower-case error", 2, "%T-e-x, lower-case error"},
+                      StopCase{"T", "X", "Stop", "unknown severity counts as S", 1,
+                               "%T-X-Stop, unknown severity counts as S"},
+                      StopCase{"T", "", "Stop", "blank severity counts as S", 1,
+                               "%T-Stop, blank severity counts as S"}));
 
 TEST(Say, NonStoppingSeveritiesReturn) {
     std::ostringstream out;
@@ -68,12 +72,14 @@ TEST(Say, NonStoppingSeveritiesReturn) {
     say("T", "", "", "no severity");
     say("", "", "", "plain line");
     hv::util::set_console_out(nullptr);
-    EXPECT_EQ(out.str(), "%T-W-Warn, a warning\n%T-I-Info, information\n%T-X-Odd, unknown severity\n"
-                         "%T- no severity\nplain line\n");
+    EXPECT_EQ(out.str(),
+              "%T-W-Warn, a warning\n%T-I-Info, information\n%T-X-Odd, unknown severity\n"
+              "%T- no severity\nplain line\n");
 }
 
 TEST(Say, ContinuationLinesAfterHash) {
-    const auto lines = say_lines("helvox_20n_inp", "I", "Info", " # good V observations         1234");
+    const auto lines =
+        say_lines("helvox_20n_inp", "I", "Info", " # good V observations         1234");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "%helvox_20n_inp-I-Info,  ");
     EXPECT_EQ(lines[1], "-helvox_20n_inp-I-Info,  good V observations         1234");
@@ -131,9 +137,7 @@ namespace {
 struct ExitStatus {
     int status;
 };
-[[noreturn]] void throw_status(int status) {
-    throw ExitStatus{status};
-}
+[[noreturn]] void throw_status(int status) { throw ExitStatus{status}; }
 } // namespace
 
 TEST(Say, ExitHandlerTakesOverTheStop) {

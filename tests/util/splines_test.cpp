@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
-#include <string>
+#include <cmath>
 #include <iostream>
 #include <numbers>
+#include <string>
 #include <vector>
 
 using namespace hv::util;
@@ -30,7 +30,8 @@ TEST(Spline, EndSlopesReproduceACubicInEitherOrder) {
         for (float xi : x) y.push_back(cubic(xi));
         nrspline(x.data(), y.data(), 5, dcubic(x.front()), dcubic(x.back()), y2.data());
         for (float p : {0.2f, 1.0f, 1.31f, 2.7f, 3.0f})
-            EXPECT_NEAR(nrsplint(x.data(), y.data(), y2.data(), 5, p), cubic(p), 1.0e-4f) << p << " pass " << pass;
+            EXPECT_NEAR(nrsplint(x.data(), y.data(), y2.data(), 5, p), cubic(p), 1.0e-4f)
+                << p << " pass " << pass;
         std::reverse(x.begin(), x.end());
     }
 }
@@ -43,7 +44,8 @@ TEST(Spline, NaturalSplineFollowsSine) {
     EXPECT_EQ(y2.front(), 0.0f);
     EXPECT_EQ(y2.back(), 0.0f);
     EXPECT_NEAR(y2[5], -1.0f, 0.01f);
-    for (float p : {0.1f, 1.0f, 2.0f, 3.1f}) EXPECT_NEAR(nrsplint(x.data(), y.data(), y2.data(), 11, p), std::sin(p), 1.0e-4f);
+    for (float p : {0.1f, 1.0f, 2.0f, 3.1f})
+        EXPECT_NEAR(nrsplint(x.data(), y.data(), y2.data(), 11, p), std::sin(p), 1.0e-4f);
 }
 
 TEST(SplineResample, BadValuesShortLinesAndNearestBad) {
@@ -97,7 +99,8 @@ TEST(SplineResample, PeriodicGridRepeatsEveryRotation) {
         z[nx + i] = 5.0f;
     }
     std::vector<float> out(nout * ny);
-    splinegridx(nx, ny, z.data(), 1.0f, 0.0f, nout, 3.0f, 0.0f, out.data(), spline_periodic | spline_badnearest);
+    splinegridx(nx, ny, z.data(), 1.0f, 0.0f, nout, 3.0f, 0.0f, out.data(),
+                spline_periodic | spline_badnearest);
     for (int j = 0; j + 8 < nout; ++j) {
         EXPECT_EQ(out[j], out[j + 8]) << j;
         EXPECT_NEAR(out[j], std::cos(2 * PI * (3.0f - j / 8.0f)), 1.0e-5f) << j;
@@ -125,16 +128,18 @@ TEST(SplineDeathTest, WorkSpaceRangeAndAbscissaStops) {
     const std::vector<float> x3 = {1, 2, 1}, z3 = {1, 2, 3}, dup = {0, 1, 1};
     const std::string nmax = "scratch space. Increase parameter NMAX\n$";
     const std::string range = "in- and output range must be non-zero\n$";
-    EXPECT_EXIT((quiet(), nrspline(big.data(), big.data(), 1001, spline_natural, spline_natural, out.data())),
+    EXPECT_EXIT((quiet(), nrspline(big.data(), big.data(), 1001, spline_natural, spline_natural,
+                                   out.data())),
                 ::testing::ExitedWithCode(2), "^%nrSpline-E-Stop, Too small parameter NMAX\n$");
-    EXPECT_EXIT((quiet(), nrsplint(dup.data(), z3.data(), z3.data(), 3, 1.5f)), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT((quiet(), nrsplint(dup.data(), z3.data(), z3.data(), 3, 1.5f)),
+                ::testing::ExitedWithCode(2),
                 "^%nrSplint-E-Stop, Identical elements in array XA\n$");
-    EXPECT_EXIT((quiet(), splinegridx(1001, 1, big.data(), 0, 1, 2, 0, 1, out.data(), 0)), ::testing::ExitedWithCode(2),
-                "^%SplineGridX-E-Not enough, " + nmax);
+    EXPECT_EXIT((quiet(), splinegridx(1001, 1, big.data(), 0, 1, 2, 0, 1, out.data(), 0)),
+                ::testing::ExitedWithCode(2), "^%SplineGridX-E-Not enough, " + nmax);
     EXPECT_EXIT((quiet(), spliney(1, 3, z3.data(), x3.data(), 1001, big.data(), out.data(), 0)),
                 ::testing::ExitedWithCode(2), "^%SplineY-E-Not enough, " + nmax);
     EXPECT_EXIT((quiet(), splinex(3, 1, z3.data(), x3.data(), 1, z3.data(), out.data(), 0)),
                 ::testing::ExitedWithCode(2), "^%SplineX-E-zero range, " + range);
-    EXPECT_EXIT((quiet(), splinegridy(1, 3, z3.data(), 0, 1, 3, 5, 5, out.data(), 0)), ::testing::ExitedWithCode(2),
-                "^%SplineGridY-E-zero range, " + range);
+    EXPECT_EXIT((quiet(), splinegridy(1, 3, z3.data(), 0, 1, 3, 5, 5, out.data(), 0)),
+                ::testing::ExitedWithCode(2), "^%SplineGridY-E-zero range, " + range);
 }

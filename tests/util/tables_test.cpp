@@ -23,8 +23,10 @@ struct HuntCase {
 TEST(NrHunt, SameBracketFromEveryGuess) {
     const std::vector<float> up = {1, 4, 9, 16, 25, 36};
     std::vector<float> down(up.rbegin(), up.rend());
-    const HuntCase cases[] = {{0.5f, 0}, {1.0f, 1}, {3.0f, 1}, {9.0f, 3}, {30.0f, 5}, {36.0f, 5}, {40.0f, 6}};
-    const HuntCase down_cases[] = {{40.0f, 0}, {36.0f, 1}, {30.0f, 1}, {9.0f, 3}, {3.0f, 5}, {1.0f, 5}, {0.5f, 6}};
+    const HuntCase cases[] = {{0.5f, 0},  {1.0f, 1},  {3.0f, 1}, {9.0f, 3},
+                              {30.0f, 5}, {36.0f, 5}, {40.0f, 6}};
+    const HuntCase down_cases[] = {{40.0f, 0}, {36.0f, 1}, {30.0f, 1}, {9.0f, 3},
+                                   {3.0f, 5},  {1.0f, 5},  {0.5f, 6}};
     for (int guess : {-1, 0, 1, 3, 6, 7}) {
         for (const auto& c : cases) {
             int jlo = guess;
@@ -77,7 +79,8 @@ TEST(NrInterpol, MethodsOnKnownData) {
     // The widest node spacing is at the ends (about 12 degrees): 2e-3 there, a
     // third of what straight lines would give.
     nrinterpol(InterpMethod::spline, 30, lat.data(), val.data(), 29, target.data(), out.data());
-    for (int i = 0; i < 29; ++i) EXPECT_NEAR(out[i], std::sin(target[i] * std::numbers::pi_v<float> / 180.0f), 2.5e-3f);
+    for (int i = 0; i < 29; ++i)
+        EXPECT_NEAR(out[i], std::sin(target[i] * std::numbers::pi_v<float> / 180.0f), 2.5e-3f);
 
     const std::vector<float> xa = {0, 1, 2, 3, 4}, x = {-1.0f, 0.5f, 2.0f, 3.5f, 6.0f};
     std::vector<float> y(5), ya;
@@ -88,7 +91,8 @@ TEST(NrInterpol, MethodsOnKnownData) {
     ya.clear();
     for (float v : xa) ya.push_back(v * v * v - v * v);
     nrinterpol(InterpMethod::polynomial, 5, xa.data(), ya.data(), 5, x.data(), y.data());
-    for (int j = 0; j < 5; ++j) EXPECT_NEAR(y[j], x[j] * x[j] * x[j] - x[j] * x[j], 1.0e-4f) << x[j];
+    for (int j = 0; j < 5; ++j)
+        EXPECT_NEAR(y[j], x[j] * x[j] * x[j] - x[j] * x[j], 1.0e-4f) << x[j];
 
     const std::vector<float> ra = {1.0f / 2, 2.0f / 3, 3.0f / 4};
     nrinterpol(InterpMethod::rational, 3, xa.data(), ra.data(), 2, x.data() + 1, y.data());
@@ -107,13 +111,15 @@ TEST(TablesDeathTest, Stops) {
     for (int i = 0; i < 101; ++i) big[i] = float(i);
     const std::vector<float> dup = {1, 2, 2}, y3 = {1, 2, 3}, xp = {0, 1}, yp = {1, -1};
     float y, dy;
-    EXPECT_EXIT((quiet(), nrpolint(big.data(), big.data(), 101, 0.5f, y, dy)), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT((quiet(), nrpolint(big.data(), big.data(), 101, 0.5f, y, dy)),
+                ::testing::ExitedWithCode(2),
                 "^%nrPolint-E-Stop, maximum dimension XA,YA is NMAX=100\n$");
-    EXPECT_EXIT((quiet(), nrpolint(dup.data(), y3.data(), 3, 1.5f, y, dy)), ::testing::ExitedWithCode(2),
-                "^%nrPolint-E-Stop, identical input XA values\n$");
-    EXPECT_EXIT((quiet(), nrratint(big.data(), big.data(), 101, 0.5f, y, dy)), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT((quiet(), nrpolint(dup.data(), y3.data(), 3, 1.5f, y, dy)),
+                ::testing::ExitedWithCode(2), "^%nrPolint-E-Stop, identical input XA values\n$");
+    EXPECT_EXIT((quiet(), nrratint(big.data(), big.data(), 101, 0.5f, y, dy)),
+                ::testing::ExitedWithCode(2),
                 "^%nrRatint-E-Stop, Dimension XA must be less/equal NMAX\n$");
     // -0.5/(x - 0.5) passes through both points.
-    EXPECT_EXIT((quiet(), nrratint(xp.data(), yp.data(), 2, 0.5f, y, dy)), ::testing::ExitedWithCode(2),
-                "^%nrRatint-E-Pole, function has pole at 0.5\n$");
+    EXPECT_EXIT((quiet(), nrratint(xp.data(), yp.data(), 2, 0.5f, y, dy)),
+                ::testing::ExitedWithCode(2), "^%nrRatint-E-Pole, function has pole at 0.5\n$");
 }

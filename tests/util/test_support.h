@@ -13,9 +13,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "util/say.h"
@@ -41,9 +41,8 @@ struct Capture {
     }
 };
 
-
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "helvox_XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -71,7 +70,7 @@ public:
         return full;
     }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -98,8 +97,7 @@ inline ToolRun run_tool(const std::string& prog, const std::vector<std::string>&
     std::string path = prog;
     std::vector<std::string> copy = args;
     std::vector<char*> argv{path.data()};
-    for (auto& a : copy)
-        argv.push_back(a.data());
+    for (auto& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -120,7 +118,7 @@ inline ToolRun run_tool(const std::string& prog, const std::vector<std::string>&
 
 // Sets (or with nullptr unsets) environment variables and restores them.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv() = default;
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -142,13 +140,13 @@ public:
     }
     void set(const std::string& name, const std::string& value) { set(name, value.c_str()); }
 
-private:
+  private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 // Changes the working directory for the lifetime of the object.
 class ScopedCwd {
-public:
+  public:
     explicit ScopedCwd(const std::string& dir) : old_(std::filesystem::current_path()) {
         std::filesystem::current_path(dir);
     }
@@ -156,7 +154,7 @@ public:
     ScopedCwd(const ScopedCwd&) = delete;
     ScopedCwd& operator=(const ScopedCwd&) = delete;
 
-private:
+  private:
     std::filesystem::path old_;
 };
 

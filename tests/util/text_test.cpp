@@ -43,8 +43,8 @@ struct FixedCase {
 
 TEST(Text, FixedPoint) {
     const FixedCase cases[] = {
-        {2.5, 3, "2.5", "2.5"},        // a half writes one decimal
-        {2.5, -3, "2.500", "2.500"},   // negative NFIG keeps the zeros
+        {2.5, 3, "2.5", "2.5"},      // a half writes one decimal
+        {2.5, -3, "2.500", "2.500"}, // negative NFIG keeps the zeros
         {0.0, 3, "0", "0"},
         {180.0, 3, "180", "180"},
         {400.0, 8, "400", "400"},
@@ -52,10 +52,11 @@ TEST(Text, FixedPoint) {
         {-999.0, 8, "-999", "-999"},
         {24.6224, 3, "24.622", "24.622"},
         {1940.5, 2, "1940.5", "1940.5"},
-        {2446090.1234, 1, "2446090", "2446090.1"}, // 6 significant digits leave no decimal in 4 bytes
+        {2446090.1234, 1, "2446090",
+         "2446090.1"}, // 6 significant digits leave no decimal in 4 bytes
         {123456789.0, 3, "123456792", "123456789"}, // too large: all integer digits, no decimals
         {0.0001234, 8, "0.000123", "0.0001234"},
-        {-0.0004, 3, "0", "0"},        // rounds to zero without a sign
+        {-0.0004, 3, "0", "0"},          // rounds to zero without a sign
         {1.23456789, 203, "1.2", "1.2"}, // hundreds digit: 2 significant digits
         {3.14159, 1, "3.1", "3.1"},
         {9.99999, 2, "10", "10"},

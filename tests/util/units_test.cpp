@@ -2,8 +2,8 @@
 // and the ".gz" copy made by iosgunzip.
 #include "util/paths.h"
 #include "util/say.h"
-#include "util/units.h"
 #include "util/test_support.h"
+#include "util/units.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 class Units : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ifreealllun();
         set_console_out(&out);
@@ -35,7 +35,8 @@ protected:
         return true;
     }
     std::string failure(const std::string& file, int err) const {
-        return "%iOpenFile-W-" + ihidelogical(file) + ", error status " + std::to_string(err) + "\n";
+        return "%iOpenFile-W-" + ihidelogical(file) + ", error status " + std::to_string(err) +
+               "\n";
     }
     TempDir dir;
     std::ostringstream out;
@@ -52,7 +53,8 @@ bool copy_name(const std::string& copy, const std::string& temp, const std::stri
 void write_gz(const std::string& name, const std::string& text) {
     gzFile gz = gzopen(name.c_str(), "wb");
     ASSERT_NE(gz, nullptr);
-    ASSERT_EQ(gzwrite(gz, text.data(), static_cast<unsigned>(text.size())), static_cast<int>(text.size()));
+    ASSERT_EQ(gzwrite(gz, text.data(), static_cast<unsigned>(text.size())),
+              static_cast<int>(text.size()));
     ASSERT_EQ(gzclose(gz), Z_OK);
 }
 } // namespace
@@ -67,7 +69,13 @@ TEST_F(Units, TwelfthUnitIsRefusedAndFreedNumberReused) {
 }
 
 TEST_F(Units, FreeingDeletesOnlyNegativeOrScratchUnits) {
-    struct Case { const char* file; int action; bool mark_scratch; bool negative; bool kept; };
+    struct Case {
+        const char* file;
+        int action;
+        bool mark_scratch;
+        bool negative;
+        bool kept;
+    };
     const Case cases[] = {
         {"plain", opn::kNew, false, false, true},
         {"negative", opn::kNew, false, true, false},
@@ -123,7 +131,11 @@ TEST_F(Units, OpensOldNewUnknownAndAppend) {
 TEST_F(Units, FailedOpenReportsErrnoAndFreesTheUnit) {
     const auto existing = dir.write("keep.txt", "precious\n");
     const auto missing = dir / "missing.txt";
-    struct Case { int action; std::string file; int err; };
+    struct Case {
+        int action;
+        std::string file;
+        int err;
+    };
     const Case cases[] = {
         {opn::kNew, existing, EEXIST},
         {opn::kScratch, existing, EEXIST},
@@ -143,7 +155,11 @@ TEST_F(Units, FailedOpenReportsErrnoAndFreesTheUnit) {
 }
 
 TEST_F(Units, DirectAccessRecordLength) {
-    struct Case { int action; int irecl; int bytes; };
+    struct Case {
+        int action;
+        int irecl;
+        int bytes;
+    };
     const Case cases[] = {
         {opn::kDirect | opn::kUnformatted, 10, 40},
         {opn::kDirect | opn::kReclBytes, 10, 10},
@@ -174,7 +190,8 @@ TEST_F(Units, GzCopyIsReadAndRemovedWithItsUnit) {
     int iu = iopenfile(opn::kOld, copy, 0);
     ASSERT_NE(iu, 0);
     iscratchlun(iu);
-    std::string text((std::istreambuf_iterator<char>(lun_stream(iu))), std::istreambuf_iterator<char>());
+    std::string text((std::istreambuf_iterator<char>(lun_stream(iu))),
+                     std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "line one\nline two\n");
     iu = ifreelun(iu);
     EXPECT_FALSE(fs::exists(copy));

@@ -12,9 +12,7 @@ namespace hv::synth {
 
 extern const char kBuiltinCatalogue[]; // generated from data/ips_sources.txt
 
-std::string_view builtin_catalogue() {
-    return kBuiltinCatalogue;
-}
+std::string_view builtin_catalogue() { return kBuiltinCatalogue; }
 
 namespace {
 
@@ -57,8 +55,7 @@ std::vector<RadioSource> parse_catalogue(std::string_view text, std::string& err
         if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         std::istringstream words(line);
         std::vector<std::string> w;
-        for (std::string s; words >> s;)
-            w.push_back(s);
+        for (std::string s; words >> s;) w.push_back(s);
         if (w.empty()) continue;
         if (w.size() != 8)
             return fail("expected NAME B1950 HH MM SS +DD MM SS, found " +

@@ -25,9 +25,7 @@ double field_at(double lon, double lat) {
                                  std::cos((lon - kPoleLongitude) * kDeg));
 }
 
-double field_row_latitude(int k) {
-    return std::asin((2.0 * k - 31.0) / 30.0) / kDeg;
-}
+double field_row_latitude(int k) { return std::asin((2.0 * k - 31.0) / 30.0) / kDeg; }
 
 std::string format_wso_map(int rotation) {
     char buf[128];

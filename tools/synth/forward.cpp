@@ -35,8 +35,7 @@ class Columns {
           nk_(static_cast<int>(std::ceil((g.rmax - kRrs) / g.dr)) + 1),
           a_(g.dt_hours * 3600.0 / (g.dr * kKmPerAu)) {
         const std::size_t n = std::size_t(nlon_) * nlat_ * nk_;
-        for (auto* s : {&v_[0], &v_[1], &m_[0], &m_[1]})
-            s->assign(n, 0.0f);
+        for (auto* s : {&v_[0], &v_[1], &m_[0], &m_[1]}) s->assign(n, 0.0f);
     }
 
     // Every column filled with what leaves the source surface at JD.

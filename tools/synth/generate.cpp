@@ -49,8 +49,7 @@ bool write_file(const fs::path& path, const std::string& text, std::string& erro
 // The records of each year, in time order, as file texts.
 std::map<int, std::string> nagoya_files(const std::vector<NagoyaRecord>& records) {
     std::map<int, std::string> files;
-    for (const auto& r : records)
-        files[r.year] += format_nagoya(r) + '\n';
+    for (const auto& r : records) files[r.year] += format_nagoya(r) + '\n';
     return files;
 }
 
@@ -195,8 +194,7 @@ int write_ace_files(const Options& opt, DataSet& ds, std::string& error) {
     double doy = 0;
     ydoy_of_jd(opt.jd1 - 28.0, y1, doy);
     ydoy_of_jd(opt.jd2 + 28.0, y2, doy);
-    for (int y = y1; y <= y2; ++y)
-        texts[y];
+    for (int y = y1; y <= y2; ++y) texts[y];
     for (std::size_t i = 0; i < ds.hours.size(); ++i)
         texts[ds.hours[i].year] += format_ace(ds.hours[i], ds.n_insitu[i], ds.v_insitu[i]) + '\n';
     for (const auto& [year, text] : texts) {
@@ -419,8 +417,7 @@ int generate(const Options& opt, const Clock& clock, DataSet& ds, std::string& e
     if (const int rc = write_held_out_files(opt, ds, error); rc != 0) return rc;
     {
         std::string text;
-        for (const auto& line : scenario_lines(opt, clock, ds, truth, model))
-            text += line + '\n';
+        for (const auto& line : scenario_lines(opt, clock, ds, truth, model)) text += line + '\n';
         if (!write_file(out / "truth/scenario.txt", text, error)) return 1;
         ds.files.push_back("truth/scenario.txt");
     }

@@ -45,8 +45,7 @@ void held_out_points(const std::vector<Hour>& hours, double jd1, double jd2, Hel
             carrington_of_ecliptic(h.jd, lng, lat, p.lon, p.lat);
             b.where.push_back(p);
         }
-        for (const auto& p : b.where)
-            points.push_back(p);
+        for (const auto& p : b.where) points.push_back(p);
         for (auto p : b.where) {
             p.jd -= kRotationDays;
             points.push_back(p);

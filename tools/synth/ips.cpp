@@ -26,9 +26,7 @@ const util::RecordFormat& nagoya_format() {
     return format;
 }
 
-int nint(double x) {
-    return static_cast<int>(std::lround(x));
-}
+int nint(double x) { return static_cast<int>(std::lround(x)); }
 
 // The UT (hours, to 0.01) of the source's transit over the array on the day
 // of year IDOY of IYR, or a negative value when it would round to 24.00.

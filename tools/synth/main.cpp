@@ -92,14 +92,11 @@ int main(int argc, char** argv) {
     hv::synth::Options opt;
     std::string error;
     switch (hv::synth::parse_options(args, clock, opt, error)) {
-    case hv::synth::Parsed::Help:
-        std::cout << hv::synth::kUsage << '\n' << kHelp;
-        return finish(0);
+    case hv::synth::Parsed::Help: std::cout << hv::synth::kUsage << '\n' << kHelp; return finish(0);
     case hv::synth::Parsed::Error:
         std::cerr << "helvox-synth: " << error << '\n' << hv::synth::kUsage << '\n';
         return finish(2);
-    case hv::synth::Parsed::Run:
-        break;
+    case hv::synth::Parsed::Run: break;
     }
 
     hv::synth::DataSet ds;
@@ -113,8 +110,7 @@ int main(int argc, char** argv) {
               << opt.period << ", seed " << opt.seed << '\n'
               << "  " << ds.ips.size() << " IPS observations, " << ds.hours.size()
               << " hours at Earth\n";
-    for (const auto& f : ds.files)
-        std::cout << "  " << opt.out << '/' << f << '\n';
+    for (const auto& f : ds.files) std::cout << "  " << opt.out << '/' << f << '\n';
     char took[32];
     std::snprintf(took, sizeof took, "%.1f", seconds);
     std::cout << "  done in " << took << " s\n";

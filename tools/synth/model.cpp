@@ -34,9 +34,7 @@ constexpr double kStepHour = 3.0;
 
 } // namespace
 
-double TruthModel::jd_of_step(int t) const {
-    return jd_day1 + grid.xctbeg + (t - 1) - 1.0;
-}
+double TruthModel::jd_of_step(int t) const { return jd_day1 + grid.xctbeg + (t - 1) - 1.0; }
 
 double TruthModel::longitude_of_column(int i) const {
     // Column i has the Carrington variable (k2 - i + 1)/18: whole rotations
@@ -45,9 +43,7 @@ double TruthModel::longitude_of_column(int i) const {
     return r == 0 ? 0.0 : 360.0 - r * (360.0 / kColumnsPerRotation);
 }
 
-double TruthModel::latitude_of_row(int j) {
-    return -90.0 + (j - 1) * 180.0 / (NLAT - 1);
-}
+double TruthModel::latitude_of_row(int j) { return -90.0 + (j - 1) * 180.0 / (NLAT - 1); }
 
 TruthModel build_truth_model(const Truth& truth, const Clock& clock, double jd1, double jd2) {
     TruthModel m;
@@ -203,8 +199,7 @@ ModelValues observe(const TruthModel& m, const tomography::ObsSet& obs, int nips
         return jd_of_ydoy(obs.iyrs[o], obs.doys8[o]);
     };
     double all = 0.0;
-    for (const float n : out.n_earth)
-        all += n;
+    for (const float n : out.n_earth) all += n;
     const auto mean_all = static_cast<float>(all / nin);
     out.den1au.resize(std::size_t(nips));
     double sum = 0.0;

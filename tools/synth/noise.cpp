@@ -6,9 +6,7 @@
 
 namespace hv::synth {
 
-double Noise::uniform() {
-    return static_cast<double>((gen_() >> 11) + 1) * 0x1.0p-53;
-}
+double Noise::uniform() { return static_cast<double>((gen_() >> 11) + 1) * 0x1.0p-53; }
 
 double Noise::gauss() {
     const double u1 = uniform(), u2 = uniform();

@@ -51,9 +51,7 @@ std::string_view scenario_name(Scenario s) {
     return {};
 }
 
-std::string_view scenario_names() {
-    return "steady, evolving";
-}
+std::string_view scenario_names() { return "steady, evolving"; }
 
 Truth make_truth(Scenario scenario, double jd1, double jd2) {
     Truth t;

@@ -15,8 +15,7 @@ std::string format_ace(const Hour& h, float density, float speed) {
 
 void write_truth_maps(std::ostream& out, const TruthModel& m, bool speed,
                       const std::vector<std::string>& header) {
-    for (const auto& line : header)
-        out << "# " << line << '\n';
+    for (const auto& line : header) out << "# " << line << '\n';
     const float* map = speed ? m.vmap.data() : m.dmap.data();
     const int nlat = tomography::NLAT;
     char buf[32];
@@ -28,8 +27,7 @@ void write_truth_maps(std::ostream& out, const TruthModel& m, bool speed,
             // The columns of one rotation, picked by their longitude.
             for (int lon = 0; lon < 360; lon += 360 / kColumnsPerRotation) {
                 int column = 1;
-                while (std::lround(m.longitude_of_column(column)) != lon)
-                    ++column;
+                while (std::lround(m.longitude_of_column(column)) != lon) ++column;
                 const float v = map[(std::size_t(t - 1) * nlat + (j - 1)) * m.nlng + (column - 1)];
                 std::snprintf(buf, sizeof buf, speed ? " %6.1f" : " %8.2f", v);
                 out << buf;

@@ -9,7 +9,7 @@ packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-de
           pkg-config python3 python3-numpy python3-matplotlib python3-pil
           python3-xarray python3-netcdf4 python3-pandas python3-astropy python3-sunpy netcdf-bin
           snakemake chromium fonts-dejavu-core
-          clang libclang-rt-dev libomp-dev)
+          clang clang-format clang-tidy libclang-rt-dev libomp-dev)
 
 missing=()
 for p in "${packages[@]}"; do

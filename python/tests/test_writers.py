@@ -351,7 +351,9 @@ class ParameterFiles(unittest.TestCase):
     def test_as_dataframe(self):
         df = read_series(path(EA))
         s = read_parameter_file(path(EA))
-        self.assertEqual(list(df.columns), ["distance", "latitude", "longitude", "density", "speed"])
+        self.assertEqual(
+            list(df.columns), ["distance", "latitude", "longitude", "density", "speed"]
+        )
         self.assertEqual(str(df.index.tz), "UTC")
         self.assertEqual(len(df), len(s))
         self.assertEqual(df.index[0].to_pydatetime().replace(tzinfo=None),

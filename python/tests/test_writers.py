@@ -311,8 +311,9 @@ class ParameterFiles(unittest.TestCase):
         first_2001 = int(np.argmax(years == 2001))
         self.assertGreater(first_2001, 0)
         self.assertEqual((s.records["doy"][first_2001 - 1], s.records["doy"][first_2001]), (366, 1))
-        # A uniform wind until the series runs off the end of the grid; from
-        # then on both values are missing.
+        # A uniform wind until the series has run off the end of the grid
+        # (the first step beyond it is sampled at the end); after that both
+        # values are missing.
         dens, vel = s.records["density"], s.records["velocity"]
         missing = np.isnan(dens)
         np.testing.assert_array_equal(missing, np.isnan(vel))

@@ -8,8 +8,8 @@
 //                            F10.4 field, a value rounded to four decimals
 //   er1_1964.6500_00001_05   the same grid with the maps left out (mode bit 11)
 //   E3_1970.900              extractd3d: a uniform wind sampled along the Earth's
-//                            path into 2001; the steps past the end of the grid
-//                            are missing
+//                            path into 2001; past the end of the grid (from
+//                            the second step beyond it) the values are missing
 //   Ea_1970.900              extractdn: uniform maps carried out unchanged; no
 //                            velocity in the first days, neither value in the
 //                            last days (no foot-point there)

@@ -4,9 +4,10 @@
 set -euo pipefail
 
 # The fuzz build (scripts/fuzz.sh) takes clang with its libFuzzer and
-# sanitizer runtimes and its OpenMP.
+# sanitizer runtimes and its OpenMP. pip and venv install the Python package
+# (pip install ./python) into a virtual environment.
 packages=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev libcfitsio-dev zlib1g-dev
-          pkg-config python3 python3-numpy python3-matplotlib python3-pil
+          pkg-config python3 python3-pip python3-venv python3-numpy python3-matplotlib python3-pil
           python3-xarray python3-netcdf4 python3-pandas python3-astropy python3-sunpy netcdf-bin
           snakemake chromium fonts-dejavu-core
           clang clang-format clang-tidy libclang-rt-dev libomp-dev)

@@ -25,7 +25,8 @@ namespace hv::e2e {
 // - the general form otherwise (%.7g of 4-byte reals in free-format lines,
 //   whole values there included): RTOL relative. The seventh digit of a float
 //   depends on the order of its operations, and through the iteration passes
-//   such differences grow to a few parts in a million.
+//   such differences grow to a few parts in a million (fused multiply-adds
+//   alone moved the default run's densities by up to 7.6e-6).
 struct Tolerance {
     double rtol = 1e-5;
     double last_digit_units = 1.0;

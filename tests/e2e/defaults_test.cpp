@@ -5,11 +5,18 @@
 // golden transcript; and the products of the default answers. The transcript shows
 // every prompt on a line of its own and the upper end of the offered rotation range (the present)
 // as <NOW>.
+//
+// The transcript is compared with tests/data/e2e_golden/defaults.txt by
+// agrees_with_golden (transcript.h): the dialogue, the messages and the lines
+// without numbers letter for letter, the progress and dump lines token by
+// token with their numbers within the tolerances stated there. Every run
+// leaves its transcript as build/tests/e2e-transcripts/defaults.txt. After a
+// deliberate change of the output, scripts/update-golden.sh runs this test,
+// copies that transcript over the golden file and shows the difference, to be
+// reviewed and committed with the change; no test writes the golden file.
 #include "e2e_support.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 namespace hv::e2e {
@@ -35,9 +42,8 @@ TEST_F(E2E, DefaultAnswersGiveTheGoldenTranscriptAndOfferTheInitialValues) {
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(r.out.ends_with("\n%HLVX2020-S-Stop, program successfully completed\n"));
     const std::string transcript = mask_present(split_prompts(r.out));
-    // HELVOX_UPDATE_GOLDEN=1 rewrites the golden file after a deliberate change.
-    if (std::getenv("HELVOX_UPDATE_GOLDEN") != nullptr) std::ofstream(kGolden) << transcript;
-    EXPECT_EQ(transcript, slurp(kGolden));
+    keep_transcript("defaults.txt", transcript);
+    EXPECT_TRUE(agrees_with_golden(slurp(kGolden), transcript));
 
     // The defaults that the golden transcript fixes, spelled out: the values
     // the dialogue offers when every answer is an empty line.

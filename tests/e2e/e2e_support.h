@@ -4,6 +4,7 @@
 #pragma once
 
 #include "helvox_run.h"
+#include "transcript.h"
 
 #include <gtest/gtest.h>
 

@@ -146,3 +146,13 @@ TEST(Say, StopClosesTheUnitsAndPassesLibraryHandlers) {
     }
     EXPECT_EQ(status, 2);
 }
+
+// The helper every stop test relies on must fail on a wrong status, a text the
+// pattern does not find, and a body that does not stop at all.
+TEST(Say, StopsWithFailsOnWrongStatusTextOrNoStop) {
+    const auto stop = [] { say("T", "E", "Bad", "refused"); };
+    EXPECT_TRUE(hv::testing::stops_with(stop, 2, "^%T-E-Bad, refused\n$"));
+    EXPECT_FALSE(hv::testing::stops_with(stop, 1, "^%T-E-Bad, refused\n$"));
+    EXPECT_FALSE(hv::testing::stops_with(stop, 2, "^%T-E-Bad, accepted\n$"));
+    EXPECT_FALSE(hv::testing::stops_with([] { say("T", "W", "Warn", "goes on"); }, 0, "goes on"));
+}

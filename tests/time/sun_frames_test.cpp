@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace hv::time;
 
 TEST(Sun, NewcombAtJ2000) {

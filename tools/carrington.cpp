@@ -17,7 +17,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -57,14 +56,16 @@ constexpr std::array<std::string_view, 15> kBodies = {
     "mercury", "venus",   "earth",   "mars",    "jupiter", "saturn",  "uranus",   "neptune",
     "pluto",   "ulysses", "helios1", "helios2", "stereoa", "stereob", "messenger"};
 
+// Refused arguments end the tool like a stop of the routines: main turns the
+// Stop into the exit status.
 [[noreturn]] void usage_error() {
     std::cerr << kUsage << '\n';
-    std::exit(2);
+    throw hv::util::Stop{2};
 }
 
 [[noreturn]] void fail(const std::string& text) {
     std::cerr << "carrington: " << text << '\n';
-    std::exit(2);
+    throw hv::util::Stop{2};
 }
 
 template <class T> bool parse(std::string_view s, T& v) {
@@ -207,7 +208,7 @@ int cmd_body(const std::vector<std::string_view>& args) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     // Messages of the routines (stops included) belong on standard error,
     // so that standard output stays CSV.
     hv::util::set_console_out(&std::cerr);
@@ -223,4 +224,8 @@ int main(int argc, char** argv) {
     if (cmd == "at") return cmd_at(args);
     if (cmd == "body") return cmd_body(args);
     usage_error();
+} catch (const hv::util::Stop& stop) {
+    // A routine's stop (its message already on standard error) or refused
+    // arguments.
+    return stop.status;
 }

@@ -29,9 +29,8 @@ MapCopy map_copy(const std::string& file);
 void map_copy_free(MapCopy& copy);
 
 // Closes the FITS file FPTR still holds when it goes out of scope, so that a
-// stop in the middle of a read that unwinds (an exit handler that throws)
-// leaves no open file behind. Code that closes the file itself sets FPTR to
-// nullptr.
+// stop in the middle of a read (a Stop unwinding to main) leaves no open file
+// behind. Code that closes the file itself sets FPTR to nullptr.
 struct FitsCloser {
     fitsfile*& fptr;
     ~FitsCloser();

@@ -9,10 +9,11 @@
 #include "driver/output_stage.h"
 #include "driver/run.h"
 #include "driver/timegrids.h"
+#include "util/say.h"
 
 #include <memory>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     hv::console::set_process_arguments(argc, argv);
     auto run = std::make_unique<hv::driver::RunState>();
     hv::driver::startup(*run);
@@ -27,4 +28,8 @@ int main(int argc, char** argv) {
     // The products; the stage ends the run through say (exit status 1).
     hv::driver::output_stage(*run);
     return 1;
+} catch (const hv::util::Stop& stop) {
+    // Every end of a run comes here: the message is written and the units are
+    // closed; what is left is the status.
+    return stop.status;
 }

@@ -6,7 +6,7 @@
 #include "util/timetext.h"
 #include "util/units.h"
 
-#include <cstdlib>
+#include <cctype>
 #include <iostream>
 
 namespace hv::util {
@@ -17,7 +17,6 @@ constexpr std::size_t kRecord = 80;   // output record length
 constexpr std::string_view kSeverities = "WSEIF";
 
 std::ostream* g_out = nullptr;
-ExitHandler g_exit = nullptr;
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
@@ -96,10 +95,7 @@ void osexit(int status) {
     // Only a successful run keeps what its units were still writing; after a
     // stop on an error a half-written product must not look complete.
     ifreealllun(status == 1);
-    if (g_exit != nullptr) g_exit(status);
-    std::exit(status);
+    throw Stop{status};
 }
-
-void set_exit_handler(ExitHandler handler) { g_exit = handler; }
 
 } // namespace hv::util

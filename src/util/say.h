@@ -2,8 +2,8 @@
 // orderly end of a run, goes through say(): a tag (usually the reporting
 // routine's name), a severity letter from "WSEIF", a short code and a text.
 // Severities E and F, and codes beginning with "STOP" in any case, end the run:
-// all logical units are closed and the process exits with the severity's
-// status (W 0, S 1, E 2, I 3, F 4).
+// all logical units are closed and the run ends with the severity's status
+// (W 0, S 1, E 2, I 3, F 4), thrown as a Stop.
 //
 // say() sits at the bottom of the library stack because the file, text and
 // numerical utilities report through it as well as the dialogue.
@@ -31,15 +31,17 @@ int say_status(std::string_view severity);
 // True when a message with this severity and code ends the run.
 bool say_stops(std::string_view severity, std::string_view code);
 
-// Closes all logical units and ends the process with STATUS.
-[[noreturn]] void osexit(int status);
+// An orderly end of the run, carrying its exit status. The message has been
+// written and the units closed when it is thrown; only a program's main turns
+// it into the exit status, so that everything between unwinds on the way out.
+// It is deliberately not a std::exception: a handler for the failures of a
+// library call must never swallow the end of the run.
+struct Stop {
+    int status;
+};
 
-// What osexit() does once the units are closed. By default the process exits
-// with the status; a harness that feeds input after input to the readers in one
-// process installs a handler that throws, so that an orderly stop ends only the
-// run of that input. A handler that returns falls through to the exit.
-using ExitHandler = void (*)(int status);
-void set_exit_handler(ExitHandler handler); // nullptr restores the plain exit
+// Closes all logical units and ends the run with STATUS (throws Stop).
+[[noreturn]] void osexit(int status);
 
 // The stream the dialogue and all messages are written to (standard output
 // unless a test redirects it).

@@ -1,6 +1,6 @@
 // Shared by the field-map tests: FITS maps written with CFITSIO (among them
 // the test maps of a known field), gzip copies written with zlib, text maps in
-// "CT" records, and the text of a message as a death-test pattern.
+// "CT" records, and the text of a message as a pattern of a stop's text.
 #pragma once
 
 #include "util/test_support.h"

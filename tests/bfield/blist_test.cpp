@@ -8,6 +8,7 @@
 #include "time/calendar.h"
 #include "time/carrington.h"
 #include "util/say.h"
+#include "util/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +40,8 @@ Entry list(BList blist, const std::string& file) {
     return e;
 }
 
-// A list call whose messages go to standard error, for death tests.
-void list_to_stderr(BList blist, const std::string& file) {
-    hv::util::set_console_out(&std::cerr);
+// A list call on FILE, for the cases that end the run.
+void list_only(BList blist, const std::string& file) {
     float t, xb, xe, rss, fscale;
     int nr;
     blist(file, kIcar, t, xb, xe, nr, rss, fscale);
@@ -134,15 +134,15 @@ TEST(BListNoaa, NameGivesEndOfStretchAndEstimatedTime) {
     EXPECT_FLOAT_EQ(missing.t, 1964.5f - 0.152f - kIcar);
 }
 
-TEST(BListNoaaDeathTest, NameWithoutTwoOrThreeNumbersEndsTheRun) {
+TEST(BListNoaaStops, NameWithoutTwoOrThreeNumbersEndsTheRun) {
     TempDir dir;
     ScopedEnv env;
     env.set("HVB", dir.path());
     for (const char* name : {"wso1964.dat", "nso_map.dat"}) {
         const std::string file = plain_map(dir, name);
-        EXPECT_EXIT(list_to_stderr(blist_nso_noaa, file), ::testing::ExitedWithCode(2),
-                    "^%BList_NSO_NOAA-E-\\$HVB/" + hv::testing::literal(name) +
-                        ", invalid file name\n$");
+        EXPECT_TRUE(hv::testing::stops_with(
+            [&] { list_only(blist_nso_noaa, file); }, 2,
+            "^%BList_NSO_NOAA-E-\\$HVB/" + hv::testing::literal(name) + ", invalid file name\n$"));
     }
 }
 
@@ -160,17 +160,18 @@ TEST(BListNoaa, ObstimeLineOfATextMap) {
     EXPECT_EQ(e.messages, "");
 }
 
-TEST(BListNoaaDeathTest, TextMapEndingBeforeItsDataEndsTheRun) {
+TEST(BListNoaaStops, TextMapEndingBeforeItsDataEndsTheRun) {
     TempDir dir;
     ScopedEnv env;
     env.set("HVB", dir.path());
     const std::string empty = dir.write("wso1964_180.dat", "");
     const std::string trailer = dir.write("wso1964_175.dat", "header\n_______\nCT1964:175\n");
     for (const std::string& file : {empty, trailer}) {
-        EXPECT_EXIT(list_to_stderr(blist_wso_noaa, file), ::testing::ExitedWithCode(2),
-                    "^%BList_WSO_NOAA-E-\\$HVB/" +
-                        hv::testing::literal(std::filesystem::path(file).filename().string()) +
-                        ", read error or empty file\n$");
+        EXPECT_TRUE(hv::testing::stops_with(
+            [&] { list_only(blist_wso_noaa, file); }, 2,
+            "^%BList_WSO_NOAA-E-\\$HVB/" +
+                hv::testing::literal(std::filesystem::path(file).filename().string()) +
+                ", read error or empty file\n$"));
     }
 }
 
@@ -182,14 +183,14 @@ std::string said(std::string_view tag, std::string_view severity, std::string_vi
         lines += record + "\n";
     return lines;
 }
-// The death-test pattern of a message that ends the run.
+// The pattern of the whole text of a message that ends the run.
 std::string said(std::string_view tag, std::string_view code, const std::string& text) {
     return "^" + hv::testing::literal(said(tag, "E", code, text)) + "$";
 }
 
 // An OBSTIME that is no time makes the map unreadable, like any other
 // unreadable map: the run ends with a message naming the map.
-TEST(BListNoaaDeathTest, UnreadableObstimeEndsTheRunNamingTheMap) {
+TEST(BListNoaaStops, UnreadableObstimeEndsTheRunNamingTheMap) {
     TempDir dir;
     ScopedEnv env;
     env.set("HVB", dir.path());
@@ -197,25 +198,26 @@ TEST(BListNoaaDeathTest, UnreadableObstimeEndsTheRunNamingTheMap) {
     keys.obstime = "garbage";
     hv::testing::write_fits(dir / "nso1964_180_2.fts", 73, 29, std::vector<float>(73 * 29, 1.0f),
                             keys);
-    EXPECT_EXIT(list_to_stderr(blist_nso_noaa, dir / "nso1964_180_2.fts"),
-                ::testing::ExitedWithCode(2),
-                said("BList_NSO_NOAA", "#" + dir / "nso1964_180_2.fts",
-                     "OBSTIME 'garbage' is not a time of the form YYYY_DOY_hhmmss"));
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] { list_only(blist_nso_noaa, dir / "nso1964_180_2.fts"); }, 2,
+        said("BList_NSO_NOAA", "#" + dir / "nso1964_180_2.fts",
+             "OBSTIME 'garbage' is not a time of the form YYYY_DOY_hhmmss")));
     // Fields out of their ranges, or cut short, are no time either.
     for (const char* obstime :
          {"2003_400_120000", "2003_123_2500", "2003_123_126000", "2003-123 12:00:00"}) {
         const std::string file =
             dir.write("wso1964_180.dat", std::string("WSO map\nOBSTIME=") + obstime + "\n" +
                                              hv::testing::ct_group(1964, 180, {1.0f, 2.0f}));
-        EXPECT_EXIT(list_to_stderr(blist_wso_noaa, file), ::testing::ExitedWithCode(2),
-                    said("BList_WSO_NOAA", "#" + file,
-                         std::string("OBSTIME '") + obstime +
-                             "' is not a time of the form YYYY_DOY_hhmmss"));
+        EXPECT_TRUE(
+            hv::testing::stops_with([&] { list_only(blist_wso_noaa, file); }, 2,
+                                    said("BList_WSO_NOAA", "#" + file,
+                                         std::string("OBSTIME '") + obstime +
+                                             "' is not a time of the form YYYY_DOY_hhmmss")));
     }
 }
 
 // A compressed map that cannot be decompressed is named, not its copy.
-TEST(BListNoaaDeathTest, DamagedCompressedFitsMapEndsTheRunNamingIt) {
+TEST(BListNoaaStops, DamagedCompressedFitsMapEndsTheRunNamingIt) {
     TempDir dir;
     ScopedEnv env;
     env.set("HVB", dir.path());
@@ -227,12 +229,13 @@ TEST(BListNoaaDeathTest, DamagedCompressedFitsMapEndsTheRunNamingIt) {
     hv::testing::write_gz(gz, bytes);
     const std::string packed = hv::testing::read_file(gz);
     dir.write("nso1964_185_2.fts.gz", packed.substr(0, packed.size() / 2));
-    EXPECT_EXIT(list_to_stderr(blist_nso_noaa, gz), ::testing::ExitedWithCode(2),
-                "^" +
-                    hv::testing::literal(said("iOSGunzip", "W", "#" + gz,
-                                              "decompression failed: gzip data cut short") +
-                                         said("BList_NSO_NOAA", "E", "#" + gz, "read error")) +
-                    "$");
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] { list_only(blist_nso_noaa, gz); }, 2,
+        "^" +
+            hv::testing::literal(
+                said("iOSGunzip", "W", "#" + gz, "decompression failed: gzip data cut short") +
+                said("BList_NSO_NOAA", "E", "#" + gz, "read error")) +
+            "$"));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "temp"));
 }
 

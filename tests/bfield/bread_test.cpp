@@ -7,6 +7,7 @@
 #include "bfield_support.h"
 #include "util/badvalue.h"
 #include "util/say.h"
+#include "util/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +45,8 @@ Map read(const std::string& file, BRead bread = bread_wso) {
     return m;
 }
 
-// A read whose messages go to standard error, for death tests.
-void read_to_stderr(const std::string& file) {
-    hv::util::set_console_out(&std::cerr);
+// A read of FILE, for the cases that end the run.
+void read_only(const std::string& file) {
     std::vector<float> z(NBINF);
     int nlng, nlat;
     bread_wso(file, NBINF, z.data(), nlng, nlat);
@@ -183,20 +183,20 @@ TEST(BReadWso, CompressedTextMapIsReadThroughACopy) {
     EXPECT_TRUE(std::filesystem::exists(gz));
 }
 
-TEST(BReadWsoDeathTest, UnreadableTextMapsEndTheRun) {
+TEST(BReadWsoStops, UnreadableTextMapsEndTheRun) {
     TempDir dir;
     ScopedEnv env;
     env.set("HVB", dir.path());
     const std::string missing = dir / "none.dat";
     const std::string empty = dir.write("empty.dat", "");
     const std::string nodata = dir.write("nodata.dat", "header only\n");
-    EXPECT_EXIT(read_to_stderr(missing), ::testing::ExitedWithCode(2),
-                "^%BRead_WSO-E-\\$HVB/none\\.dat, read error\n$");
+    EXPECT_TRUE(hv::testing::stops_with([&] { read_only(missing); }, 2,
+                                        "^%BRead_WSO-E-\\$HVB/none\\.dat, read error\n$"));
     // Here the file name is the code as it stands.
     for (const std::string& file : {empty, nodata})
-        EXPECT_EXIT(read_to_stderr(file), ::testing::ExitedWithCode(2),
-                    "^%BRead_WSO-E-" + hv::testing::literal(file) +
-                        ", read error or empty file\n$");
+        EXPECT_TRUE(hv::testing::stops_with([&] { read_only(file); }, 2,
+                                            "^%BRead_WSO-E-" + hv::testing::literal(file) +
+                                                ", read error or empty file\n$"));
 }
 
 TEST(BReadWso, FitsMaps) {
@@ -264,12 +264,13 @@ TEST(BReadWso, FitsLongitudeStepOutsideTheMapIsRefused) {
     EXPECT_EQ(m(71, 5), value29(70, 5)); // image columns 71 and 70 both land here
 }
 
-TEST(BReadWsoDeathTest, InvalidFitsDimensionsEndTheRun) {
+TEST(BReadWsoStops, InvalidFitsDimensionsEndTheRun) {
     TempDir dir;
     const std::string file = dir / "d.fts";
     hv::testing::write_fits(file, 72, 29, std::vector<float>(72 * 29, 1.0f), FitsKeys{});
-    EXPECT_EXIT(read_to_stderr(file), ::testing::ExitedWithCode(2),
-                "%BRead_WSO-E-Invalid, dimensions: " + hv::testing::literal(file) + "\n$");
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] { read_only(file); }, 2,
+        "%BRead_WSO-E-Invalid, dimensions: " + hv::testing::literal(file) + "\n$"));
 }
 
 namespace {
@@ -424,11 +425,10 @@ TEST(BReadWso, UnusableFitsPixelsAreMissing) {
               "%BRead_WSO-W-$HVB/fill29.fts, 1 values NaN, Inf or beyond 1000: missing\n");
 }
 
-// A stop in the middle of a FITS read that unwinds (an exit handler that
-// throws, as a harness feeding map after map in one process installs) leaves
-// the map's file closed.
+// A stop in the middle of a FITS read unwinds to the program's main; on the
+// way it leaves the map's file closed (a harness feeding map after map to one
+// process relies on that).
 TEST(BReadWso, StoppedFitsReadLeavesNoFileOpen) {
-    struct Stopped {};
     const auto open_files = [] {
         return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                              std::filesystem::directory_iterator{});
@@ -437,8 +437,6 @@ TEST(BReadWso, StoppedFitsReadLeavesNoFileOpen) {
     const std::string file = dir / "d.fts";
     hv::testing::write_fits(file, 72, 29, std::vector<float>(72 * 29, 1.0f), FitsKeys{});
     const auto before = open_files();
-    hv::util::set_exit_handler([](int) { throw Stopped{}; });
-    EXPECT_THROW(read(file), Stopped);
-    hv::util::set_exit_handler(nullptr);
+    EXPECT_TRUE(hv::testing::stops_with([&] { read_only(file); }, 2, "-E-Invalid, dimensions"));
     EXPECT_EQ(open_files(), before);
 }

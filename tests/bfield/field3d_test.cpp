@@ -11,6 +11,7 @@
 #include "util/array.h"
 #include "util/badvalue.h"
 #include "util/say.h"
+#include "util/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -317,14 +318,12 @@ TEST_F(Write3dBbt, AnExistingFileIsNotOverwritten) {
     ScopedCwd cwd(out);
     const std::string kept = "written by an earlier run\n";
     std::ofstream(out + "/wsoo1965.2500") << kept;
-    EXPECT_EXIT(
-        {
-            hv::util::set_console_out(&std::cerr);
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
             Flow flow;
             flow.run(3, kNT);
         },
-        ::testing::ExitedWithCode(2),
-        "\n%Wr2DArr-E-NoNew, file exists, not overwritten: wsoo1965\\.2500\n$");
+        2, "\n%Wr2DArr-E-NoNew, file exists, not overwritten: wsoo1965\\.2500\n$"));
     EXPECT_EQ(hv::testing::read_file(out + "/wsoo1965.2500"), kept);
 }
 
@@ -332,27 +331,23 @@ TEST_F(Write3dBbt, FailuresThatEndTheRun) {
     fill_store(false);
     ScopedCwd cwd(out);
     // More than 250 times in the run.
-    EXPECT_EXIT(
-        {
-            hv::util::set_console_out(&std::cerr);
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
             Flow flow;
             flow.tt3d.assign(251, 207.0f);
             flow.xc3dt.assign(3 * kNVol * 251, 0.0f);
             flow.v3dt.assign(kNVol * 251, 400.0f);
             flow.run(1, 251);
         },
-        ::testing::ExitedWithCode(2),
-        "^Write3D_bbt 1 1 251 251\n%Write3D_bbt-E-nMaxT, parameter too small\n$");
+        2, "^Write3D_bbt 1 1 251 251\n%Write3D_bbt-E-nMaxT, parameter too small\n$"));
     // Scratch too small for the run's maps.
-    EXPECT_EXIT(
-        {
-            hv::util::set_console_out(&std::cerr);
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
             Flow flow;
             flow.br2dt.resize(kNMap * 2);
             flow.run(3, kNT);
         },
-        ::testing::ExitedWithCode(2),
-        "\n%Write3D_bbt-E-Capacity, field arrays smaller than the grid\n$");
+        2, "\n%Write3D_bbt-E-Capacity, field arrays smaller than the grid\n$"));
 }
 
 TEST(T3dWriteBb, BlankPrefixAndUserLines) {

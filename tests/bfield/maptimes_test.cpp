@@ -9,6 +9,7 @@
 #include "output/t3d.h"
 #include "util/badvalue.h"
 #include "util/say.h"
+#include "util/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -304,21 +305,18 @@ TEST_F(MapReadTimes, BFieldGetReadsANamedCollection) {
 TEST_F(MapReadTimes, FailuresThatEndTheRun) {
     const std::vector<float> tt = {208.0f}, xcbeg = {206.0f}, xcend = {209.0f};
     // The maps' source surface (15 solar radii) is not the reconstruction's.
-    EXPECT_EXIT(
-        {
-            hv::util::set_console_out(&std::cerr);
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
             set_grid(1, 0.07f);
             std::vector<float> b(kNLng * kNLat);
             t3d_read_b(cwild, blist_wso, bread_wso, tt.data(), xcbeg.data(), xcend.data(),
                        b.data());
         },
-        ::testing::ExitedWithCode(2),
-        "\n%T3D_Read_B-E-Inconsistent, tomography and magnetic source surfaces\n$");
+        2, "\n%T3D_Read_B-E-Inconsistent, tomography and magnetic source surfaces\n$"));
 
     // More times than the work space holds for 73 x 37 maps, and more output
     // columns than one resampled map may have.
     auto run = [&](int nt, int nlng) {
-        hv::util::set_console_out(&std::cerr);
         const std::vector<float> times(static_cast<std::size_t>(nt), 208.0f);
         int nlat = 37, nz = 1;
         float rss = 0.0f;
@@ -326,8 +324,10 @@ TEST_F(MapReadTimes, FailuresThatEndTheRun) {
         mapreadtimes(cwild, blist_wso, bread_wso, kIcar, nt, times.data(), 206.0f, 209.0f, nlng,
                      nlat, nz, b.data(), rss);
     };
-    EXPECT_EXIT(run(201, 55), ::testing::ExitedWithCode(2),
-                "\n%MapReadTimes-E-Not enough, scratch space. Increase nBinFileMax or nTimeMax\n$");
-    EXPECT_EXIT(run(200, 110), ::testing::ExitedWithCode(2),
-                "\n%MapReadTimes-E-Not enough, scratch space. Increase nBinTempMax\n$");
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] { run(201, 55); }, 2,
+        "\n%MapReadTimes-E-Not enough, scratch space. Increase nBinFileMax or nTimeMax\n$"));
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] { run(200, 110); }, 2,
+        "\n%MapReadTimes-E-Not enough, scratch space. Increase nBinTempMax\n$"));
 }

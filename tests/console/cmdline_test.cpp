@@ -52,10 +52,6 @@ std::string escaped(const std::string& s) {
     return out;
 }
 
-void select_to_stderr(const std::string& name) {
-    hv::util::set_console_out(&std::cerr);
-    fileselection(name);
-}
 } // namespace
 
 struct ArgCase {
@@ -187,6 +183,6 @@ TEST_F(Templates, FileSelectionStops) {
         {"dir/", "%FileSelection-E-dir/, invalid file info"},
     };
     for (const auto& c : cases)
-        EXPECT_EXIT(select_to_stderr(c.name), ::testing::ExitedWithCode(2),
-                    "^" + escaped(c.line) + "\n$");
+        EXPECT_TRUE(hv::testing::stops_with([&] { fileselection(c.name); }, 2,
+                                            "^" + escaped(c.line) + "\n$"));
 }

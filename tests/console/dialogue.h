@@ -35,10 +35,13 @@ class Dialogue : public ::testing::Test {
 
 inline std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
-// In a death-test child: prompts and messages to stderr, answers from TEXT.
-inline void dialogue_to_stderr(std::istringstream& in) {
-    hv::util::set_console_out(&std::cerr);
-    hv::console::set_console_in(&in);
-}
+// Answers come from IN while the object lives, from standard input again after.
+class ScopedAnswers {
+  public:
+    explicit ScopedAnswers(std::istream& in) { hv::console::set_console_in(&in); }
+    ~ScopedAnswers() { hv::console::set_console_in(nullptr); }
+    ScopedAnswers(const ScopedAnswers&) = delete;
+    ScopedAnswers& operator=(const ScopedAnswers&) = delete;
+};
 
 } // namespace hv::testing

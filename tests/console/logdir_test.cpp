@@ -85,15 +85,15 @@ TEST_F(LogDir, AsksUntilTheDirectoryGivenHoldsFiles) {
 }
 
 TEST(LogDirStop, AnswerZeroEndsTheRun) {
-    hv::testing::TempDir empty; // made here: the child ends without destructors
-    EXPECT_EXIT(
-        {
+    hv::testing::TempDir empty;
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
             hv::testing::ScopedCwd cwd(empty.path());
             std::istringstream in("0\n");
-            hv::testing::dialogue_to_stderr(in);
+            const hv::testing::ScopedAnswers answers(in);
             std::string dir;
             setlog2dir(1, "$HVCAM_UNDEFINED", kPattern, dir);
         },
-        ::testing::ExitedWithCode(3),
-        "Set \\$HVCAM_UNDEFINED directory \\(0=Exit\\) +<  \\./ >%SetLog2Dir-I-StopPlay, Exit\n$");
+        3,
+        "Set \\$HVCAM_UNDEFINED directory \\(0=Exit\\) +<  \\./ >%SetLog2Dir-I-StopPlay, Exit\n$"));
 }

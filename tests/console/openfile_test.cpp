@@ -177,13 +177,13 @@ TEST_F(OpenFile, DamagedGzipInputIsNotOpened) {
 }
 
 TEST(OpenFileEnd, EndOfInputAtThePromptStopsThePlay) {
-    EXPECT_EXIT(
-        {
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
             std::istringstream empty;
-            hv::testing::dialogue_to_stderr(empty);
+            const hv::testing::ScopedAnswers answers(empty);
             int iu = 0;
             std::string cfile;
             bopenfile(opn::kOld, iu, cfile, 0);
         },
-        ::testing::ExitedWithCode(3), "< no default >\n%bOpenFile-I-StopPlay, Exit\n$");
+        3, "< no default >\n%bOpenFile-I-StopPlay, Exit\n$"));
 }

@@ -414,13 +414,13 @@ void eof_askr8() {
 class EndOfInput : public ::testing::TestWithParam<EofCase> {};
 
 TEST_P(EndOfInput, EndsTheRunNamingTheQuestion) {
-    EXPECT_EXIT(
-        {
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
             std::istringstream empty;
-            hv::testing::dialogue_to_stderr(empty);
+            const hv::testing::ScopedAnswers answers(empty);
             GetParam().ask();
         },
-        ::testing::ExitedWithCode(2), GetParam().message);
+        2, GetParam().message));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -441,14 +441,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EndOfInputAfterAnswers, ReaskingStopsAtTheEnd) {
     // An invalid answer followed by the end of the input must not spin.
-    EXPECT_EXIT(
-        {
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
             std::istringstream in("maybe\n");
-            hv::testing::dialogue_to_stderr(in);
+            const hv::testing::ScopedAnswers answers(in);
             bool b = false;
             askyn("Forecast mode?$no", b);
         },
-        ::testing::ExitedWithCode(2), "Please, answer YES or NO\n.*\n%AskChar-E-EOF, ");
+        2, "Please, answer YES or NO\n.*\n%AskChar-E-EOF, "));
 }
 
 TEST_F(Dialogue, AskCharOrEofReturnsFalseAndKeepsTheAnswer) {

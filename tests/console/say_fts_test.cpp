@@ -1,6 +1,7 @@
 // FITS library failures reported through the message routine.
 #include "console/say_fts.h"
 #include "util/say.h"
+#include "util/test_support.h"
 
 #include <fitsio.h>
 #include <gtest/gtest.h>
@@ -32,11 +33,10 @@ TEST(SayFts, WritesStatusEveryStackMessageAndClosingLine) {
 }
 
 TEST(SayFts, ErrorSeverityEndsTheRun) {
-    EXPECT_EXIT(
-        {
-            hv::util::set_console_out(&std::cerr);
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
             fits_clear_errmsg();
             hv::console::say_fts("BRead_WSO", "E", 104);
         },
-        ::testing::ExitedWithCode(2), "%BRead_WSO-E-fts, end of error stack\n$");
+        2, "%BRead_WSO-E-fts, end of error stack\n$"));
 }

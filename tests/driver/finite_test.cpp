@@ -5,6 +5,7 @@
 
 #include "util/badvalue.h"
 #include "util/say.h"
+#include "util/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,10 @@ TEST(NotFinite, NanOrInfinityStopsNamingTheStageAndTheArray) {
           -std::numeric_limits<float>::infinity()}) {
         const std::vector<float> broken = {1.0f, x, 2.0f};
         const NamedValues arrays[] = {{"velocity maps", fine}, {"density maps", broken}};
-        EXPECT_EXIT(
-            (hv::util::set_console_out(&std::cerr), stop_if_not_finite("iteration 3", arrays)),
-            ::testing::ExitedWithCode(2),
+        EXPECT_TRUE(hv::testing::stops_with(
+            [&] { stop_if_not_finite("iteration 3", arrays); }, 2,
             "^%HLVX2020-E-NotFinite, iteration 3\n"
-            "-HLVX2020-E-NotFinite, non-finite values in the density maps\n$");
+            "-HLVX2020-E-NotFinite, non-finite values in the density maps\n$"));
     }
 }
 

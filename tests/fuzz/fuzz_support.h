@@ -1,8 +1,8 @@
 // Shared by the fuzz targets: every input runs as a small run of its own in one
-// long-lived process. Orderly stops (say with E or F, the direct stops) are
-// turned into an exception and count as a refused input, not as a crash;
-// messages go nowhere; the input is written to a file of a private directory
-// that the readers open by name.
+// long-lived process. An orderly stop (say with E or F, a direct stop) throws
+// util::Stop, which ends only the run of that input: a refused input, not a
+// crash. Messages go nowhere; the input is written to a file of a private
+// directory that the readers open by name.
 #pragma once
 
 #include "util/say.h"
@@ -20,13 +20,6 @@
 #include <unistd.h>
 
 namespace hv::fuzz {
-
-// Thrown by the exit handler in place of ending the process.
-struct Stopped {
-    int status;
-};
-
-[[noreturn]] inline void throw_stop(int status) { throw Stopped{status}; }
 
 // A stream that takes every message and keeps none of them.
 inline std::ostream& discard() {
@@ -54,9 +47,8 @@ inline const char* workdir() {
     return dir;
 }
 
-// Installs the stop handler and the message sink; called once per process.
+// Installs the message sink; called once per process.
 inline void setup() {
-    util::set_exit_handler(throw_stop);
     util::set_console_out(&discard());
     workdir();
 }
@@ -75,7 +67,7 @@ inline std::string put_file(const std::string& name, const std::uint8_t* data, s
 template <class Body> void run(Body&& body) {
     try {
         body();
-    } catch (const Stopped&) {
+    } catch (const util::Stop&) {
     }
     util::ifreealllun();
 }

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,16 +132,13 @@ TEST(IGridScan, FlagsNeighbourDirectionsByLayer) {
     EXPECT_EQ(igridscan(2, 2, full.data(), B, nside.data()), -1);
 }
 
-TEST(GridFillDeathTest, MapWithoutValidValueEndsTheRun) {
+TEST(GridFillStops, MapWithoutValidValueEndsTheRun) {
     std::vector<float> z(6, B);
     std::vector<std::int8_t> nside(54);
     float zmin = 0.0f, zmax = 0.0f;
-    EXPECT_EXIT(
-        {
-            hv::util::set_console_out(&std::cerr);
-            gridfill(0, 3, 2, z.data(), nside.data(), zmin, zmax);
-        },
-        ::testing::ExitedWithCode(2), "^%GridFill-E-Empty, grid; no valid function values\n$");
+    EXPECT_TRUE(
+        hv::testing::stops_with([&] { gridfill(0, 3, 2, z.data(), nside.data(), zmin, zmax); }, 2,
+                                "^%GridFill-E-Empty, grid; no valid function values\n$"));
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -271,19 +270,17 @@ TEST(GridSphere, TablesRebuiltWhenTheGridChanges) {
     EXPECT_NEAR(d.at(1, 5), g / (1.0 + g), 2e-6);
 }
 
-TEST(GridSphereDeathTest, GridBeyondCapacityStops) {
+TEST(GridSphereStops, GridBeyondCapacityStops) {
     struct Case {
         int nlng, nlat, nmap;
     } cases[] = {{1801, 2, 1}, {10, 901, 1}, {100, 100, 163}};
     for (const Case& c : cases) {
-        EXPECT_EXIT(
-            {
-                hv::util::set_console_out(&std::cerr);
+        EXPECT_TRUE(hv::testing::stops_with(
+            [&] {
                 Maps m(3.0f, c.nlng, c.nlat, 1.0f, c.nmap);
                 m.smooth(14.0f, 1);
             },
-            ::testing::ExitedWithCode(2),
-            "^%GridSphere3D-E-Parameter, too small: LAT, LNG or LNR\n$")
+            2, "^%GridSphere3D-E-Parameter, too small: LAT, LNG or LNR\n$"))
             << c.nlng << " " << c.nlat << " " << c.nmap;
     }
 }

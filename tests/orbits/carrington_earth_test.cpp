@@ -7,6 +7,7 @@
 
 #include "util/interp.h"
 #include "util/say.h"
+#include "util/test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 #include <sstream>
 #include <vector>
 
@@ -103,13 +103,12 @@ TEST(MainJdCarTable, OffsetIsRotation1757) {
 
 TEST(MainJdCarTable, PrehistoricDatesEndRun) {
     auto run = [] {
-        hv::util::set_console_out(&std::cerr);
         int iyr = 1853;
         float doy = 300.0f; // before JD 2398167.41
         n_carrington(earth, iyr, doy);
     };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(2),
-                "^N_CARRINGTON: sorry, prehistoric dates not permitted\n$");
+    EXPECT_TRUE(hv::testing::stops_with(
+        run, 2, "^N_CARRINGTON: sorry, prehistoric dates not permitted\n$"));
 }
 
 TEST(MainJdCarTable, TableRelativeVariableFollowsTheEarth) {

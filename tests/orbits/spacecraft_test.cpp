@@ -6,10 +6,9 @@
 #include "time/frames.h"
 
 #include "util/say.h"
+#include "util/test_support.h"
 
 #include <gtest/gtest.h>
-
-#include <iostream>
 
 using namespace hv::orbits;
 
@@ -125,11 +124,10 @@ class SpacecraftRange : public ::testing::TestWithParam<RangeStop> {};
 TEST_P(SpacecraftRange, OutsideEphemerisEndsRun) {
     const auto c = GetParam();
     auto run = [&c] {
-        hv::util::set_console_out(&std::cerr);
         Position pos{};
         extractpositionn8(c.body, c.iyr, c.doy, pos);
     };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(2), std::string("^") + c.line + "\n$");
+    EXPECT_TRUE(hv::testing::stops_with(run, 2, std::string("^") + c.line + "\n$"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,9 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Spacecraft, InvalidHeliosNumberEndsRun) {
     auto run = [] {
-        hv::util::set_console_out(&std::cerr);
         float r = 0.0f, lng = 0.0f, vr = 0.0f, vt = 0.0f;
         hosorbit(3, 1976, 1.0f, r, lng, vr, vt);
     };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(2), "^%HOSOrbit-E-ID, invalid Helios number 3\n$");
+    EXPECT_TRUE(hv::testing::stops_with(run, 2, "^%HOSOrbit-E-ID, invalid Helios number 3\n$"));
 }

@@ -12,6 +12,7 @@
 #include "tomography/timegrid.h"
 #include "util/array.h"
 #include "util/records.h"
+#include "util/test_support.h"
 #include "util/units.h"
 
 #include <gtest/gtest.h>
@@ -501,19 +502,17 @@ TEST_F(TimeSeries, Extractd3dSamplesTheRunLongArraysAtTheirOutputTimes) {
 TEST_F(TimeSeries, ExistingFileIsNeverOverwrittenAndNoFreeUnitEndsTheRun) {
     build(false);
     dir.write("Ea_1970.900", "kept\n");
-    EXPECT_EXIT((util::set_console_out(&std::cerr), extractdn(only({3}), CPREFIX)),
-                ::testing::ExitedWithCode(2),
-                "%Extract-E-NoNew, file exists, not overwritten: Ea_1970.900");
+    EXPECT_TRUE(
+        hv::testing::stops_with([&] { extractdn(only({3}), CPREFIX); }, 2,
+                                "%Extract-E-NoNew, file exists, not overwritten: Ea_1970.900"));
     EXPECT_EQ(ht::read_file("Ea_1970.900"), "kept\n");
 
-    EXPECT_EXIT(
-        {
-            util::set_console_out(&std::cerr);
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
             for (int iu = util::kFirstLun; iu <= util::kLastLun; ++iu) util::igetlun("busy");
             extractdn(only({1}), CPREFIX);
         },
-        ::testing::ExitedWithCode(2),
-        "%Extract-E-NOUNIT, iGetLun unable to assign logical unit number");
+        2, "%Extract-E-NOUNIT, iGetLun unable to assign logical unit number"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Me_1970.900"));
 }
 

@@ -151,20 +151,14 @@ TEST_F(Wr2DArr, TransposedLinesHoldColumns) {
 TEST_F(Wr2DArr, NeverOverwritesAndNeverAppendsToAMissingFile) {
     dir_.write("old.txt", "keep\n");
     std::vector<float> a = {1.0f};
-    EXPECT_EXIT(
-        {
-            hv::util::set_console_out(&std::cerr);
-            wr2darr(3, 1, 1, a.data(), "old.txt", "(F10.4)", false, {});
-        },
-        ::testing::ExitedWithCode(2), "%Wr2DArr-E-NoNew, file exists, not overwritten: old.txt\n");
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] { wr2darr(3, 1, 1, a.data(), "old.txt", "(F10.4)", false, {}); }, 2,
+        "%Wr2DArr-E-NoNew, file exists, not overwritten: old.txt\n"));
     EXPECT_EQ(hv::testing::read_file(dir_ / "old.txt"), "keep\n");
 
-    EXPECT_EXIT(
-        {
-            hv::util::set_console_out(&std::cerr);
-            wr2darr(2, 1, 1, a.data(), "missing.txt", "(F10.4)", false, {});
-        },
-        ::testing::ExitedWithCode(2), "%Wr2DArr-E-NoAppend, cannot append to file missing.txt\n");
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] { wr2darr(2, 1, 1, a.data(), "missing.txt", "(F10.4)", false, {}); }, 2,
+        "%Wr2DArr-E-NoAppend, cannot append to file missing.txt\n"));
 }
 
 } // namespace

@@ -395,12 +395,9 @@ TEST_F(Write3d, AFileThatExistsStopsTheRun) {
     }();
     const std::string first = "nv3o" + xcvarformat(table().icar, xe, 4);
     dir.write(first, "an earlier run's file\n");
-    EXPECT_EXIT(
-        {
-            hv::util::set_console_out(&std::cerr);
-            write3d_infotd3dm(0, rc.run("nv3o", 3), rc.grid, rc.model(), snap.view());
-        },
-        ::testing::ExitedWithCode(2), "%Wr2DArr-E-NoNew, file exists, not overwritten: " + first);
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] { write3d_infotd3dm(0, rc.run("nv3o", 3), rc.grid, rc.model(), snap.view()); }, 2,
+        "%Wr2DArr-E-NoNew, file exists, not overwritten: " + first));
     EXPECT_EQ(hv::testing::read_file(dir / first), "an earlier run's file\n");
 }
 

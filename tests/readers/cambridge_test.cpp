@@ -232,14 +232,10 @@ TEST_P(CambridgeDate, UtstartMustNameTheFileDay) {
         EXPECT_EQ(cc, 16.0f);
         EXPECT_EQ(output(), "");
     } else {
-        EXPECT_EXIT(
-            {
-                hv::util::set_console_out(&std::cerr);
-                hv::readers::readghd(c.mjd, iu, file, bok, b, cc);
-            },
-            ::testing::ExitedWithCode(2),
+        EXPECT_TRUE(hv::testing::stops_with(
+            [&] { hv::readers::readghd(c.mjd, iu, file, bok, b, cc); }, 2,
             "^" + regex_quote(said("ReadGHD", "E", "ERRJD", file + " : inconsistent file date")) +
-                "$");
+                "$"));
     }
 }
 
@@ -273,9 +269,8 @@ TEST_P(CambridgeHeader, ContradictionEndsTheRun) {
     const HeaderCase& c = GetParam();
     const std::string file = dir.write("g48180.", c.header + "MAP:\n");
     std::string cstr;
-    EXPECT_EXIT(
-        {
-            hv::util::set_console_out(&std::cerr);
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
             GDayMap map;
             int istat = 0;
             float x1 = 0;
@@ -283,8 +278,7 @@ TEST_P(CambridgeHeader, ContradictionEndsTheRun) {
             readg(dir.path(), kNcar, table().data(), 48180, 0, kRrs, 0, 0, istat, x1, x2, map, cstr,
                   false);
         },
-        ::testing::ExitedWithCode(2),
-        "^" + regex_quote(said("ReadGHD", "E", c.code, file + c.text)) + "$");
+        2, "^" + regex_quote(said("ReadGHD", "E", c.code, file + c.text)) + "$"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -304,12 +298,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"NTIME: -3e12\n", "ERRTIME", " : funny # times"}));
 
 TEST_F(Cambridge, InvalidKindEndsTheRun) {
-    EXPECT_EXIT(
-        {
-            hv::util::set_console_out(&std::cerr);
-            read_day(dir.path(), 48180, 2);
-        },
-        ::testing::ExitedWithCode(2), "^%ReadG-E-INVTYP, invalid type: must be 0/1\n$");
+    EXPECT_TRUE(hv::testing::stops_with([&] { read_day(dir.path(), 48180, 2); }, 2,
+                                        "^%ReadG-E-INVTYP, invalid type: must be 0/1\n$"));
 }
 
 // A header that never reaches "MAP:" is reported and the day counts as empty.

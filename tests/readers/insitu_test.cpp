@@ -337,21 +337,16 @@ TEST_F(InSitu, NonexistentDatesAreReportedAndSkipped) {
 TEST_F(InSitu, MissingFileEndsTheRun) {
     ObsSet set;
     const std::string cwild = dir / "none????.dat";
-    EXPECT_EXIT(
-        {
-            hv::util::set_console_out(&std::cerr);
-            run(kReaders[1], cwild, xce_of(2003, 170.0), xce_of(2003, 190.0), 0, set);
-        },
-        ::testing::ExitedWithCode(2),
-        "%readace8_d-E-FILNOTFOUND, cannot open file .*none2003\\.dat\n");
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] { run(kReaders[1], cwild, xce_of(2003, 170.0), xce_of(2003, 190.0), 0, set); }, 2,
+        "%readace8_d-E-FILNOTFOUND, cannot open file .*none2003\\.dat\n"));
     // A directory in place of the file is named as such.
     dir.mkdir("dir2003.dat");
-    EXPECT_EXIT(
-        {
-            hv::util::set_console_out(&std::cerr);
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
             run(kReaders[0], dir / "dir????.dat", xce_of(2003, 170.0), xce_of(2003, 190.0), 0, set);
         },
-        ::testing::ExitedWithCode(2),
+        2,
         "%readace8_v-E-FILNOTFOUND, cannot open file .*dir2003\\.dat\n"
-        "-readace8_v-E-FILNOTFOUND, it is a directory\n$");
+        "-readace8_v-E-FILNOTFOUND, it is a directory\n$"));
 }

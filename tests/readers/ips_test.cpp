@@ -11,7 +11,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <sstream>
 
 using namespace hv::readers;
@@ -268,12 +267,12 @@ TEST_F(ReadVipsn, NonexistentDateIsReportedAndSkipped) {
 TEST_F(ReadVipsn, BadTemplatesAndWindowsStopTheRun) {
     dir.write("ips.2003", line("a", 2003, 120, 245.0f, 245.5f));
     const auto run = [&](const std::string& tmpl, float xcbeg) {
-        hv::util::set_console_out(&std::cerr);
         ObsSet obs(10);
         read(kFake, tmpl, xcbeg, xcbeg + 2.0f, obs);
     };
-    EXPECT_EXIT(run(dir / "ips.2003", kMidBeg), ::testing::ExitedWithCode(2),
-                "^%ReadVIPSn-E-INVTMPLTE, wildcard template must contain \\?\\?\\?\\?\n$");
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] { run(dir / "ips.2003", kMidBeg); }, 2,
+        "^%ReadVIPSn-E-INVTMPLTE, wildcard template must contain \\?\\?\\?\\?\n$"));
     // The template is named, and what went wrong where it can be told: a
     // match whose wildcard characters are no year is not a year file, a
     // directory is no file, an undefined logical name or a control character
@@ -296,12 +295,13 @@ TEST_F(ReadVipsn, BadTemplatesAndWindowsStopTheRun) {
                                                       "no files matching wildcard found :#" + tmpl +
                                                           (why.empty() ? "" : "#" + why)))
             expected += record + "\n";
-        EXPECT_EXIT(run(tmpl, kMidBeg), ::testing::ExitedWithCode(2),
-                    "^" + regex_literal(expected) + "$");
+        EXPECT_TRUE(hv::testing::stops_with([&] { run(tmpl, kMidBeg); }, 2,
+                                            "^" + regex_literal(expected) + "$"));
     }
     for (const float xcbeg : {1.5f, static_cast<float>(kTableSize) + 1.0f})
-        EXPECT_EXIT(run(dir / "ips.????", xcbeg), ::testing::ExitedWithCode(2),
-                    "^%ReadVIPSn-E-InvXCtest1, start value outside range covered by JDCar\n$");
+        EXPECT_TRUE(hv::testing::stops_with(
+            [&] { run(dir / "ips.????", xcbeg); }, 2,
+            "^%ReadVIPSn-E-InvXCtest1, start value outside range covered by JDCar\n$"));
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 #include "time/calendar.h"
 
 #include "util/say.h"
+#include "util/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 
 using hv::time::date_doy;
@@ -170,12 +170,11 @@ class DateDoyStop : public ::testing::TestWithParam<DoyStop> {};
 TEST_P(DateDoyStop, EndsRunWithMessageOnly) {
     const auto c = GetParam();
     auto run = [&c] {
-        hv::util::set_console_out(&std::cerr);
         std::string cmonth = c.month;
         int imonth = c.imonth, iday = c.iday, idoy = c.idoy;
         date_doy(c.id, c.iyr, cmonth, imonth, iday, idoy);
     };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(2), std::string("^") + c.message + "\n$");
+    EXPECT_TRUE(hv::testing::stops_with(run, 2, std::string("^") + c.message + "\n$"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,13 +6,13 @@
 
 #include "util/badvalue.h"
 #include "util/say.h"
+#include "util/test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <sstream>
 #include <vector>
 
@@ -106,17 +106,13 @@ TEST_F(CarringtonTable, OutsideTableIsBadWithNegativeCount) {
 
 TEST_F(CarringtonTable, OutsideTableStopsWithPositiveCount) {
     auto run4 = [this] {
-        hv::util::set_console_out(&std::cerr);
         xmap_sc_pos(model, 2001, static_cast<float>(kWrap + 19 * kPeriod + 1.0), 20, table_.data());
     };
-    auto run8 = [this] {
-        hv::util::set_console_out(&std::cerr);
-        xmap_sc_pos8(model8, 2001, 5.0, 20, table_.data());
-    };
-    EXPECT_EXIT(run4(), ::testing::ExitedWithCode(2),
-                "^%XMAP_SC_POS-E-Stop, input time outside range covered by JDCar array\n$");
-    EXPECT_EXIT(run8(), ::testing::ExitedWithCode(2),
-                "^%XMAP_SC_POS8-E-Stop, input time outside range covered by JDCar array\n$");
+    auto run8 = [this] { xmap_sc_pos8(model8, 2001, 5.0, 20, table_.data()); };
+    EXPECT_TRUE(hv::testing::stops_with(
+        run4, 2, "^%XMAP_SC_POS-E-Stop, input time outside range covered by JDCar array\n$"));
+    EXPECT_TRUE(hv::testing::stops_with(
+        run8, 2, "^%XMAP_SC_POS8-E-Stop, input time outside range covered by JDCar array\n$"));
 }
 
 TEST_F(CarringtonTable, LongitudeWrappedOnOtherSideIsFixed) {
@@ -141,13 +137,12 @@ TEST(CarringtonObserver, SeenVariableWrapsShortestWay) {
 
 TEST(CarringtonTimeValue, IterationThatNeverSettlesEndsRun) {
     auto run = [] {
-        hv::util::set_console_out(&std::cerr);
         TimeValue t{};
         int ncar = 1900;
         double xc = 0.5;
         // An observer that never moves: every correction is the same.
         time2carrington([](const TimeValue&) { return 100.0; }, 1, t, ncar, xc);
     };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(2),
-                "^%Time2Carrington-E-Iteration, count exceeded\n$");
+    EXPECT_TRUE(
+        hv::testing::stops_with(run, 2, "^%Time2Carrington-E-Iteration, count exceeded\n$"));
 }

@@ -4,10 +4,9 @@
 #include "time/sun.h"
 
 #include "util/say.h"
+#include "util/test_support.h"
 
 #include <gtest/gtest.h>
-
-#include <iostream>
 
 using namespace hv::time;
 
@@ -133,7 +132,6 @@ class FrameStops : public ::testing::TestWithParam<FrameStop> {};
 TEST_P(FrameStops, EndRun) {
     const auto c = GetParam();
     auto run = [&c] {
-        hv::util::set_console_out(&std::cerr);
         float lng = 0.0f, lat = 0.0f;
         double ld = 0.0, bd = 91.0;
         switch (c.which) {
@@ -148,7 +146,7 @@ TEST_P(FrameStops, EndRun) {
         case 5: rotated(0.0, 10.0, 0.0, ld, bd); break;
         }
     };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(c.status), c.pattern);
+    EXPECT_TRUE(hv::testing::stops_with(run, c.status, c.pattern));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,10 +3,9 @@
 #include "time/timevalue.h"
 
 #include "util/say.h"
+#include "util/test_support.h"
 
 #include <gtest/gtest.h>
-
-#include <iostream>
 
 using namespace hv::time;
 
@@ -190,13 +189,12 @@ class TimeValueStop : public ::testing::TestWithParam<YmdStop> {};
 TEST_P(TimeValueStop, InvalidDateEndsRun) {
     const auto c = GetParam();
     auto run = [&c] {
-        hv::util::set_console_out(&std::cerr);
         TimeValue t{};
         int iyr = c.iyr, imon = c.imon;
         DayUnits dayt{c.iday, 0};
         time2ymd(1, t, iyr, imon, dayt);
     };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(2), std::string("^") + c.message + "\n$");
+    EXPECT_TRUE(hv::testing::stops_with(run, 2, std::string("^") + c.message + "\n$"));
 }
 
 INSTANTIATE_TEST_SUITE_P(TimeValues, TimeValueStop,
@@ -252,12 +250,11 @@ TEST_F(TimeValues, ReadsTemplates) {
 
 TEST(TimeValueSplit, UnreadableFieldEndsRun) {
     auto run = [] {
-        hv::util::set_console_out(&std::cerr);
         TimeValue t{};
         time2split("YDOY", "1998/1x3 12:00:00", t);
     };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(4),
-                "^%Time2Split-F-Read, cannot read DOY from '1998/1x3 12:00:00'\n$");
+    EXPECT_TRUE(hv::testing::stops_with(
+        run, 4, "^%Time2Split-F-Read, cannot read DOY from '1998/1x3 12:00:00'\n$"));
 }
 
 TEST_F(TimeValues, RoundsToIntervals) {

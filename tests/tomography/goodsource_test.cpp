@@ -103,10 +103,9 @@ TEST_F(GoodSource, ShortRecordsArePaddedAndEmptyListsWriteNoFile) {
 TEST_F(GoodSource, ExistingFileIsNotOverwritten) {
     dir_.write("xv98010.dat", "kept\n");
     const std::vector<std::int32_t> flags = {1, 1, 1};
-    EXPECT_EXIT(
-        (hv::util::set_console_out(&std::cerr), writegoodsourcev(0, files_, records_, flags, 3, 0)),
-        ::testing::ExitedWithCode(2),
-        "\n%WriteGoodSourceV-E-NoNew, file exists, not overwritten: xv98010.dat\n$");
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] { writegoodsourcev(0, files_, records_, flags, 3, 0); }, 2,
+        "\n%WriteGoodSourceV-E-NoNew, file exists, not overwritten: xv98010.dat\n$"));
     EXPECT_EQ(hv::testing::read_file(dir_ / "xv98010.dat"), "kept\n");
 }
 

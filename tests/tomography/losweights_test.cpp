@@ -4,6 +4,7 @@
 #include "tomography/losweights.h"
 
 #include "util/say.h"
+#include "util/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -148,16 +149,17 @@ TEST(LosWeights, ConfigurationsWithoutTablesStop) {
     std::vector<float> w(40);
     for (int nlosw : {0, 4, 8}) {
         SCOPED_TRACE(nlosw);
-        EXPECT_EXIT((hv::util::set_console_out(&std::cerr),
-                     mklosweightsm(nlosw, 0.05f, 40, 1, xe, dist, {w.data(), 40, 1}, 0.2f)),
-                    ::testing::ExitedWithCode(2),
-                    "^%MkLOSWeightsm-E-BadMode, no line-of-sight weighting for configuration " +
-                        std::to_string(nlosw > 4 ? nlosw - 4 : nlosw) + "\n$");
+        EXPECT_TRUE(hv::testing::stops_with(
+            [&] {
+                mklosweightsm(nlosw, 0.05f, 40, 1, xe, dist, {w.data(), 40, 1}, 0.2f);
+            },
+            2,
+            "^%MkLOSWeightsm-E-BadMode, no line-of-sight weighting for configuration " +
+                std::to_string(nlosw > 4 ? nlosw - 4 : nlosw) + "\n$"));
     }
-    EXPECT_EXIT((hv::util::set_console_out(&std::cerr), aips_wtf(4, 1.0f)),
-                ::testing::ExitedWithCode(2), "%Aips_wtf-E-BadMode");
-    EXPECT_EXIT((hv::util::set_console_out(&std::cerr), thom_wtf(1.0f, 0.5f, 40.0f, 0)),
-                ::testing::ExitedWithCode(2), "%Thom_wtf-E-BadMode");
+    EXPECT_TRUE(hv::testing::stops_with([&] { aips_wtf(4, 1.0f); }, 2, "%Aips_wtf-E-BadMode"));
+    EXPECT_TRUE(
+        hv::testing::stops_with([&] { thom_wtf(1.0f, 0.5f, 40.0f, 0); }, 2, "%Thom_wtf-E-BadMode"));
 }
 
 } // namespace

@@ -348,19 +348,17 @@ TEST(WriteLosMap, FileLayout) {
 }
 
 // An existing file of the name is not overwritten: the run stops, naming it.
-TEST(WriteLosMapDeathTest, ExistingFileStopsTheRun) {
+TEST(WriteLosMapStops, ExistingFileStopsTheRun) {
     hv::testing::TempDir dir;
     hv::testing::ScopedCwd cwd(dir.path());
     dir.write("v_los.txt", "earlier run\n");
     auto los = std::make_unique<LosPoints>();
     InSituPoints ins;
-    EXPECT_EXIT(
-        {
-            hv::util::set_console_out(&std::cerr);
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
             hv::tomography::writelosmapvg_in(0, NLOS, 0, 0, 4, std::vector<std::int32_t>{}, 2053,
                                              *los, ins);
         },
-        ::testing::ExitedWithCode(2),
-        "%WriteLOSmapVG-E-Open, file v_los.txt exists already; it is not overwritten");
+        2, "%WriteLOSmapVG-E-Open, file v_los.txt exists already; it is not overwritten"));
     EXPECT_EQ(hv::testing::read_file(dir / "v_los.txt"), "earlier run\n");
 }

@@ -278,23 +278,24 @@ TEST_F(ModelSums, BadMapSampleStopsTheRun) {
     // The in-situ point lies at column 19, row 6.5, time 1.25.
     vbad.data[18 + 5 * NLNG] = badr4();
     const auto vmodel = [&](const Maps& vm, const Maps& dm) {
-        hv::util::set_console_out(&std::cerr);
         mkvmodeltd_in(grid_, xev, *los_, *wts_, *ins_, 0.5f, 1, 1, vm.view(), dm.view(), rrs_,
                       vmod);
     };
-    EXPECT_EXIT(vmodel(v, dbad), ::testing::ExitedWithCode(2),
-                "^%MkVModeltd-E-BadMap, Bad density in MAKE_VMODEL\n$");
-    EXPECT_EXIT(vmodel(vbad, d), ::testing::ExitedWithCode(2),
-                "^%MkVModeltd-E-BadMap, Bad in-situ velocity in MAKE_VMODEL\n$");
+    EXPECT_TRUE(hv::testing::stops_with([&] { vmodel(v, dbad); }, 2,
+                                        "^%MkVModeltd-E-BadMap, Bad density in MAKE_VMODEL\n$"));
+    EXPECT_TRUE(
+        hv::testing::stops_with([&] { vmodel(vbad, d); }, 2,
+                                "^%MkVModeltd-E-BadMap, Bad in-situ velocity in MAKE_VMODEL\n$"));
     Maps vlos(400.0f);
     vlos.data[27 + 4 * NLNG + NLNG * NLAT] = badr4();
-    EXPECT_EXIT(vmodel(vlos, d), ::testing::ExitedWithCode(2),
-                "^%MkVModeltd-E-BadMap, Bad velocity in MAKE_VMODEL\n$");
-    EXPECT_EXIT((hv::util::set_console_out(&std::cerr),
-                 mkgmodeltd_in(grid_, *los_, *wts_, *ins_, 0.35f, 5.0f, 0, 1, vbad.view(), rrs_,
-                               gmod2, gmwti)),
-                ::testing::ExitedWithCode(2),
-                "^%MkGModeltd-E-BadMap, Bad density in MkGModeltd_in\n$");
+    EXPECT_TRUE(hv::testing::stops_with([&] { vmodel(vlos, d); }, 2,
+                                        "^%MkVModeltd-E-BadMap, Bad velocity in MAKE_VMODEL\n$"));
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
+            mkgmodeltd_in(grid_, *los_, *wts_, *ins_, 0.35f, 5.0f, 0, 1, vbad.view(), rrs_, gmod2,
+                          gmwti);
+        },
+        2, "^%MkGModeltd-E-BadMap, Bad density in MkGModeltd_in\n$"));
 }
 
 // ------------------------------------------------------------- writem_scomp8
@@ -368,11 +369,12 @@ TEST_F(ModelFile, GLevelHeaderAndRefusalToOverwrite) {
 
     // The same pass again: the file exists and is kept.
     std::string again = "gts1941_00.txt";
-    EXPECT_EXIT((hv::util::set_console_out(&std::cerr),
-                 writem_scomp8(2, 2053, grid_, 12, again, 1, 0.35f, 0.25f, nsrv, src, doys8, xce,
-                               obs, model, *los_, *ins_, 1, fix, ssig, nbs)),
-                ::testing::ExitedWithCode(2),
-                "\n%WriteM_SComp8-E-NoNew, file exists, not overwritten: gts2054_12.txt\n$");
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
+            writem_scomp8(2, 2053, grid_, 12, again, 1, 0.35f, 0.25f, nsrv, src, doys8, xce, obs,
+                          model, *los_, *ins_, 1, fix, ssig, nbs);
+        },
+        2, "\n%WriteM_SComp8-E-NoNew, file exists, not overwritten: gts2054_12.txt\n$"));
     EXPECT_EQ(hv::testing::read_file(dir_ / name), text);
 }
 

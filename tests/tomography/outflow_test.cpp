@@ -7,11 +7,11 @@
 #include "util/array.h"
 #include "util/badvalue.h"
 #include "util/say.h"
+#include "util/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 
 #include <sstream>
 #include <string>
@@ -260,17 +260,15 @@ TEST(Outflow, EmptyMapsAfterSmoothingTryTheTemporalFill) {
     EXPECT_EQ(m.console.substr(m.console.size() - line.size()), line);
 }
 
-TEST(OutflowDeathTest, NoRadialLevelEndsTheRun) {
+TEST(OutflowStops, NoRadialLevelEndsTheRun) {
     Model m;
     m.nrad = 0;
     auto call = [&m] {
-        hv::util::set_console_out(&std::cerr);
         const OutflowScratch s{m.vtmpv.data(), m.dtmp.data(),   m.xlttmp.data(),
                                m.xltmp.data(), m.xltmpt.data(), m.dtmpt.data()};
         mkshiftdn0n(m.xcbe.data(), m.db, m.de, XSPAN, NLNG, NLAT, 0, m.nt, 400.0f, m.vmap.data(),
                     m.dmap.data(), m.xcshift.data(), m.dvfact.data(), m.ddfact.data(), DR, 14.0f,
                     14.0f, 100.0f, 1500.0f, s);
     };
-    EXPECT_EXIT(call(), ::testing::ExitedWithCode(4),
-                "^%MkShiftd-F-Illegal, reference distance\n$");
+    EXPECT_TRUE(hv::testing::stops_with(call, 4, "^%MkShiftd-F-Illegal, reference distance\n$"));
 }

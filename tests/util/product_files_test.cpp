@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -39,13 +40,28 @@ class ProductFiles : public ::testing::Test {
     ScopedCwd cwd{dir.path()};
 };
 
-// Files larger than LIMIT bytes cannot be written in this process from now
-// on: writes fail as on a full disk (EFBIG instead of a signal).
-void limit_file_size(rlim_t limit) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit r{limit, limit};
-    setrlimit(RLIMIT_FSIZE, &r);
-}
+// While it lives, files larger than LIMIT bytes cannot be written in this
+// process: writes fail as on a full disk (EFBIG instead of a signal). Only the
+// soft limit is lowered, so that it can be raised again.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{std::min(limit, saved_.rlim_max), saved_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*signal_)(int) = SIG_DFL;
+};
 
 void write_lines(int iu, int n) {
     const std::string row(99, 'x');
@@ -70,89 +86,80 @@ TEST_F(ProductFiles, ANewFileTakesItsNameOnlyWhenItIsWhole) {
 
 TEST_F(ProductFiles, AFileMadeMeanwhileUnderTheNameIsKeptAndTheRunStops) {
     const std::string name = "nv3h1964.6000_00001";
-    EXPECT_EXIT(
-        {
-            set_console_out(&std::cerr);
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
             const int iu = iopenfile(opn::kNew, name, 0);
             lun_stream(iu) << "ours\n";
             dir.write("nv3h1964.6000_00001", "theirs\n");
             ifreelun(iu);
         },
-        ::testing::ExitedWithCode(2),
+        2,
         "^%iFreeLun-E-WriteError, cannot write nv3h1964.6000_00001\n"
-        "-iFreeLun-E-WriteError, File exists; the file is not kept\n$");
+        "-iFreeLun-E-WriteError, File exists; the file is not kept\n$"));
     EXPECT_EQ(read_file(name), "theirs\n");
     EXPECT_EQ(names(), std::vector<std::string>{"nv3h1964.6000_00001"});
 }
 
 TEST_F(ProductFiles, AFailedWriteStopsTheRunAndLeavesNothing) {
-    EXPECT_EXIT(
-        {
-            set_console_out(&std::cerr);
-            limit_file_size(4096);
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
+            const FileSizeLimit limit(4096);
             const int iu = iopenfile(opn::kNew, "er1_1964.6000_00001", 0);
             write_lines(iu, 100);
             ifreelun(iu);
-            std::exit(0); // not reached: the failed write stops the run
         },
-        ::testing::ExitedWithCode(2),
+        2,
         "^%iFreeLun-E-WriteError, cannot write er1_1964.6000_00001\n"
-        "-iFreeLun-E-WriteError, no space left or an I/O error; the file is not kept\n$");
+        "-iFreeLun-E-WriteError, no space left or an I/O error; the file is not kept\n$"));
     EXPECT_TRUE(names().empty());
 }
 
 TEST_F(ProductFiles, AFailedAppendToAFileOfTheRunRemovesIt) {
     const std::string name = "nv3d1964.6000_00001";
-    EXPECT_EXIT(
-        {
-            set_console_out(&std::cerr);
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
             int iu = iopenfile(opn::kNew, name, 0);
             write_lines(iu, 10);
             ifreelun(iu);
-            limit_file_size(4096);
+            const FileSizeLimit limit(4096);
             iu = iopenfile(opn::kAppend, name, 0);
             write_lines(iu, 100);
             ifreelun(iu);
-            std::exit(0);
         },
-        ::testing::ExitedWithCode(2), "cannot write nv3d1964.6000_00001\n.*no space left");
+        2, "cannot write nv3d1964.6000_00001\n.*no space left"));
     EXPECT_TRUE(names().empty());
 
     // A file the run did not make is never removed, even when an append fails.
     dir.write("kept.txt", "someone's\n");
-    EXPECT_EXIT(
-        {
-            set_console_out(&std::cerr);
-            limit_file_size(4096);
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
+            const FileSizeLimit limit(4096);
             const int iu = iopenfile(opn::kAppend, "kept.txt", 0);
             write_lines(iu, 100);
             ifreelun(iu);
-            std::exit(0);
         },
-        ::testing::ExitedWithCode(2), "cannot write kept.txt\n.*no space left");
+        2, "cannot write kept.txt\n.*no space left"));
     EXPECT_TRUE(fs::exists(dir / "kept.txt"));
 }
 
 TEST_F(ProductFiles, ARunStoppedOnAnErrorDropsWhatItWasWriting) {
-    EXPECT_EXIT(
-        {
-            set_console_out(&std::cerr);
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
             const int iu = iopenfile(opn::kNew, "E3_1964.600", 0);
             lun_stream(iu) << "half a series\n";
             say("Extract", "E", "Stop", "something went wrong");
         },
-        ::testing::ExitedWithCode(2), "^%Extract-E-Stop, something went wrong\n$");
+        2, "^%Extract-E-Stop, something went wrong\n$"));
     EXPECT_TRUE(names().empty());
 
     // A successful end keeps what its units still hold.
-    EXPECT_EXIT(
-        {
-            set_console_out(&std::cerr);
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
             const int iu = iopenfile(opn::kNew, "E3_1964.600", 0);
             lun_stream(iu) << "a whole series\n";
             say("HLVX2020", "S", "Stop", "program successfully completed");
         },
-        ::testing::ExitedWithCode(1), "program successfully completed");
+        1, "program successfully completed"));
     EXPECT_EQ(read_file(dir / "E3_1964.600"), "a whole series\n");
 }
 

@@ -3,11 +3,11 @@
 #include "util/roots.h"
 
 #include "util/say.h"
+#include "util/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <iostream>
 
 using hv::util::nrzbrent;
 using hv::util::simpson;
@@ -26,13 +26,10 @@ TEST(NrZBrent, FindsKnownRoots) {
     EXPECT_EQ(nrzbrent([](float x) { return x - 1.0f; }, 1.0f, 3.0f, 1.0e-6f), 1.0f);
 }
 
-TEST(NrZBrentDeathTest, UnbracketedRootStops) {
-    EXPECT_EXIT(
-        {
-            hv::util::set_console_out(&std::cerr);
-            nrzbrent([](float x) { return x * x + 1.0f; }, -1.0f, 1.0f, 1.0e-6f);
-        },
-        ::testing::ExitedWithCode(2), "^%nrZBrent-E-Stop, root is not bracketed\n$");
+TEST(NrZBrentStops, UnbracketedRootStops) {
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] { nrzbrent([](float x) { return x * x + 1.0f; }, -1.0f, 1.0f, 1.0e-6f); }, 2,
+        "^%nrZBrent-E-Stop, root is not bracketed\n$"));
 }
 
 TEST(Simpson, ExactForCubicsAfterOneRefinement) {

@@ -1,10 +1,13 @@
 // Message line layout, continuation lines, records, stop rules and statuses.
 #include "util/say.h"
+#include "util/test_support.h"
+#include "util/units.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <sstream>
+#include <stdexcept>
 
 using hv::util::say;
 using hv::util::say_lines;
@@ -19,13 +22,6 @@ bool same_layout(const std::string& line, const std::string& pattern) {
             return false;
     }
     return true;
-}
-
-// say() in a death-test child writes to stderr so the expected text can be
-// matched together with the exit status.
-void say_to_stderr(const char* tag, const char* sev, const char* code, const char* text) {
-    hv::util::set_console_out(&std::cerr);
-    say(tag, sev, code, text);
 }
 } // namespace
 
@@ -42,8 +38,8 @@ class SayStop : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(SayStop, WritesLineAndExitsWithSeverityStatus) {
     const auto& c = GetParam();
-    EXPECT_EXIT(say_to_stderr(c.tag, c.severity, c.code, c.text),
-                ::testing::ExitedWithCode(c.status), std::string("^") + c.line + "\n$");
+    EXPECT_TRUE(hv::testing::stops_with([&] { say(c.tag, c.severity, c.code, c.text); }, c.status,
+                                        std::string("^") + c.line + "\n$"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,30 +126,33 @@ TEST(Say, HashCodeHidesLogicalName) {
     EXPECT_EQ(lines[0], "%BRead_WSO-I-$HELVOX_TEST_TOP/wso/cr1964.dat, reading");
 }
 
-// An installed exit handler takes over the end of a stop (after the line is
-// written and the units closed): a handler that throws returns control to the
-// caller with the severity's status; removing it restores the plain exit.
-namespace {
-struct ExitStatus {
-    int status;
-};
-[[noreturn]] void throw_status(int status) { throw ExitStatus{status}; }
-} // namespace
-
-TEST(Say, ExitHandlerTakesOverTheStop) {
-    std::ostringstream out;
-    hv::util::set_console_out(&out);
-    hv::util::set_exit_handler(throw_status);
+// A stop is thrown only once its line is written and every unit is closed, and
+// no handler for the failures of a library call (std::exception) can take it.
+TEST(Say, StopClosesTheUnitsAndPassesLibraryHandlers) {
+    hv::testing::Capture capture;
+    const int iu = hv::util::igetlun("open at the stop");
+    ASSERT_NE(iu, 0);
     int status = -1;
     try {
-        say("T", "E", "Bad", "refused");
-    } catch (const ExitStatus& e) {
-        status = e.status;
+        try {
+            say("T", "E", "Bad", "refused");
+        } catch (const std::exception&) {
+            ADD_FAILURE() << "the stop was caught as a library failure";
+        }
+    } catch (const hv::util::Stop& stop) {
+        status = stop.status;
+        EXPECT_EQ(capture.text(), "%T-E-Bad, refused\n");
+        EXPECT_FALSE(hv::util::lun_in_use(iu));
     }
-    hv::util::set_exit_handler(nullptr);
-    hv::util::set_console_out(nullptr);
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(out.str(), "%T-E-Bad, refused\n");
-    EXPECT_EXIT(say_to_stderr("T", "F", "Bad", "fatal"), ::testing::ExitedWithCode(4),
-                "^%T-F-Bad, fatal\n$");
+}
+
+// The helper every stop test relies on must fail on a wrong status, a text the
+// pattern does not find, and a body that does not stop at all.
+TEST(Say, StopsWithFailsOnWrongStatusTextOrNoStop) {
+    const auto stop = [] { say("T", "E", "Bad", "refused"); };
+    EXPECT_TRUE(hv::testing::stops_with(stop, 2, "^%T-E-Bad, refused\n$"));
+    EXPECT_FALSE(hv::testing::stops_with(stop, 1, "^%T-E-Bad, refused\n$"));
+    EXPECT_FALSE(hv::testing::stops_with(stop, 2, "^%T-E-Bad, accepted\n$"));
+    EXPECT_FALSE(hv::testing::stops_with([] { say("T", "W", "Warn", "goes on"); }, 0, "goes on"));
 }

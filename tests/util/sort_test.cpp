@@ -3,11 +3,11 @@
 #include "util/sort.h"
 
 #include "util/say.h"
+#include "util/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <vector>
 
 using hv::util::indexr4;
@@ -39,16 +39,15 @@ TEST(Sort, Sort2CarriesTheSecondArray) {
     EXPECT_EQ(one[0], 5.0f);
 }
 
-TEST(SortDeathTest, InconsistentBoundsStop) {
+TEST(SortStops, InconsistentBoundsStop) {
     std::vector<float> a(5), b(5);
     std::vector<std::int32_t> ix(5);
-    const auto quiet = [] { hv::util::set_console_out(&std::cerr); };
-    EXPECT_EXIT((quiet(), sort2r4(1, 6, 1, 5, a.data(), b.data())), ::testing::ExitedWithCode(2),
-                "^Sort2R4: error in array dimensions\n$");
-    EXPECT_EXIT((quiet(), sort2r4(0, 5, 1, 5, a.data(), b.data())), ::testing::ExitedWithCode(2),
-                "^Sort2R4: error in array dimensions\n$");
-    EXPECT_EXIT((quiet(), sort2r4(4, 2, 1, 5, a.data(), b.data())), ::testing::ExitedWithCode(2),
-                "^Sort2R4: error in array dimensions\n$");
-    EXPECT_EXIT((quiet(), indexr4(1, 6, 1, 5, a.data(), ix.data())), ::testing::ExitedWithCode(2),
-                "^IndexR4: error in array dimensions\n$");
+    EXPECT_TRUE(hv::testing::stops_with([&] { sort2r4(1, 6, 1, 5, a.data(), b.data()); }, 2,
+                                        "^Sort2R4: error in array dimensions\n$"));
+    EXPECT_TRUE(hv::testing::stops_with([&] { sort2r4(0, 5, 1, 5, a.data(), b.data()); }, 2,
+                                        "^Sort2R4: error in array dimensions\n$"));
+    EXPECT_TRUE(hv::testing::stops_with([&] { sort2r4(4, 2, 1, 5, a.data(), b.data()); }, 2,
+                                        "^Sort2R4: error in array dimensions\n$"));
+    EXPECT_TRUE(hv::testing::stops_with([&] { indexr4(1, 6, 1, 5, a.data(), ix.data()); }, 2,
+                                        "^IndexR4: error in array dimensions\n$"));
 }

@@ -4,12 +4,12 @@
 
 #include "util/badvalue.h"
 #include "util/say.h"
+#include "util/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -119,27 +119,27 @@ TEST(SplineResample, PeriodicGridRepeatsEveryRotation) {
     EXPECT_EQ(lat, (std::vector<float>{-90, -45, 0, 45, 90}));
 }
 
-namespace {
-void quiet() { set_console_out(&std::cerr); }
-} // namespace
-
-TEST(SplineDeathTest, WorkSpaceRangeAndAbscissaStops) {
+TEST(SplineStops, WorkSpaceRangeAndAbscissaStops) {
     std::vector<float> big(1001, 1.0f), out(1001);
     const std::vector<float> x3 = {1, 2, 1}, z3 = {1, 2, 3}, dup = {0, 1, 1};
     const std::string nmax = "scratch space. Increase parameter NMAX\n$";
     const std::string range = "in- and output range must be non-zero\n$";
-    EXPECT_EXIT((quiet(), nrspline(big.data(), big.data(), 1001, spline_natural, spline_natural,
-                                   out.data())),
-                ::testing::ExitedWithCode(2), "^%nrSpline-E-Stop, Too small parameter NMAX\n$");
-    EXPECT_EXIT((quiet(), nrsplint(dup.data(), z3.data(), z3.data(), 3, 1.5f)),
-                ::testing::ExitedWithCode(2),
-                "^%nrSplint-E-Stop, Identical elements in array XA\n$");
-    EXPECT_EXIT((quiet(), splinegridx(1001, 1, big.data(), 0, 1, 2, 0, 1, out.data(), 0)),
-                ::testing::ExitedWithCode(2), "^%SplineGridX-E-Not enough, " + nmax);
-    EXPECT_EXIT((quiet(), spliney(1, 3, z3.data(), x3.data(), 1001, big.data(), out.data(), 0)),
-                ::testing::ExitedWithCode(2), "^%SplineY-E-Not enough, " + nmax);
-    EXPECT_EXIT((quiet(), splinex(3, 1, z3.data(), x3.data(), 1, z3.data(), out.data(), 0)),
-                ::testing::ExitedWithCode(2), "^%SplineX-E-zero range, " + range);
-    EXPECT_EXIT((quiet(), splinegridy(1, 3, z3.data(), 0, 1, 3, 5, 5, out.data(), 0)),
-                ::testing::ExitedWithCode(2), "^%SplineGridY-E-zero range, " + range);
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] { nrspline(big.data(), big.data(), 1001, spline_natural, spline_natural, out.data()); },
+        2, "^%nrSpline-E-Stop, Too small parameter NMAX\n$"));
+    EXPECT_TRUE(
+        hv::testing::stops_with([&] { nrsplint(dup.data(), z3.data(), z3.data(), 3, 1.5f); }, 2,
+                                "^%nrSplint-E-Stop, Identical elements in array XA\n$"));
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] { splinegridx(1001, 1, big.data(), 0, 1, 2, 0, 1, out.data(), 0); }, 2,
+        "^%SplineGridX-E-Not enough, " + nmax));
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] { spliney(1, 3, z3.data(), x3.data(), 1001, big.data(), out.data(), 0); }, 2,
+        "^%SplineY-E-Not enough, " + nmax));
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] { splinex(3, 1, z3.data(), x3.data(), 1, z3.data(), out.data(), 0); }, 2,
+        "^%SplineX-E-zero range, " + range));
+    EXPECT_TRUE(
+        hv::testing::stops_with([&] { splinegridy(1, 3, z3.data(), 0, 1, 3, 5, 5, out.data(), 0); },
+                                2, "^%SplineGridY-E-zero range, " + range));
 }

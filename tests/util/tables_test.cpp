@@ -4,11 +4,11 @@
 
 #include "util/badvalue.h"
 #include "util/say.h"
+#include "util/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <iostream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -105,21 +105,20 @@ TEST(NrInterpol, MethodsOnKnownData) {
     EXPECT_EQ(y[1], badr4());
 }
 
-TEST(TablesDeathTest, Stops) {
-    const auto quiet = [] { set_console_out(&std::cerr); };
+TEST(TablesStops, Stops) {
     std::vector<float> big(101);
     for (int i = 0; i < 101; ++i) big[i] = float(i);
     const std::vector<float> dup = {1, 2, 2}, y3 = {1, 2, 3}, xp = {0, 1}, yp = {1, -1};
     float y, dy;
-    EXPECT_EXIT((quiet(), nrpolint(big.data(), big.data(), 101, 0.5f, y, dy)),
-                ::testing::ExitedWithCode(2),
-                "^%nrPolint-E-Stop, maximum dimension XA,YA is NMAX=100\n$");
-    EXPECT_EXIT((quiet(), nrpolint(dup.data(), y3.data(), 3, 1.5f, y, dy)),
-                ::testing::ExitedWithCode(2), "^%nrPolint-E-Stop, identical input XA values\n$");
-    EXPECT_EXIT((quiet(), nrratint(big.data(), big.data(), 101, 0.5f, y, dy)),
-                ::testing::ExitedWithCode(2),
-                "^%nrRatint-E-Stop, Dimension XA must be less/equal NMAX\n$");
+    EXPECT_TRUE(
+        hv::testing::stops_with([&] { nrpolint(big.data(), big.data(), 101, 0.5f, y, dy); }, 2,
+                                "^%nrPolint-E-Stop, maximum dimension XA,YA is NMAX=100\n$"));
+    EXPECT_TRUE(hv::testing::stops_with([&] { nrpolint(dup.data(), y3.data(), 3, 1.5f, y, dy); }, 2,
+                                        "^%nrPolint-E-Stop, identical input XA values\n$"));
+    EXPECT_TRUE(
+        hv::testing::stops_with([&] { nrratint(big.data(), big.data(), 101, 0.5f, y, dy); }, 2,
+                                "^%nrRatint-E-Stop, Dimension XA must be less/equal NMAX\n$"));
     // -0.5/(x - 0.5) passes through both points.
-    EXPECT_EXIT((quiet(), nrratint(xp.data(), yp.data(), 2, 0.5f, y, dy)),
-                ::testing::ExitedWithCode(2), "^%nrRatint-E-Pole, function has pole at 0.5\n$");
+    EXPECT_TRUE(hv::testing::stops_with([&] { nrratint(xp.data(), yp.data(), 2, 0.5f, y, dy); }, 2,
+                                        "^%nrRatint-E-Pole, function has pole at 0.5\n$"));
 }

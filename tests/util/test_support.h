@@ -3,6 +3,7 @@
 // working directory restored when the test ends.
 #pragma once
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -40,6 +41,33 @@ struct Capture {
         return s;
     }
 };
+
+// Runs BODY with the console captured and checks that it ends the run: a Stop
+// with STATUS, after writing a text in which PATTERN (a regular expression with
+// the syntax of gtest's own, searched anywhere in the text; "^" and "$" anchor
+// at its start and end) is found. Use as
+//   EXPECT_TRUE(stops_with([&] { say("T", "E", "C", "x"); }, 2, "^%T-E-C, x\n$"));
+template <class Body>
+::testing::AssertionResult stops_with(Body&& body, int status, const std::string& pattern) {
+    Capture capture;
+    std::optional<int> stopped;
+    try {
+        body();
+    } catch (const hv::util::Stop& stop) {
+        stopped = stop.status;
+    }
+    const std::string text = capture.text();
+    if (!stopped) return ::testing::AssertionFailure() << "the run went on; it wrote\n" << text;
+    if (*stopped != status)
+        return ::testing::AssertionFailure()
+               << "the run ended with status " << *stopped << ", not " << status << "; it wrote\n"
+               << text;
+    if (!::testing::Value(text, ::testing::ContainsRegex(pattern)))
+        return ::testing::AssertionFailure()
+               << "the run ended with status " << status << ", but its text\n"
+               << text << "does not match \"" << pattern << '"';
+    return ::testing::AssertionSuccess();
+}
 
 class TempDir {
   public:

@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -69,40 +68,29 @@ field maps with 'wso=DIR/bfield/wso/CR*.txt' or
 // Messages of the program's routines are kept back, and shown only when one
 // of them ends the run.
 std::ostringstream g_log;
-bool g_finished = false;
-
-void show_log_if_stopped() {
-    if (!g_finished) std::cerr << g_log.str();
-}
-
-int finish(int status) {
-    g_finished = true;
-    return status;
-}
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     const auto start = std::chrono::steady_clock::now();
     hv::util::set_console_out(&g_log);
-    std::atexit(show_log_if_stopped);
 
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const hv::synth::Clock clock = hv::synth::make_clock();
     hv::synth::Options opt;
     std::string error;
     switch (hv::synth::parse_options(args, clock, opt, error)) {
-    case hv::synth::Parsed::Help: std::cout << hv::synth::kUsage << '\n' << kHelp; return finish(0);
+    case hv::synth::Parsed::Help: std::cout << hv::synth::kUsage << '\n' << kHelp; return 0;
     case hv::synth::Parsed::Error:
         std::cerr << "helvox-synth: " << error << '\n' << hv::synth::kUsage << '\n';
-        return finish(2);
+        return 2;
     case hv::synth::Parsed::Run: break;
     }
 
     hv::synth::DataSet ds;
     if (const int rc = hv::synth::generate(opt, clock, ds, error); rc != 0) {
         std::cerr << "helvox-synth: " << error << '\n';
-        return finish(rc);
+        return rc;
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -114,5 +102,8 @@ int main(int argc, char** argv) {
     char took[32];
     std::snprintf(took, sizeof took, "%.1f", seconds);
     std::cout << "  done in " << took << " s\n";
-    return finish(0);
+    return 0;
+} catch (const hv::util::Stop& stop) {
+    std::cerr << g_log.str();
+    return stop.status;
 }

@@ -39,8 +39,8 @@ struct Maps {
                 for (int i = 1; i <= NLNG; ++i) {
                     const float xc = XCE - static_cast<float>(i - 1) / (NLNG - 1) * (XCE - XCB);
                     const float lng = 6.2831853f * (1.0f - (xc - std::floor(xc)));
-                    const float lat = -90.0f + 20.0f * (j - 1);
-                    const float sheet = 25.0f * std::sin(lng + 0.04f * t);
+                    const float lat = -90.0f + 20.0f * static_cast<float>(j - 1);
+                    const float sheet = 25.0f * std::sin(lng + 0.04f * static_cast<float>(t));
                     const float band = std::exp(-std::pow((lat - sheet) / 25.0f, 2.0f));
                     vv(i, j, t) = 760.0f - 420.0f * band;
                     dd(i, j, t) = (2.5f + 9.0f * band) * den_ss;

@@ -77,7 +77,8 @@ const std::array<float, kNSine>& sine_latitudes() {
 const std::array<float, kNRow>& row_latitudes() {
     static const std::array<float, kNRow> lat = [] {
         std::array<float, kNRow> a{};
-        for (int k = 0; k < kNRow; ++k) a[static_cast<std::size_t>(k)] = -70.0f + 5.0f * k;
+        for (int k = 0; k < kNRow; ++k)
+            a[static_cast<std::size_t>(k)] = -70.0f + 5.0f * static_cast<float>(k);
         return a;
     }();
     return lat;

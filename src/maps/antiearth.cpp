@@ -36,6 +36,8 @@ void fillmapols(int mode, const float* xcbe, const float* xcint, int nlng, int n
     // A map narrower than one rotation is taken as one rotation.
     const int nrot = std::max(1, static_cast<int>(0.1f - xcb + xce));
     const int l = nlng / nrot;
+    // Columns are counted from the map's start: a non-negative value rounded half up.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     const int g = static_cast<int>((xce - xm) * static_cast<float>(l) + 0.5f);
 
     if (mode == 1) {
@@ -66,6 +68,8 @@ void fillmapols(int mode, const float* xcbe, const float* xcint, int nlng, int n
         return;
     }
 
+    // A non-negative column count rounded half up.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     const int d = static_cast<int>(0.5f + static_cast<float>(l) * aeang / 360.0f);
     for (int i = 1; i <= nlat; ++i) {
         for (int c = 1; c <= nlng; ++c) {

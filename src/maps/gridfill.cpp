@@ -26,6 +26,8 @@ int fill_pass(int d, int maxcount, int nlng, int nlat, float* z, const std::int8
     int nfilled = 0;
     for (int i = 1; i <= nlat; ++i) {
         for (int j = 1; j <= nlng; ++j) {
+            // Neighbour counts and the -1 mark of a filled cell are small signed numbers.
+            // NOLINTNEXTLINE(bugprone-signed-char-misuse)
             const int count = ns(j, i, gridfill_centre);
             if (count < 0) continue;
             if (d == 0 ? count != maxcount : count < d) continue;

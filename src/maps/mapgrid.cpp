@@ -28,6 +28,8 @@ void mapgrid(float xcb, float xce, float& ylb, float& yle, int& nc, int n, const
     const float bad = util::badr4();
     const float dx = (xce - xcb) / static_cast<float>(nlng - 1);
     const float dy = (yle - ylb) / static_cast<float>(nlat - 1);
+    // A non-negative width in steps rounded half up.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     const int w = static_cast<int>(dav + 0.5f);
     const bool skip_bad = n < 0;
     const int nobs = std::abs(n);

@@ -52,8 +52,10 @@ constexpr double INVMASS[9] = {6023600.0, 408525.1, 328900.555, 3098710.0,  1047
 
 float eqkepler(float x, const KeplerRecord& k) {
     const double m = k.mean_anomaly, e = k.eccentricity;
-    if (e < 1.0) return static_cast<float>(x - m - e * 57.29577951 * std::sin(x * kRad));
-    return static_cast<float>(m + x - e * 57.29577951 * std::sinh(x * 0.01745329252));
+    if (e < 1.0)
+        return static_cast<float>(double(x) - m - e * 57.29577951 * std::sin(double(x) * kRad));
+    return static_cast<float>(m + double(x) -
+                              e * 57.29577951 * std::sinh(double(x) * 0.01745329252));
 }
 
 void keplerorbit(double time, float m1, float m2, const Elements& orb, Position& pos,
@@ -62,13 +64,13 @@ void keplerorbit(double time, float m1, float m2, const Elements& orb, Position&
     if (m2 <= 0.0f) m2 = 0.0f;
     const float a = orb[0], e = orb[1], incl = orb[2], node = orb[3], peri = orb[4], lmean = orb[5];
     // With no inclination, longitudes are measured directly in the ecliptic.
-    const double omega = incl == 0.0f ? peri : static_cast<double>(peri) - node;
-    const double gm = (static_cast<double>(m1) + m2) * 0.13271244;
-    const double aa = a * 1.4959787;
+    const double omega = incl == 0.0f ? double(peri) : static_cast<double>(peri) - double(node);
+    const double gm = (static_cast<double>(m1) + double(m2)) * 0.13271244;
+    const double aa = double(a) * 1.4959787;
     const double n = std::sqrt(gm / (aa * aa * aa)) * 0.0864 * 57.29578; // degrees per day
 
     KeplerRecord rec;
-    rec.mean_anomaly = static_cast<float>(into_turn(n * time - peri + lmean));
+    rec.mean_anomaly = static_cast<float>(into_turn(n * time - double(peri) + double(lmean)));
     rec.eccentricity = e;
     const double x =
         hv::util::nrzbrent([&rec](float ea) { return eqkepler(ea, rec); }, 0.0f, 360.0f, 1e-5f);
@@ -76,12 +78,12 @@ void keplerorbit(double time, float m1, float m2, const Elements& orb, Position&
     const double xr = x * kRad;
     double nu, r;
     if (e < 1.0f) {
-        nu = std::atan2(std::sqrt(1.0 - e * e) * std::sin(xr), std::cos(xr) - e);
-        r = 1.0 - e * std::cos(xr);
+        nu = std::atan2(std::sqrt(1.0 - double(e * e)) * std::sin(xr), std::cos(xr) - double(e));
+        r = 1.0 - double(e) * std::cos(xr);
     } else {
-        nu = std::atan2(std::sqrt(static_cast<double>(e) * e - 1.0) * std::sinh(xr),
-                        e - std::cosh(xr));
-        r = e * std::cosh(xr) - 1.0;
+        nu = std::atan2(std::sqrt(static_cast<double>(e) * double(e) - 1.0) * std::sinh(xr),
+                        double(e) - std::cosh(xr));
+        r = double(e) * std::cosh(xr) - 1.0;
     }
     nu /= kRad;
     const double u = into_turn(omega + nu); // argument of latitude
@@ -89,7 +91,7 @@ void keplerorbit(double time, float m1, float m2, const Elements& orb, Position&
     // Speeds in units of sqrt(GM/a).
     const double s = e <= 1.0f ? 1.0 : -1.0;
     const double v2 = 2.0 / r - s;
-    const double vt2 = s * (1.0 - static_cast<double>(e) * e) / (r * r);
+    const double vt2 = s * (1.0 - static_cast<double>(e) * double(e)) / (r * r);
     const double v = std::sqrt(v2), vt = std::sqrt(vt2);
     double vr = std::sqrt(std::max(v2 - vt2, 0.0));
     if (nu < 0.0) vr = -vr;
@@ -103,7 +105,7 @@ void keplerorbit(double time, float m1, float m2, const Elements& orb, Position&
         hv::time::rotate(-90.0f, -incl, 90.0f - node, dlng, dlat);
     }
     const double f = std::sqrt(gm / aa) * 0.057754833; // to AU per day
-    pos = {plng, plat, static_cast<float>(a * r)};
+    pos = {plng, plat, static_cast<float>(double(a) * r)};
     vel = {dlng, dlat, static_cast<float>(v * f), static_cast<float>(vt * f),
            static_cast<float>(vr * f)};
 }

@@ -121,7 +121,8 @@ void write3d_infotd3dm_hr(int mode, const Write3dRun& run, const tomography::Tim
             }
             if (!(hr.xwlo + hr.xwoff - h <= xe && xe <= xu + h)) continue;
             util::console_out() << "Calculating 3D file" << ' ' << k << ' ' << " at XCtim =" << ' '
-                                << t << ' ' << " or TT =" << ' ' << run.icar + xe << '\n';
+                                << t << ' ' << " or TT =" << ' '
+                                << static_cast<float>(run.icar) + xe << '\n';
 
             // The levels are independent: each thread samples its own levels
             // with its own scratch, and every point's value is what the

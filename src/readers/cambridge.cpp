@@ -266,14 +266,16 @@ void readg(std::string_view clog, int ncar, const double* jdcar, int mjd, int ie
             time::ecliptic_equator(1, iyr, doyf, elng, elat);
             const float xll = elng - xls, xdl = elat;
             double lng = xll, lat = xdl, elo = 0.0, sang = 0.0;
-            double s = std::max(0.25, std::cos(xll * kDeg) * std::cos(xdl * kDeg));
+            double s = std::max(0.25, std::cos(double(xll) * kDeg) * std::cos(double(xdl) * kDeg));
             int iew = 0;
             tomography::point_on_los(lng, lat, s, elo, sang, iew);
             float hlng = static_cast<float>(lng) - 180.0f + xls, hlat = static_cast<float>(lat);
             time::ecliptic_heliographic(0, iyr, doyf, hlng, hlat);
             const float xp = time::xmap_obs_pos(xce, hlng);
-            const float xc =
-                speed == 0.0f ? xp : static_cast<float>(xp + (rrs - s) * kTraceBack / speed);
+            const float xc = speed == 0.0f
+                                 ? xp
+                                 : static_cast<float>(double(xp) + (double(rrs) - s) * kTraceBack /
+                                                                       double(speed));
             float gval = g[j - 1];
             if (gpower != 0.0f)
                 gval /= static_cast<float>(std::pow(s, static_cast<double>(gpower)));

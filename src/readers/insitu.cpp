@@ -204,7 +204,7 @@ void read_insitu(const Layout& layout, Kind kind, std::string_view cwild, const 
             set.xdl[n] = 0.0f;
             set.xce[n] = xce;
             set.xe[n] = 0.0f;
-            set.xc[n] = static_cast<float>(xce + (w.rrs - rau) * kTraceBack / vr);
+            set.xc[n] = static_cast<float>(double(xce) + (double(w.rrs) - rau) * kTraceBack / vr);
             set.yl[n] = 0.0f;
             if (kind == Kind::Velocity)
                 set.vobs[n] = h.velocity;

@@ -66,7 +66,7 @@ int iprocessnagoyan8(int ncar, const double* jdcar, int icar, float xcend, float
     // back to the source surface at the observed speed takes it later in time.
     out.xc = static_cast<float>(
         b.irot + (360.0 - b.iglo) / 360.0 +
-        (static_cast<double>(rrs) - b.dp) * detail::kAuPerKmsInRotations / b.ivel - icar);
+        (static_cast<double>(rrs) - double(b.dp)) * detail::kAuPerKmsInRotations / b.ivel - icar);
     out.yl = static_cast<float>(b.igla);
 
     // Seen from the Sun, the point lies at DP in the direction (IHLO, IHLA)

@@ -96,14 +96,14 @@ int iprocessootyn8(int ncar, const double* jdcar, int /*icar*/, float xcend, flo
     int iew = 0;
     tomography::point_on_los(lng, lat, s, elo, sang, iew);
     out.xe = static_cast<float>(iew * elo);
-    const double r = s * out.dist;
+    const double r = s * double(out.dist);
 
-    float hlng = static_cast<float>(lng + 180.0 + out.xls), hlat = static_cast<float>(lat);
+    float hlng = static_cast<float>(lng + 180.0 + double(out.xls)), hlat = static_cast<float>(lat);
     time::ecliptic_heliographic8(0, out.iyr, out.doy, hlng, hlat);
     out.yl = hlat;
     const float xp = time::xmap_obs_pos(out.xce, hlng);
     out.xc = static_cast<float>(
-        (static_cast<double>(rrs) - r) / b.ivel * detail::kAuPerKmsInRotations + xp);
+        (static_cast<double>(rrs) - r) / b.ivel * detail::kAuPerKmsInRotations + double(xp));
     return ips_process::kCandidate;
 }
 

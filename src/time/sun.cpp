@@ -57,7 +57,7 @@ void time2sunnewcomb(int /*id*/, const TimeValue& t, double& rlng, double& rlat,
 float t_gst(int iyr, int idoy, float seconds) {
     if (iyr < 1901 || iyr > 2099) detail::stop_direct("T_GST: Year must be in [1901,2099]");
     const int d = idoy + 365 * iyr + (iyr - 1901) / 4 - 693500;
-    const double e = seconds / 86400.0;
+    const double e = double(seconds) / 86400.0;
     return static_cast<float>(
         std::fmod(360.0 * e + 459.690983 + (d + e - 0.5) * 0.9856473354, 360.0));
 }

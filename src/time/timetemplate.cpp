@@ -173,8 +173,8 @@ void time2split(std::string_view name, std::string_view text, TimeValue& t) {
     Hms hms{static_cast<int>(number_or("hh", 0)), static_cast<int>(number_or("mm", 0)),
             static_cast<int>(number_or("ss", 0)), 0};
     if (const Field* ff = find_field(fields, "f"); ff) {
-        const double fraction =
-            read_number(text, *ff) / std::pow(10.0, static_cast<double>(ff->width));
+        const double fraction = static_cast<double>(read_number(text, *ff)) /
+                                std::pow(10.0, static_cast<double>(ff->width));
         hms[3] = static_cast<int>(std::llround(fraction * time2units() / 86400.0));
     }
     TimeValue clock{};

@@ -62,7 +62,7 @@ Placed place(const Frame& f, int y, double d, float xce, float lng, float lat, f
     p.rpx = r;
     p.xlon = off[0] == bad ? bad : std::clamp(xc + off[0], f.xclo, f.xchi);
     p.xlproj = off[1] == bad ? bad : std::clamp(lat + off[1], -90.0f, 90.0f);
-    p.xctpr = off[2] == bad ? util::badr8() : std::clamp(xctim + off[2], f.tlo, f.thi);
+    p.xctpr = off[2] == bad ? util::badr8() : std::clamp(xctim + double(off[2]), f.tlo, f.thi);
 
     const auto q = static_cast<float>((p.xctpr - f.grid.xctbeg) / (f.grid.xctend - f.grid.xctbeg));
     p.itim = nearest_in(q * static_cast<float>(f.nt - 1) + 1.0f, 1, f.nt);
@@ -120,7 +120,8 @@ void mkpostd_in(const TimeGrid& grid, float rrs, float dr, float ds, int nlng, i
                     l < nlos
                         ? (static_cast<float>(l) - 0.5f) * ds
                         : std::max(0.25f, std::cos(obs.xdl[o] * deg) * std::cos(obs.xll[o] * deg));
-                const double xctim = std::clamp(d - s * dist * LIGHT_DAYS_PER_AU, f.tlo, f.thi);
+                const double xctim =
+                    std::clamp(d - double(s * dist * LIGHT_DAYS_PER_AU), f.tlo, f.thi);
 
                 double plng = obs.xll[o], plat = obs.xdl[o], ps = s, elo = 0.0, sang = 0.0;
                 int iew = 0;

@@ -52,8 +52,8 @@ float aips_wtf(int mode, float z) {
     check_configuration("Aips_wtf", mode);
     const int i = mode - 1;
     const double zk = static_cast<double>(z) * 1.4959787061 * 100000000.0;
-    fqips = static_cast<float>(0.2997924624672557 / frequency[i] * zk);
-    fqs = static_cast<float>(size[i] * 0.01745329252f / 3600.0f * zk);
+    fqips = static_cast<float>(0.2997924624672557 / double(frequency[i]) * zk);
+    fqs = static_cast<float>(double(size[i] * 0.01745329252f / 3600.0f) * zk);
     if (fqs == 0.0f) return 0.0f;
     int n = 0;
     return util::simpson(ipsfuncq, 0.0f, 7.745967f / fqs, 1.0e-5f, 13, n);
@@ -71,7 +71,7 @@ float thom_wtf(float d, float s, float elo, int mode) {
     // would make the weight there wrong by tens of percent.
     constexpr double rad = std::numbers::pi / 180.0;
     const double dd = d, ss = s;
-    const double r = std::sqrt(dd * dd + ss * (ss - 2.0 * dd * std::cos(elo * rad)));
+    const double r = std::sqrt(dd * dd + ss * (ss - 2.0 * dd * std::cos(double(elo) * rad)));
     const double sn = 0.004652402 / r; // sine of the Sun's angular radius seen from the point
     const double sn2 = sn * sn;
     const double c2 = 1.0 - sn2;
@@ -82,7 +82,7 @@ float thom_wtf(float d, float s, float elo, int mode) {
                      ((5.0 + sn2 - c2 * (5.0 - sn2) * g / sn) / 8.0) * u;
     const double b =
         (1.0 - u) * c * sn2 - ((1.0 - 3.0 * sn2 - (1.0 + 3.0 * sn2) * c2 * g / sn) / 8.0) * u;
-    const double sinchi = std::sin(elo * rad) * dd / r;
+    const double sinchi = std::sin(double(elo) * rad) * dd / r;
     return static_cast<float>((2.0 * a - b * sinchi * sinchi) * lf * 835.9088 / (1.0 - u / 3.0));
 }
 

@@ -151,14 +151,14 @@ float arrr4total(int n, const float* a, int& ngood) {
     // Summed in double: the arrays run to millions of elements.
     double sum = 0.0;
     if (n >= 0) {
-        for (int i = 0; i < n; ++i) sum += a[i];
+        for (int i = 0; i < n; ++i) sum += double(a[i]);
         ngood = n;
     } else {
         const float bad = badr4();
         int good = 0;
         for (int i = 0; i < -n; ++i) {
             if (a[i] == bad) continue;
-            sum += a[i];
+            sum += double(a[i]);
             ++good;
         }
         ngood = good;

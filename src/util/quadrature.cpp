@@ -22,7 +22,7 @@ float simpson(const std::function<float(float)>& func, float a, float b, float e
         const double h = width / intervals;
         double mid = 0.0;
         for (int i = 0; i < intervals; ++i)
-            mid += func(static_cast<float>(double(a) + (i + 0.5) * h));
+            mid += double(func(static_cast<float>(double(a) + (i + 0.5) * h)));
         trap = 0.5 * (trap + h * mid);
         intervals *= 2;
     };
@@ -35,7 +35,7 @@ float simpson(const std::function<float(float)>& func, float a, float b, float e
         halve();
         const double next = (4.0 * trap - previous_trap) / 3.0;
         ++n;
-        const bool converged = std::abs(next - estimate) <= eps * std::abs(next);
+        const bool converged = std::abs(next - estimate) <= double(eps) * std::abs(next);
         estimate = next;
         if (converged) break;
     }

@@ -437,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
             "%AskChar-E-EOF, input ended, no answer to \"Deconvolve: velocity, G-level, both\\?\""},
         EofCase{"askr8", eof_askr8,
                 "%AskR8-E-EOF, input ended, no answer to \"Modified Julian Day \\(0 = STOP\\)\""}),
-    [](const ::testing::TestParamInfo<EofCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EofCase>& p) { return std::string(p.param.name); });
 
 TEST(EndOfInputAfterAnswers, ReaskingStopsAtTheEnd) {
     // An invalid answer followed by the end of the input must not spin.

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Maps, FillMapLTable,
                                            MapCase{"mode0_narrow_map", 0, 0, 0.5f, kTwoRot,
                                                    kTwoRot},
                                            MapCase{"mode1_nothing", 1, 0, 2, kTwoRot, kTwoRot}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 namespace {
 
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WholeCase{"middle_iteration_silent", 0, 2, 5, 4, {1, 3}, ""},
                       WholeCase{"one_map", 1, 0, 5, 1, {1}, "All bad values in VMAP nT = 1\n"},
                       WholeCase{"no_map", 1, 0, 5, 0, {}, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(FillWholeT, MapsNearTheEndsDrawOnMapsFilledBefore) {
     // Only map 1 has values, and with time width 0.5 a map four steps away

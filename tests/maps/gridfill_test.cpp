@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "%GridFill-I-filled, 0/3 invalid function values\n"},
         // Mode 12 is mode 2 (units digit); a map without holes reports nothing.
         FillCase{"mode12_no_holes", 12, 2, 2, {1, 2, 3, 4}, {1, 2, 3, 4}, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(IGridScan, FlagsNeighbourDirectionsByLayer) {
     // 3 x 3, only the centre valid: every other point sees it in one direction.

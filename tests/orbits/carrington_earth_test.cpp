@@ -168,7 +168,8 @@ TEST(CarringtonTimeValue, BeginningOfRotationAndRoundTrip) {
     EXPECT_EQ(ncar, 1957);
     // The same variable as the Earth gives against the main table.
     EXPECT_NEAR(ncar + xc,
-                1757.0 + xmap_sc_pos(earth, 2000, 1.5f, kNcar, main_table().jdcar.data()), 2e-4);
+                1757.0 + double(xmap_sc_pos(earth, 2000, 1.5f, kNcar, main_table().jdcar.data())),
+                2e-4);
     time2carrington(hlngearth, 1, back, ncar, xc);
     time2delta(back, mid, d);
     EXPECT_LE(std::abs(d[0] * 86400000LL + d[1]), 1);

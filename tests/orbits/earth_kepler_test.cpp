@@ -33,7 +33,8 @@ TEST(Earth, TwinsAgree) {
         hv::time::TimeValue t{};
         int iyr = 1998;
         const int day = static_cast<int>(doy);
-        hv::time::DayUnits doyt{day, static_cast<int>((doy - day) * 86400000.0)};
+        hv::time::DayUnits doyt{
+            day, static_cast<int>((double(doy - static_cast<float>(day))) * 86400000.0)};
         hv::time::time2ydoy(1, t, iyr, doyt);
         EXPECT_NEAR(hlngearth(t), earth8(1998, doy), 2e-4) << doy;
     }

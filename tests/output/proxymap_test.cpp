@@ -116,6 +116,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {1, 2, 3, 4, 5, 6},
                   {"%iFltArr-I-Format, (I1,2I2)", "%iFltArr-I-Reading, ASCII array from FILE",
                    "%iFltArr-W-Stored, 3x2 file in 3x2 array"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -127,7 +127,8 @@ class TimeSeries : public ::testing::Test {
     // Julian date at which the Earth sees the middle of the rotation.
     double t0() const {
         const int i = static_cast<int>(xcstrt + 0.5f);
-        return jdcar[i - 1] + (jdcar[i] - jdcar[i - 1]) * (xcstrt + 0.5f - static_cast<float>(i));
+        return jdcar[i - 1] +
+               (jdcar[i] - jdcar[i - 1]) * (double(xcstrt + 0.5f - static_cast<float>(i)));
     }
     // The continuing day count of the grid (days of 2001 follow day 366 of 2000).
     double day_of(const Record& r) const {
@@ -271,12 +272,13 @@ TEST_F(TimeSeries, ValuesComeFromTheFootPointOfTheFlowAcrossTheYearAndTheRotatio
         const float xu = x + static_cast<float>(turns);
         const double day = day_of(r);
         const double levels = (pos[2] - R0) / DR; // above the source surface
-        const double xf = xu - levels * CX / U;
-        const double tf = std::clamp(day - levels * CT / U, grid.xctbeg, grid.xctend);
+        const double xf = double(xu) - levels * double(CX) / double(U);
+        const double tf =
+            std::clamp(day - levels * double(CT) / double(U), grid.xctbeg, grid.xctend);
         const double tau = (tf - grid.xctbeg) / (grid.xctend - grid.xctbeg) * (nt - 1) + 1;
         const double density =
             (1.0e4 + 1.0e3 * tau) * (1 - 0.01 * levels) * std::pow(R0 / pos[2], 2);
-        const double velocity = (400.0 + 100.0 * (xf - xcmid)) * (1 + 0.02 * levels);
+        const double velocity = (400.0 + 100.0 * (xf - double(xcmid))) * (1 + 0.02 * levels);
         EXPECT_NEAR(r.density, density, 0.002) << n;
         EXPECT_NEAR(r.velocity, velocity, 0.01) << n;
 
@@ -437,7 +439,9 @@ TEST_F(TimeSeries, Extractd3dSamplesTheRunLongArraysAtTheirOutputTimes) {
     const float xcmid = 0.5f * (grid.xcbe(1, 1) + grid.xcbe(2, 1));
     const util::View<float, 4> v(v3.data(), NLNG, NLAT, NRAD, nout),
         d(d3.data(), NLNG, NLAT, NRAD, nout);
-    auto density_at_level = [](int k) { return 1.0e5 * std::pow(R0 / (R0 + (k - 1) * DR), 2); };
+    auto density_at_level = [](int k) {
+        return 1.0e5 * std::pow(R0 / (R0 + static_cast<float>(k - 1) * DR), 2);
+    };
     for (int it = 1; it <= nout; ++it)
         for (int k = 1; k <= NRAD; ++k)
             for (int j = 1; j <= NLAT; ++j)
@@ -489,7 +493,7 @@ TEST_F(TimeSeries, Extractd3dSamplesTheRunLongArraysAtTheirOutputTimes) {
                     300.0 + 2.0 * (4.0 * (ts - grid.xctbeg) + 1.0) + 10.0 * (xs - xcmid), 2e-3)
             << n;
         const float dist = pos[2];
-        const double f = (dist - R0) / DR + 1.0;
+        const double f = double((dist - R0) / DR) + 1.0;
         const int k = static_cast<int>(f);
         const double between =
             density_at_level(k) + (f - k) * (density_at_level(k + 1) - density_at_level(k));

@@ -205,7 +205,7 @@ TEST_F(Write3d, UniformWindSnapshotsAndRunLongArrays) {
             }
             double dv = 0, dd = 0, dx = 0;
             for (int l = 1; l <= 12; ++l) {
-                const double r = R0 + (l - 1) * 0.1;
+                const double r = double(R0) + (l - 1) * 0.1;
                 for (int jr = 1; jr <= NLAT; ++jr)
                     for (int i = 1; i <= NLNG; ++i) {
                         if (!snap_made) {
@@ -214,13 +214,15 @@ TEST_F(Write3d, UniformWindSnapshotsAndRunLongArrays) {
                             ASSERT_EQ(xc3dt(i, jr, l, it, 1), badr4());
                             continue;
                         }
-                        dv = std::max(dv, std::abs(v3dt(i, jr, l, it) - 400.0));
-                        dd = std::max(dd, std::abs(d3dt(i, jr, l, it) * r * r / (R0 * R0) - 5.0));
+                        dv = std::max(dv, std::abs(double(v3dt(i, jr, l, it)) - 400.0));
+                        dd = std::max(
+                            dd,
+                            std::abs(double(d3dt(i, jr, l, it)) * r * r / (double(R0 * R0)) - 5.0));
                         ASSERT_EQ(xc3dt(i, jr, l, it, 3), xc3dt(i, jr, l, it, 1));
                         ASSERT_EQ(xc3dt(i, jr, l, it, 2), 0.0f);
                         if (i > 1 && i < NLNG)
-                            dx = std::max(dx,
-                                          std::abs(xc3dt(i, jr, l, it, 1) + (l - 1) * 0.01705533));
+                            dx = std::max(dx, std::abs(double(xc3dt(i, jr, l, it, 1)) +
+                                                       (l - 1) * 0.01705533));
                     }
             }
             EXPECT_LT(dv, 2e-3) << it;
@@ -262,7 +264,8 @@ TEST_F(Write3d, FootPointsAreHeldInsideTheGrid) {
     auto v = rc.v();
     for (int t = 1; t <= rc.nt(); ++t)
         for (int jr = 1; jr <= NLAT; ++jr)
-            for (int i = 1; i <= NLNG; ++i) v(i, jr, t) = 1000.0f + 100.0f * t + i;
+            for (int i = 1; i <= NLNG; ++i)
+                v(i, jr, t) = 1000.0f + 100.0f * static_cast<float>(t) + static_cast<float>(i);
     auto sh = rc.shift();
     for (int t = 1; t <= rc.nt(); ++t)
         for (int jr = 1; jr <= NLAT; ++jr)
@@ -282,10 +285,14 @@ TEST_F(Write3d, FootPointsAreHeldInsideTheGrid) {
     for (int jr = 1; jr <= NLAT; ++jr)
         for (int i = 1; i <= NLNG; ++i) {
             // Level 1 is the map of the snapshot's own step at the point itself.
-            ASSERT_NEAR(v3d(i, jr, 1), 1000.0f + 100.0f * k + i, 1e-3f) << i;
+            ASSERT_NEAR(v3d(i, jr, 1),
+                        1000.0f + 100.0f * static_cast<float>(k) + static_cast<float>(i), 1e-3f)
+                << i;
             // Level 2: column i - 9 of step 1, or column 1 where that lies
             // beyond the map.
-            ASSERT_NEAR(v3d(i, jr, 2), 1000.0f + 100.0f + std::max(1, i - 9), 1e-3f) << i;
+            ASSERT_NEAR(v3d(i, jr, 2), 1000.0f + 100.0f + static_cast<float>(std::max(1, i - 9)),
+                        1e-3f)
+                << i;
             ASSERT_EQ(xc3dt(i, jr, 2, k, 1), 0.5f);
             ASSERT_EQ(xc3dt(i, jr, 2, k, 3), 0.5f);
         }
@@ -298,7 +305,7 @@ Recon layered() {
     auto v = rc.v();
     for (int t = 1; t <= rc.nt(); ++t)
         for (int jr = 1; jr <= NLAT; ++jr)
-            for (int i = 1; i <= NLNG; ++i) v(i, jr, t) = 300.0f + 10.0f * jr;
+            for (int i = 1; i <= NLNG; ++i) v(i, jr, t) = 300.0f + 10.0f * static_cast<float>(jr);
     auto ddf = rc.ddf();
     for (int t = 1; t <= rc.nt(); ++t)
         for (int jr = 1; jr <= NLAT; ++jr)

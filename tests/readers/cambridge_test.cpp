@@ -183,7 +183,8 @@ TEST_F(Cambridge, CellGeometry) {
                         hv::time::xmap_sc_pos(hv::orbits::earth, 1991, static_cast<float>(doy),
                                               kNcar, table().data()));
         for (int j = 1; j <= NGDEC; ++j) {
-            const double dec = kCambridgeDeclinations[j - 1] * kDeg, ds = decsun * kDeg;
+            const double dec = double(kCambridgeDeclinations[j - 1]) * kDeg,
+                         ds = double(decsun) * kDeg;
             const double xr = d0.map.xr(i, j);
             ASSERT_LE(std::fabs(xr), 180.0);
             const double elo = std::acos(std::sin(dec) * std::sin(ds) +
@@ -196,8 +197,8 @@ TEST_F(Cambridge, CellGeometry) {
             EXPECT_EQ(xe > 0, xll >= 0) << i << " " << j;
             // Distance of the closest approach, from the trace-back at 400 km/s
             // and from the normalisation g / S'.
-            const double s_trace =
-                kRrs - (dv.map.xc(i, j) - d0.map.xc(i, j)) * 400.0 / 68.2134744988644;
+            const double s_trace = double(kRrs) - (double(dv.map.xc(i, j) - d0.map.xc(i, j))) *
+                                                      400.0 / 68.2134744988644;
             EXPECT_NEAR(d0.map.g(i, j) / dg.map.g(i, j), s_trace, 2e-3);
             if (std::cos(xe * kDeg) >= 0.25) {
                 EXPECT_NEAR(s_trace, std::sin(std::fabs(xe) * kDeg), 2e-3);

@@ -184,7 +184,7 @@ TEST_P(InSituFamily, ReadsItsLayoutAndSelectsWindowAndVelocity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, InSituFamily, ::testing::ValuesIn(kReaders),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The stored entry of one hour: record text in the Nagoya columns, the Sun, and
 // the hour traced back to the source surface at its rounded velocity.

@@ -191,7 +191,7 @@ TEST(Ooty, SourceEastOfTheSunOnTheEcliptic) {
     float ra = static_cast<float>(sun.xls + 60.0), dec = 0.0f;
     hv::time::ecliptic_equator8(0, sun.iyr, sun.doy, ra, dec);
     const auto secs = [](double x) { return static_cast<int>(std::lround(x * 3600.0)); };
-    const int rs = secs(ra / 15.0), ds = secs(std::fabs(dec));
+    const int rs = secs(double(ra) / 15.0), ds = secs(std::fabs(dec));
     const int sg = dec < 0 ? -1 : 1;
     const std::string line =
         ooty(triple(rs / 3600, rs / 60 % 60, rs % 60),
@@ -216,8 +216,8 @@ TEST(Ooty, SourceEastOfTheSunOnTheEcliptic) {
     // The closest point lies half an Earth distance along the line, sqrt(0.75)
     // from the Sun and 30 degrees behind the Earth in longitude; tracing it
     // back adds the travel time to the Carrington variable of that longitude.
-    const double r = std::sqrt(0.75) * s.dist;
-    const double travel = (kRrs - r) / 450.0 * 68.2134744988644;
+    const double r = std::sqrt(0.75) * double(s.dist);
+    const double travel = (double(kRrs) - r) / 450.0 * 68.2134744988644;
     EXPECT_NEAR(s.xc - s.xce - travel, 30.0 / 360.0, 0.003);
 }
 

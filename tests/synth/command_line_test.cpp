@@ -83,7 +83,7 @@ TEST(CommandLine, PeriodsAndDefaults) {
     // Rotation starts from the table: 1964 on 2000-06-13 07:51, 1965 on 2000-07-10 12:32.
     EXPECT_EQ(hv::synth::iso_minute(opt.jd1), "2000-06-13T07:52");
     EXPECT_NEAR(opt.jd1, clock.jdcar[std::size_t(1964 - clock.icar - 1)], 1e-9);
-    EXPECT_NEAR(hv::synth::xc_of_jd(clock, opt.jd2) + clock.icar, 1965.5, 0.002);
+    EXPECT_NEAR(hv::synth::xc_of_jd(clock, opt.jd2) + float(clock.icar), 1965.5, 0.002);
     EXPECT_EQ(opt.period, "Carrington rotations 1964.0 to 1965.5");
     EXPECT_EQ(opt.scenario, hv::synth::Scenario::Steady);
     EXPECT_EQ(opt.seed, 1u);

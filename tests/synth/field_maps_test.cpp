@@ -164,7 +164,7 @@ TEST(FieldMaps, NsoNoaaFitsMaps) {
         ASSERT_EQ(std::sscanf(m.obstime.c_str(), "%4d_%3d_%6d", &year, &doy, &hms), 3) << m.obstime;
         const double jd = hv::synth::jd_of_ydoy(
             year, doy + (hms / 10000 * 3600.0 + hms / 100 % 100 * 60.0 + hms % 100) / 86400.0);
-        EXPECT_NEAR(clock.icar + hv::synth::xc_of_jd(clock, jd), end - 0.152, 1e-4);
+        EXPECT_NEAR(float(clock.icar) + hv::synth::xc_of_jd(clock, jd), end - 0.152, 1e-4);
         // Column c at longitude L + 5 (c - 1) (the last column ends the map
         // one rotation after the first), row 1 southernmost.
         for (int row = 1; row <= 30; ++row)
@@ -174,8 +174,9 @@ TEST(FieldMaps, NsoNoaaFitsMaps) {
                     field_at(l + 5.0 * (c - 1), std::asin((2.0 * row - 31.0) / 30.0) / kDeg), 1e-6);
     }
     ASSERT_FALSE(ends.empty());
-    EXPECT_LT(ends.front() - 0.152, hv::synth::xc_of_jd(clock, g.opt.jd1) + clock.icar - 0.9);
-    EXPECT_GT(ends.back() - 0.152, hv::synth::xc_of_jd(clock, g.opt.jd2) + clock.icar + 0.9);
+    EXPECT_LT(ends.front() - 0.152,
+              hv::synth::xc_of_jd(clock, g.opt.jd1) + float(clock.icar) - 0.9);
+    EXPECT_GT(ends.back() - 0.152, hv::synth::xc_of_jd(clock, g.opt.jd2) + float(clock.icar) + 0.9);
 }
 
 } // namespace

@@ -52,13 +52,13 @@ TEST(Forward, StreamsInteractWithoutNewExtremesAndConserveMassFlux) {
         double v = 0, m = 0;
         hv::synth::truth_at(truth, i, 2.5, kJd + 30.0, v, m);
         flux0 += v * m;
-        flux1 += double(w[std::size_t(i)].speed) * w[std::size_t(i)].density;
+        flux1 += double(w[std::size_t(i)].speed) * double(w[std::size_t(i)].density);
         vmin = std::min(vmin, double(w[std::size_t(i)].speed));
         vmax = std::max(vmax, double(w[std::size_t(i)].speed));
         // m is n r^2 of the source-surface wind: what 1 AU would see without
         // interaction, for the same stream.
         compression = std::max(compression, double(w[std::size_t(i)].density) /
-                                                (m * v / w[std::size_t(i)].speed));
+                                                (m * v / double(w[std::size_t(i)].speed)));
     }
     EXPECT_GE(vmin, hv::synth::kSlowSpeed - 1.0);
     EXPECT_LE(vmax, hv::synth::kFastSpeed + 1.0);

@@ -49,7 +49,7 @@ TEST(Geometry, ProgramLinesOfSightMeetTheIndependentOnes) {
         l.src_lng = rec.sun_lng + rec.src_dlng;
         l.src_lat = rec.src_lat;
         hv::synth::IpsForwardOptions opt;
-        opt.step = hv::synth::kDs * rec.sun_dist; // the program's points, in AU
+        opt.step = double(hv::synth::kDs) * rec.sun_dist; // the program's points, in AU
         opt.rmax = 2.5;
         std::vector<hv::synth::WindPoint> pts;
         hv::synth::LosSamples s;

@@ -102,7 +102,7 @@ TEST(InsituFiles, TruthAtEarthIsTheModelAtEarth) {
         EXPECT_EQ(when, hv::synth::iso_minute(g.ds.hours[k].jd));
         EXPECT_NEAR(xc,
                     hv::synth::xc_of_jd(hv::testing::synth_clock(), g.ds.hours[k].jd) +
-                        hv::testing::synth_clock().icar,
+                        float(hv::testing::synth_clock().icar),
                     1e-4);
         EXPECT_NEAR(v, g.ds.model.v_earth[k], 0.006);
         EXPECT_NEAR(n, g.ds.model.n_earth[k], 0.00006);

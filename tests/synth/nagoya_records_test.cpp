@@ -114,7 +114,7 @@ TEST(NagoyaRecords, EveryRecordIsReadBackWithItsValues) {
     // The g-levels are relative to the mean density at Earth within a
     // rotation: here every hour of the period.
     double mean = 0.0;
-    for (const float n : g.ds.model.n_earth) mean += n;
+    for (const float n : g.ds.model.n_earth) mean += double(n);
     mean /= static_cast<double>(g.ds.model.n_earth.size());
     ASSERT_EQ(g.ds.model.den1au.size(), g.ds.ips.size());
     for (const float d : g.ds.model.den1au) EXPECT_NEAR(d, mean, 1e-5 * mean);
@@ -167,9 +167,9 @@ TEST(NagoyaRecords, GeometryFieldsAgreeWithTheSourcePosition) {
         // and latitude to half a degree, seen from the Earth at the distance
         // ALONG) and the reader's reading of DP in units of the Earth's distance.
         const double scaling = std::fabs(std::asin(std::min(1.0, static_cast<double>(r.dp))) -
-                                         std::asin(r.dp / dist)) /
+                                         std::asin(double(r.dp) / dist)) /
                                kDeg;
-        const double tolerance = scaling + (0.0051 + 0.0124 * r.dp) / along / kDeg + 0.05;
+        const double tolerance = scaling + (0.0051 + 0.0124 * double(r.dp)) / along / kDeg + 0.05;
         auto a = static_cast<float>(rb.obs.xls[k] + rb.obs.xll[k]), d = rb.obs.xdl[k];
         hv::time::ecliptic_equator8(0, iyr, doy, a, d);
         EXPECT_LT(separation(a, d, ra, dec), tolerance);
@@ -182,12 +182,12 @@ TEST(NagoyaRecords, GeometryFieldsAgreeWithTheSourcePosition) {
         // faced the Earth: within half a rotation of the Earth's own.
         auto clng = static_cast<float>(plng), clat = static_cast<float>(plat);
         hv::time::ecliptic_heliographic8(0, iyr, doy, clng, clat);
-        EXPECT_NEAR(wrap180(r.iglo - clng), 0.0, 0.51);
+        EXPECT_NEAR(wrap180(float(r.iglo) - clng), 0.0, 0.51);
         EXPECT_NEAR(r.igla, clat, 0.51);
-        const double xc_point = clock.icar + hv::time::xmap_obs_pos(rb.obs.xce[k], clng);
+        const double xc_point = float(clock.icar) + hv::time::xmap_obs_pos(rb.obs.xce[k], clng);
         const double xc_record = r.irot + (360.0 - r.iglo) / 360.0;
         EXPECT_NEAR(xc_record, xc_point, 0.51 / 360.0 + 1e-4);
-        EXPECT_LT(std::fabs(xc_record - (clock.icar + rb.obs.xce[k])), 0.5);
+        EXPECT_LT(std::fabs(xc_record - (float(clock.icar) + rb.obs.xce[k])), 0.5);
 
         // The elongation, signed positive east of the Sun (a source due north
         // or south of the Sun, IHLO 0, counts as west).

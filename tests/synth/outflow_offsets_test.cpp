@@ -41,8 +41,8 @@ TEST(OutflowOffsets, UniformWindGoesBackInTimeAndLongitude) {
     const int i = m.nlng / 2, j = 5, t = m.nt - 2;
     for (const int k : {6, 11, 21}) {
         SCOPED_TRACE(k);
-        const double r = hv::synth::kRrs + (k - 1) * hv::tomography::DR;
-        const double days = (r - hv::synth::kRrs) * 1.495978707e8 / speed / 86400.0;
+        const double r = hv::synth::kRrs + float(k - 1) * hv::tomography::DR;
+        const double days = (r - double(hv::synth::kRrs)) * 1.495978707e8 / double(speed) / 86400.0;
         EXPECT_NEAR(shift(i, j, k, t, 3), -days, 0.05 * days);
         // Carrington variable back by the sidereal turn of the Sun.
         EXPECT_NEAR(shift(i, j, k, t, 1), -days / 25.38, 0.05 * days / 25.38);

@@ -153,7 +153,7 @@ TEST(TruthModel, EarthSeesTheSourceSurfaceDelayedByTheTravelTime) {
     double vmin = 1e9, vmax = 0, sum = 0;
     for (int k = 0; k < nin; ++k) {
         const double v = values.v_earth[std::size_t(k)];
-        const double days = 1731.4573 * (1.0 - hv::synth::kRrs) / v;
+        const double days = 1731.4573 * (1.0 - double(hv::synth::kRrs)) / v;
         const double xc = obs.xce[std::size_t(k)];
         const double lon_now = 360.0 * (1.0 - (xc - std::floor(xc)));
         double vs = 0, ns = 0;
@@ -173,7 +173,7 @@ TEST(TruthModel, EarthSeesTheSourceSurfaceDelayedByTheTravelTime) {
     EXPECT_LT(sum / nin, 60.0);
     // Density at Earth: n v^2 of the source is 7 (375 km/s)^2 at 1 AU.
     double mean = 0.0;
-    for (const float n : values.n_earth) mean += n / nin;
+    for (const float n : values.n_earth) mean += double(n / float(nin));
     EXPECT_GT(mean, 3.0);
     EXPECT_LT(mean, 9.0);
 }
@@ -202,7 +202,7 @@ TEST(TruthFiles, SourceSurfaceMaps) {
     // Days from June 5 (15 before the period) to June 24 (2 after it), 10 latitudes each.
     ASSERT_EQ(speed.size(), 3u + 20u * 10u);
     ASSERT_EQ(density.size(), speed.size());
-    const double rrs2 = static_cast<double>(hv::synth::kRrs) * hv::synth::kRrs;
+    const double rrs2 = static_cast<double>(hv::synth::kRrs) * double(hv::synth::kRrs);
     for (std::size_t k = 3; k < speed.size(); ++k) {
         std::istringstream vs(speed[k]), ns(density[k]);
         std::string when, when_n;
@@ -256,7 +256,7 @@ TEST(TruthModel, GlevelReferenceIsTheDensityAtEarthWithinARotation) {
         int n = 0;
         for (std::size_t h = 0; h < ds.hours.size(); ++h)
             if (std::fabs(ds.hours[h].jd - ds.ips[k].jd) <= 27.2753) {
-                sum += ds.model.n_earth[h];
+                sum += double(ds.model.n_earth[h]);
                 ++n;
             }
         ASSERT_GT(n, 0);

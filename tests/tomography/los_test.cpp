@@ -127,7 +127,8 @@ TEST_F(Los, InSituPointAtTheEarthLandsOnTheEarthsCarringtonVariable) {
     // The Earth's heliographic latitude from the almanac: the solar equator
     // is inclined 7.25 degrees to the ecliptic, its node at 75.81 degrees.
     const double rad = M_PI / 180.0;
-    const double b0 = std::asin(std::sin((obs.xls[0] - 75.81) * rad) * std::sin(7.25 * rad)) / rad;
+    const double b0 =
+        std::asin(std::sin((double(obs.xls[0]) - 75.81) * rad) * std::sin(7.25 * rad)) / rad;
     EXPECT_NEAR(ins->xlat(1), b0, 0.02); // about -6 degrees in April
     EXPECT_EQ(ins->xlproj(1), ins->xlat(1));
     // Day 99.5 is step 4.5 of the grid: the time index rounds away from zero.
@@ -158,7 +159,7 @@ TEST_F(Los, UniformOutflowCarriesEveryPointBackToTheSourceSurface) {
         EXPECT_NEAR(los->xlon(l, 1), std::clamp(los->xlonp(l, 1) + levels * DXC400, xclo, xchi),
                     2e-5);
         EXPECT_EQ(los->xlproj(l, 1), los->xlat(l, 1));
-        const double tpr = los->xctim(l, 1) + levels * DT400;
+        const double tpr = los->xctim(l, 1) + double(levels * DT400);
         EXPECT_NEAR(los->xctpr(l, 1), std::clamp(tpr, tlo, thi), 1e-4);
         if (tpr < tlo) { // far out the plasma left before the grid begins
             ++clamped;
@@ -170,8 +171,9 @@ TEST_F(Los, UniformOutflowCarriesEveryPointBackToTheSourceSurface) {
     // The Earth's plasma left 9.3 levels down, 4.0 days and 0.159 rotations earlier.
     const float levels = (ins->rpx(1) - RRS) / DR;
     EXPECT_NEAR(ins->xlon(1), xce + levels * DXC400, 2e-5);
-    EXPECT_NEAR(ins->xctpr(1), 100.5 + levels * DT400, 1e-4);
-    EXPECT_EQ(ins->itim(1), static_cast<int>(std::lround(100.5 + levels * DT400 - TBEG + 1.0)));
+    EXPECT_NEAR(ins->xctpr(1), 100.5 + double(levels * DT400), 1e-4);
+    EXPECT_EQ(ins->itim(1),
+              static_cast<int>(std::lround(100.5 + double(levels * DT400) - TBEG + 1.0)));
     EXPECT_EQ(ins->lon(1), static_cast<int>(std::lround(28.0f - levels * DXC400 * 18.0f)));
 }
 

@@ -20,12 +20,12 @@ const double rad = M_PI / 180.0;
 // The weighting integral for the scales of the last aips_wtf call, by the
 // midpoint rule on a million intervals in double precision.
 double reference_weight() {
-    const double a = ips_fresnel_scale() / (4.0 * M_PI), b = ips_source_scale();
+    const double a = double(ips_fresnel_scale()) / (4.0 * M_PI), b = ips_source_scale();
     const double top = 7.745967 / b;
     const long n = 1000000;
     double sum = 0.0;
     for (long i = 0; i < n; ++i) {
-        const double q = (i + 0.5) * top / n;
+        const double q = (static_cast<double>(i) + 0.5) * top / n;
         const double sx = std::sin(a * q * q), e = (b * q) * (b * q) / 2.0;
         sum += sx * sx * (e < 10.0 ? std::exp(-e) : 0.0) / (q * q);
     }
@@ -62,11 +62,11 @@ TEST(Ips, NoDistanceNoWeight) { EXPECT_EQ(aips_wtf(1, 0.0f), 0.0f); }
 
 TEST(Ips, IntegrandIsTheFresnelFilterTimesTheSourceCutOff) {
     aips_wtf(1, 1.0f); // scales 1.3715e5 km^2 and 72.53 km
-    const double a = ips_fresnel_scale() / (4.0 * M_PI), b = ips_source_scale();
+    const double a = double(ips_fresnel_scale()) / (4.0 * M_PI), b = ips_source_scale();
     EXPECT_EQ(ipsfuncq(0.0f), 0.0f);
     for (float q : {0.001f, 0.005f, 0.01f, 0.03f}) { // argument of sin^2 from 0.011 to 9.8
-        const double e = std::exp(-(b * q) * (b * q) / 2.0);
-        const double want = std::pow(std::sin(a * q * q), 2) * e / (q * q);
+        const double e = std::exp(-(b * double(q)) * (b * double(q)) / 2.0);
+        const double want = std::pow(std::sin(a * double(q) * double(q)), 2) * e / (double(q * q));
         EXPECT_NEAR(ipsfuncq(q), want, want * 2e-3) << q;
     }
     // Where (FQS q)^2 / 2 reaches 10 the source size cuts the wavenumber off.
@@ -101,9 +101,9 @@ TEST(Thomson, FarFieldLimit) {
 
 TEST(Thomson, LimbDarkeningRaisesTheWeightCloseToTheSun) {
     // At 2 solar radii the weight exceeds the far-field form by some percent.
-    const float d = 1.0f, elo = std::asin(2.0 * 0.004652402) / rad;
+    const float d = 1.0f, elo = static_cast<float>(std::asin(2.0 * 0.004652402) / rad);
     const double s = 0.5, limit = s * s * 1.0 * 2.4210291 * 835.9088;
-    const float w = thom_wtf(d, static_cast<float>(std::cos(elo * rad)), elo, 1);
+    const float w = thom_wtf(d, static_cast<float>(std::cos(double(elo) * rad)), elo, 1);
     EXPECT_GT(w, limit * 1.02);
     EXPECT_LT(w, limit * 1.5);
 }
@@ -123,7 +123,8 @@ TEST(LosWeights, IpsWeightsAndTheirDistanceFactor) {
             // line of sight in observer units and the observer's in AU.
             const double s = (l - 0.5) * 0.05;
             const double r2 = s * s - 2.0 * s * 0.5 * 0.5 + 0.25;
-            EXPECT_NEAR(b(l, n), a(l, n) / std::pow(r2, 1.8), a(l, n) / std::pow(r2, 1.8) * 1e-5);
+            EXPECT_NEAR(b(l, n), double(a(l, n)) / std::pow(r2, 1.8),
+                        double(a(l, n)) / std::pow(r2, 1.8) * 1e-5);
         }
     }
 }

@@ -177,7 +177,7 @@ TEST_F(ModelSums, UniformSpeedMapGivesTheMapSpeed) {
     EXPECT_NEAR(vmod[0], 400.0f, 1e-3);
     double sx = 0, sw = 0;
     for (int l = 1; l <= NLOSW; ++l) {
-        const double r = 0.1 * l + 0.05, dn = 5.0 * (rrs_ / r) * (rrs_ / r);
+        const double r = 0.1 * l + 0.05, dn = 5.0 * (double(rrs_) / r) * (double(rrs_) / r);
         const double w = std::pow(dn, 1.0) / l; // 2 PWV = 1
         sx += w * 400.0 * 0.5 / r;
         sw += w;
@@ -187,7 +187,7 @@ TEST_F(ModelSums, UniformSpeedMapGivesTheMapSpeed) {
     EXPECT_EQ(ins_->vwtij(1), 1.0f);
     for (int n = 1; n <= 2; ++n) {
         double sum = 0;
-        for (int l = 1; l <= NLOSW; ++l) sum += wts_->wtij(l, n);
+        for (int l = 1; l <= NLOSW; ++l) sum += double(wts_->wtij(l, n));
         EXPECT_NEAR(sum, 1.0, 1e-5);
     }
     // Line 1: equal distances, so the shares follow the weights 1/l.
@@ -229,14 +229,14 @@ TEST_F(ModelSums, ReferenceDensityGivesUnitGLevel) {
     double ref = 0, sum = 0;
     for (int l = 1; l <= NLOSW; ++l) {
         const double r = 0.1 * l + 0.05;
-        ref += std::pow(den1au / (r * r), 2 * pwg) / l;
-        EXPECT_NEAR(wts_->wtp(l, 1), std::pow(den1au / (r * r), 2 * pwg) / l,
-                    1e-4 * wts_->wtp(l, 1));
-        sum += wts_->wtij(l, 1);
+        ref += std::pow(double(den1au) / (r * r), 2 * pwg) / l;
+        EXPECT_NEAR(wts_->wtp(l, 1), std::pow(double(den1au) / (r * r), 2 * pwg) / l,
+                    1e-4 * double(wts_->wtp(l, 1)));
+        sum += double(wts_->wtij(l, 1));
     }
     EXPECT_NEAR(gmwti[0], ref, 1e-5 * ref);
     EXPECT_NEAR(sum, 1.0, 1e-5);
-    EXPECT_NEAR(gmwti[2], std::pow(den1au / (0.98 * 0.98), 2 * pwg) * 0.5, 1e-4);
+    EXPECT_NEAR(gmwti[2], std::pow(double(den1au) / (0.98 * 0.98), 2 * pwg) * 0.5, 1e-4);
     EXPECT_EQ(console.text(), "");
 
     // Twice that density: every measure becomes 2^(2 PWG).
@@ -255,13 +255,14 @@ TEST_F(ModelSums, GLevelFloorComesBeforeTheScalingForInSituPoints) {
     mkgmodeltd_in(grid_, *los_, *wts_, *ins_, pwg, den1au, 1, 1, d.view(), rrs_, gmod2, gmwti);
     EXPECT_EQ(console.text(), "41 L.O.S. density values in MkGmodeltdn are below zero\n");
     // In situ: N = 0.001 (RRS/r)^2, measured as (N r^2/DEN1AU)^(2 PWG).
-    EXPECT_NEAR(gmod2[1], std::pow(0.001 * rrs_ * rrs_ / den1au, 2 * pwg), 1e-6);
+    EXPECT_NEAR(gmod2[1], std::pow(0.001 * double(rrs_) * double(rrs_) / double(den1au), 2 * pwg),
+                1e-6);
     // Line of sight: N = 0.001 at every point, (0.001 r^2/DEN1AU)^(2 PWG) per point.
     double num = 0, ref = 0;
     for (int l = 1; l <= NLOSW; ++l) {
         const double r = 0.1 * l + 0.05;
         num += std::pow(0.001, 2 * pwg) / l;
-        ref += std::pow(den1au / (r * r), 2 * pwg) / l;
+        ref += std::pow(double(den1au) / (r * r), 2 * pwg) / l;
     }
     EXPECT_NEAR(gmod2[0], num / ref, 1e-4 * num / ref);
 }

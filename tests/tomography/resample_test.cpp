@@ -41,7 +41,8 @@ TEST(Resample, IdenticalGridsReturnTheSourceUnchanged) {
     auto s = src.view();
     for (int t = 1; t <= 44; ++t)
         for (int j = 1; j <= 10; ++j)
-            for (int i = 1; i <= 55; ++i) s(i, j, t) = 300.0f + 0.37f * i + 11.3f * j + 2.5f * t;
+            for (int i = 1; i <= 55; ++i)
+                s(i, j, t) = 300.0f + 0.37f * float(i) + 11.3f * float(j) + 2.5f * float(t);
     s(7, 3, 10) = badr4(); // a bad element must not spread to its neighbours in time
     s(1, 1, 44) = badr4();
     Series dst = resample(0, src, 44, 101.125, 144.125, 101.125, 144.125);
@@ -68,7 +69,7 @@ TEST(Resample, BetweenTwoDifferentTimeGrids) {
     for (int t = 1; t <= 44; ++t)
         for (int j = 1; j <= 2; ++j)
             for (int i = 1; i <= 3; ++i)
-                s(i, j, t) = 100.0f + 2.0f * float(sb + t - 1) + i + 10.0f * j;
+                s(i, j, t) = 100.0f + 2.0f * float(sb + t - 1) + float(i) + 10.0f * float(j);
     s(2, 2, 21) = badr4(); // day 30
     const double tb = 10.5, te = 52.5;
     Series dst = resample(0, src, 22, tb, te, sb, se);
@@ -80,7 +81,8 @@ TEST(Resample, BetweenTwoDifferentTimeGrids) {
                 if (i == 2 && j == 2 && (day > 29.0 && day < 31.0)) {
                     EXPECT_EQ(d(i, j, t), badr4()) << "t=" << t;
                 } else {
-                    EXPECT_NEAR(d(i, j, t), 100.0f + 2.0f * float(day) + i + 10.0f * j, 2e-4f)
+                    EXPECT_NEAR(d(i, j, t),
+                                100.0f + 2.0f * float(day) + float(i) + 10.0f * float(j), 2e-4f)
                         << i << j << t;
                 }
             }
@@ -138,12 +140,12 @@ TEST(Sample, Get3dtvalUsesTheNearestStepsColumnRange) {
     auto m = maps.view();
     for (int t = 1; t <= nt; ++t)
         for (int j = 1; j <= nlat; ++j)
-            for (int i = 1; i <= nlng; ++i) m(i, j, t) = linear(i, j, 0, t);
+            for (int i = 1; i <= nlng; ++i) m(i, j, t) = linear(float(i), float(j), 0, float(t));
     // Column 1 at XCBE(2,t) = 2 + 0.1 t, column 7 at XCBE(1,t) = 2 + 0.1 t - 0.6.
     std::vector<float> xcbe;
     for (int t = 1; t <= nt; ++t) {
-        xcbe.push_back(1.4f + 0.1f * t);
-        xcbe.push_back(2.0f + 0.1f * t);
+        xcbe.push_back(1.4f + 0.1f * float(t));
+        xcbe.push_back(2.0f + 0.1f * float(t));
     }
     const double tb = 20.0, te = 23.0; // one day per step
     const std::vector<float> xc = {2.0f, 2.0f, 1.55f, 5.0f, 2.0f};
@@ -172,7 +174,9 @@ TEST(Sample, Get4dvalKArraysAtGridPointsAndBetween) {
         for (int t = 1; t <= nt; ++t)
             for (int r = 1; r <= nrad; ++r)
                 for (int j = 1; j <= nlat; ++j)
-                    for (int i = 1; i <= nlng; ++i) a(i, j, r, t, c) = c * linear(i, j, r, t);
+                    for (int i = 1; i <= nlng; ++i)
+                        a(i, j, r, t, c) =
+                            float(c) * linear(float(i), float(j), float(r), float(t));
     // Every neighbour of the grid point (3, 2, 2, 2) of array 1 is bad.
     for (int t = 1; t <= nt; ++t)
         for (int r = 1; r <= nrad; ++r)

@@ -77,16 +77,17 @@ void check_grid(const GridRun& r, double mjd, float anday, int nmidhr, int nrot)
     const double first = centre - nrot * static_cast<double>(anday);
     const float xcmid = g.xcbe(1, 1) + 0.5f * XSPAN;
     EXPECT_NEAR(xcmid * 18.0f, std::round(xcmid * 18.0f), 1e-3f);
-    EXPECT_NEAR(table().icar + xcmid, mean_rotation(centre), 1.0 / 36.0 + 0.01);
+    EXPECT_NEAR(float(table().icar) + xcmid, mean_rotation(centre), 1.0 / 36.0 + 0.01);
     EXPECT_DOUBLE_EQ(g.xctend - g.xctbeg, (nt - 1) * static_cast<double>(anday));
     for (int i = 1; i <= nt + 1; ++i) {
         SCOPED_TRACE("step " + std::to_string(i));
         EXPECT_DOUBLE_EQ(g.xcintd(i), g.xctbeg + (i - 1) * static_cast<double>(anday));
-        const double start = first + (i - 1.5) * anday;
+        const double start = first + (i - 1.5) * double(anday);
         EXPECT_NEAR(jd_of(g.iyr(i), g.doy(i)), start, 1e-4);
-        EXPECT_NEAR(table().icar + g.xcint(i), mean_rotation(start), 0.015);
+        EXPECT_NEAR(float(table().icar) + g.xcint(i), mean_rotation(start), 0.015);
         // The continuing day count of the centre belongs to the first step's year.
-        EXPECT_NEAR(jd_of(g.iyrb, static_cast<float>(g.xcintd(i))), start + 0.5 * anday, 1e-3);
+        EXPECT_NEAR(jd_of(g.iyrb, static_cast<float>(g.xcintd(i))), start + 0.5 * double(anday),
+                    1e-3);
         if (i <= nt) {
             EXPECT_EQ(g.xcbe(2, i) - g.xcbe(1, i), XSPAN);
             EXPECT_EQ(g.xcbe(1, i), xcmid - 1.5f);
@@ -141,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(TimeGrid, MkTimesSteps,
                              StepCase{"Forecast", 44, 1.0f, true, 0, 34, 27},
                              // A forced count of 45 becomes 46.
                              StepCase{"Fixed", 44, 1.0f, false, 46, 46, 27}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(TimeGrid, TooManyStepsAreReportedAndCut) {
     // 88 half-day steps (limit 96) do not fit the 55-slot axis.
@@ -206,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Centre 2004 December 20, 12:00: the step starting on December 31
         // (day 366) stays in 2004, the next one starts on 2005 day 1.
         YearCase{"LateDecemberOfLeapYear", 53359.0, 0, 2004, 366, 328.5, 40, 366.0f, 1.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(TimeGrid, ReusedGridIsClearedBeyondTheNewSteps) {
     GridRun r = run(kMjd2004Apr5, 44, 0.5f); // 54 steps fill every slot

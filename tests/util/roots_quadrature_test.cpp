@@ -23,7 +23,7 @@ TEST(NrZBrent, FindsKnownRoots) {
     EXPECT_NEAR(kepler(x), 0.0f, 1.0e-3f);
     EXPECT_NEAR(x, 52.8271f, 1.0e-3f);
     // A root at an end point is returned as it is.
-    EXPECT_EQ(nrzbrent([](float x) { return x - 1.0f; }, 1.0f, 3.0f, 1.0e-6f), 1.0f);
+    EXPECT_EQ(nrzbrent([](float t) { return t - 1.0f; }, 1.0f, 3.0f, 1.0e-6f), 1.0f);
 }
 
 TEST(NrZBrentStops, UnbracketedRootStops) {

@@ -39,7 +39,7 @@ TEST(Spline, EndSlopesReproduceACubicInEitherOrder) {
 TEST(Spline, NaturalSplineFollowsSine) {
     // sin has zero second derivative at 0 and pi, as a natural spline does.
     std::vector<float> x(11), y(11), y2(11);
-    for (int i = 0; i < 11; ++i) x[i] = PI * i / 10, y[i] = std::sin(x[i]);
+    for (int i = 0; i < 11; ++i) x[i] = PI * float(i) / 10, y[i] = std::sin(x[i]);
     nrspline(x.data(), y.data(), 11, spline_natural, spline_natural, y2.data());
     EXPECT_EQ(y2.front(), 0.0f);
     EXPECT_EQ(y2.back(), 0.0f);
@@ -52,7 +52,7 @@ TEST(SplineResample, BadValuesShortLinesAndNearestBad) {
     constexpr int nx = 11, ny = 4, nout = 4;
     std::vector<float> x(nx), z(nx * ny, B);
     for (int i = 0; i < nx; ++i) {
-        x[i] = PI * i / 10;
+        x[i] = PI * float(i) / 10;
         z[i] = std::sin(x[i]);          // line 1: sine
         z[2 * nx + i] = std::sin(x[i]); // line 3: sine with a hole at pi/2
     }
@@ -94,7 +94,7 @@ TEST(SplineResample, PeriodicGridRepeatsEveryRotation) {
     constexpr int nx = 9, ny = 2, nout = 25;
     std::vector<float> z(nx * ny);
     for (int i = 0; i < nx; ++i) {
-        const float xc = 1.0f - i / 8.0f;
+        const float xc = 1.0f - float(i) / 8.0f;
         z[i] = std::cos(2 * PI * xc);
         z[nx + i] = 5.0f;
     }
@@ -103,7 +103,7 @@ TEST(SplineResample, PeriodicGridRepeatsEveryRotation) {
                 spline_periodic | spline_badnearest);
     for (int j = 0; j + 8 < nout; ++j) {
         EXPECT_EQ(out[j], out[j + 8]) << j;
-        EXPECT_NEAR(out[j], std::cos(2 * PI * (3.0f - j / 8.0f)), 1.0e-5f) << j;
+        EXPECT_NEAR(out[j], std::cos(2 * PI * (3.0f - float(j) / 8.0f)), 1.0e-5f) << j;
         EXPECT_NEAR(out[nout + j], 5.0f, 1.0e-5f);
     }
     // Off the input grid the spline still follows the cosine.

@@ -71,11 +71,11 @@ TEST(NrInterpol, MethodsOnKnownData) {
     // The field-map use: 30 values at sine-latitudes onto -70..70 in steps of 5.
     std::vector<float> lat(30), val(30), out(29), target(29);
     for (int k = 1; k <= 30; ++k) {
-        const float s = (2.0f * k - 31.0f) / 30.0f;
+        const float s = (2.0f * float(k) - 31.0f) / 30.0f;
         lat[k - 1] = std::asin(s) * 180.0f / std::numbers::pi_v<float>;
         val[k - 1] = s; // the sine of the latitude itself
     }
-    for (int i = 0; i < 29; ++i) target[i] = -70.0f + 5.0f * i;
+    for (int i = 0; i < 29; ++i) target[i] = -70.0f + 5.0f * float(i);
     // The widest node spacing is at the ends (about 12 degrees): 2e-3 there, a
     // third of what straight lines would give.
     nrinterpol(InterpMethod::spline, 30, lat.data(), val.data(), 29, target.data(), out.data());

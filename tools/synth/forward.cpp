@@ -32,7 +32,7 @@ class Columns {
     Columns(const Truth& truth, const WindGrid& g)
         : truth_(truth), g_(g), nlon_(static_cast<int>(std::lround(360.0 / g.dlon))),
           nlat_(static_cast<int>(std::lround(180.0 / g.dlat)) + 1),
-          nk_(static_cast<int>(std::ceil((g.rmax - kRrs) / g.dr)) + 1),
+          nk_(static_cast<int>(std::ceil((g.rmax - double(kRrs)) / g.dr)) + 1),
           a_(g.dt_hours * 3600.0 / (g.dr * kKmPerAu)) {
         const std::size_t n = std::size_t(nlon_) * nlat_ * nk_;
         for (auto* s : {&v_[0], &v_[1], &m_[0], &m_[1]}) s->assign(n, 0.0f);
@@ -82,7 +82,7 @@ class Columns {
         const double y = std::clamp((p.lat + 90.0) / g_.dlat, 0.0, double(nlat_ - 1));
         const int j0 = std::min(static_cast<int>(y), nlat_ - 2);
         const double fy = y - j0;
-        const double z = std::clamp((p.r - kRrs) / g_.dr, 0.0, double(nk_ - 1));
+        const double z = std::clamp((p.r - double(kRrs)) / g_.dr, 0.0, double(nk_ - 1));
         const int k0 = std::min(static_cast<int>(z), nk_ - 2);
         const double fz = z - k0;
         double v = 0, m = 0;
@@ -94,8 +94,8 @@ class Columns {
                         const double wt =
                             ws * (di ? fx : 1 - fx) * (dj ? fy : 1 - fy) * (dk ? fz : 1 - fz);
                         const std::size_t at = idx((j0 + dj) * nlon_ + (di ? i1 : i0), k0 + dk);
-                        v += wt * v_[s][at];
-                        m += wt * m_[s][at];
+                        v += wt * double(v_[s][at]);
+                        m += wt * double(m_[s][at]);
                     }
         }
         const double r = std::max(p.r, static_cast<double>(kRrs));
@@ -238,9 +238,9 @@ IpsValues ips_from_wind(const LosSamples& s, const std::vector<WindValue>& value
             const WindValue& w = values[offset + i];
             const double g = scattering_response(s.z[i]);
             const double dn2 = std::pow(static_cast<double>(w.density), 2.0 * opt.power);
-            const double mean = opt.n0 / (double(s.r[i]) * s.r[i]);
+            const double mean = opt.n0 / (double(s.r[i]) * double(s.r[i]));
             power += g * dn2;
-            flow += g * dn2 * w.speed * s.sine[i];
+            flow += g * dn2 * double(w.speed) * double(s.sine[i]);
             reference += g * std::pow(mean, 2.0 * opt.power);
         }
         out.speed[l] = power > 0.0 ? static_cast<float>(flow / power) : 0.0f;

@@ -132,7 +132,9 @@ bool read_back(const Options& opt, const Clock& clock, const std::vector<NagoyaR
 std::vector<std::string> scenario_lines(const Options& opt, const Clock& clock, const DataSet& ds,
                                         const Truth& truth, const TruthModel& m) {
     std::vector<std::string> s;
-    auto carrington = [&](double jd) { return fixed(clock.icar + xc_of_jd(clock, jd), 4); };
+    auto carrington = [&](double jd) {
+        return fixed(static_cast<float>(clock.icar) + xc_of_jd(clock, jd), 4);
+    };
     s.push_back("# helvox-synth data set: what it was made from");
     s.push_back("scenario " + std::string(scenario_name(opt.scenario)));
     s.push_back("seed " + std::to_string(opt.seed));
@@ -152,7 +154,7 @@ std::vector<std::string> scenario_lines(const Options& opt, const Clock& clock, 
         s.push_back("forward independent: Burgers propagation on radial columns, lines of sight "
                     "integrated every 0.01 AU past 3.2 AU, dn ~ n^" +
                     fixed(opt.power, 2) + ", g-level relative to " +
-                    fixed(ds.model.den1au.empty() ? 0.0 : ds.model.den1au[0], 3) +
+                    fixed(ds.model.den1au.empty() ? 0.0 : double(ds.model.den1au[0]), 3) +
                     " cm^-3 (1 AU/r)^2");
     if (opt.scenario == Scenario::Evolving)
         s.push_back("stream " + fixed(kStreamSpeed, 1) + " km/s at Carrington longitude " +
@@ -234,12 +236,12 @@ int write_truth_files(const Options& opt, const Clock& clock, const TruthModel& 
     char buf[96];
     for (std::size_t i = 0; i < ds.hours.size(); ++i) {
         const double xc = clock.icar + static_cast<double>(ds.obs->xce[std::size_t(nips) + i]);
-        std::snprintf(buf, sizeof buf, " %10.5f %7.2f %8.4f", xc, ds.model.v_earth[i],
-                      ds.model.n_earth[i]);
+        std::snprintf(buf, sizeof buf, " %10.5f %7.2f %8.4f", xc, double(ds.model.v_earth[i]),
+                      double(ds.model.n_earth[i]));
         text << iso_minute(ds.hours[i].jd) << buf;
         if (!ds.held.bodies.empty()) {
             const WindValue& w = ds.held.bodies.front().before[i];
-            std::snprintf(buf, sizeof buf, " %7.2f %8.4f", w.speed, w.density);
+            std::snprintf(buf, sizeof buf, " %7.2f %8.4f", double(w.speed), double(w.density));
             text << buf;
         }
         text << '\n';
@@ -300,8 +302,8 @@ int write_held_out_files(const Options& opt, DataSet& ds, std::string& error) {
         for (std::size_t i = 0; i < body.where.size(); ++i) {
             const WindPoint& p = body.where[i];
             std::snprintf(buf, sizeof buf, " %8.3f %7.3f %7.4f %7.2f %8.4f %7.2f %8.4f", p.lon,
-                          p.lat, p.r, body.now[i].speed, body.now[i].density, body.before[i].speed,
-                          body.before[i].density);
+                          p.lat, p.r, double(body.now[i].speed), double(body.now[i].density),
+                          double(body.before[i].speed), double(body.before[i].density));
             text << iso_minute(p.jd) << buf << '\n';
         }
         const std::string name = "truth/" + body.name + ".txt";
@@ -325,7 +327,7 @@ int write_held_out_files(const Options& opt, DataSet& ds, std::string& error) {
                 for (int i = 0; i < h.map_nlon; ++i) {
                     const WindValue& w = h.maps[t * plane + std::size_t(j) * h.map_nlon + i];
                     std::snprintf(buf, sizeof buf, speed ? " %.1f" : " %.3f",
-                                  speed ? w.speed : w.density);
+                                  double(speed ? w.speed : w.density));
                     text << buf;
                 }
                 text << '\n';
@@ -401,9 +403,10 @@ int generate(const Options& opt, const Clock& clock, DataSet& ds, std::string& e
     for (int k = 0; k < nin; ++k) {
         const auto i = std::size_t(k);
         ds.v_insitu[i] = static_cast<float>(
-            ds.model.v_earth[i] * std::exp(kInsituSpeedNoise * opt.noise * noise.gauss()));
-        ds.n_insitu[i] = static_cast<float>(
-            ds.model.n_earth[i] * std::exp(kInsituDensityNoise * opt.noise * noise.gauss()));
+            double(ds.model.v_earth[i]) * std::exp(kInsituSpeedNoise * opt.noise * noise.gauss()));
+        ds.n_insitu[i] =
+            static_cast<float>(double(ds.model.n_earth[i]) *
+                               std::exp(kInsituDensityNoise * opt.noise * noise.gauss()));
     }
 
     // Nagoya files.

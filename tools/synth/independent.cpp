@@ -101,7 +101,7 @@ ModelValues observe_independent(const Truth& truth, const std::vector<NagoyaReco
     for (const auto& w : earth.now) {
         out.v_earth.push_back(w.speed);
         out.n_earth.push_back(w.density);
-        sum += w.density;
+        sum += double(w.density);
     }
     // The g-level's reference wind: the period's mean density at Earth.
     IpsForwardOptions opt = ips;

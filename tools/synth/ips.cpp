@@ -53,7 +53,7 @@ bool place_record(const RadioSource& src, const Clock& clock, double jd0, int iy
     time::sunnewcomb8(0, iyr, doy, xls, unused, dist);
     auto elng = static_cast<float>(ra), elat = static_cast<float>(dec);
     time::ecliptic_equator8(1, iyr, doy, elng, elat);
-    const double xll = elng - xls, xdl = elat;
+    const double xll = double(elng) - xls, xdl = elat;
     r.sun_lng = xls;
     r.sun_dist = dist;
     r.src_dlng = xll;

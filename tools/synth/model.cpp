@@ -79,7 +79,7 @@ TruthModel build_truth_model(const Truth& truth, const Clock& clock, double jd1,
     const std::size_t cells = std::size_t(m.nlng) * NLAT;
     m.vmap.resize(cells * m.nt);
     m.dmap.resize(cells * m.nt);
-    const double rrs2 = static_cast<double>(kRrs) * kRrs;
+    const double rrs2 = static_cast<double>(kRrs) * double(kRrs);
     for (int t = 1; t <= m.nt; ++t)
         for (int j = 1; j <= NLAT; ++j)
             for (int i = 1; i <= m.nlng; ++i) {
@@ -199,7 +199,7 @@ ModelValues observe(const TruthModel& m, const tomography::ObsSet& obs, int nips
         return jd_of_ydoy(obs.iyrs[o], obs.doys8[o]);
     };
     double all = 0.0;
-    for (const float n : out.n_earth) all += n;
+    for (const float n : out.n_earth) all += double(n);
     const auto mean_all = static_cast<float>(all / nin);
     out.den1au.resize(std::size_t(nips));
     double sum = 0.0;
@@ -207,9 +207,9 @@ ModelValues observe(const TruthModel& m, const tomography::ObsSet& obs, int nips
     for (int k = 1; k <= nips; ++k) {
         const double jd = jd_of(k);
         while (hi < nin && jd_of(nips + hi + 1) <= jd + kDen1auHalfWindow)
-            sum += out.n_earth[std::size_t(hi++)];
+            sum += double(out.n_earth[std::size_t(hi++)]);
         while (lo <= hi && jd_of(nips + lo) < jd - kDen1auHalfWindow)
-            sum -= out.n_earth[std::size_t(lo++ - 1)];
+            sum -= double(out.n_earth[std::size_t(lo++ - 1)]);
         out.den1au[std::size_t(k - 1)] =
             hi >= lo ? static_cast<float>(sum / (hi - lo + 1)) : mean_all;
     }

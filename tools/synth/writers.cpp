@@ -29,7 +29,7 @@ void write_truth_maps(std::ostream& out, const TruthModel& m, bool speed,
                 int column = 1;
                 while (std::lround(m.longitude_of_column(column)) != lon) ++column;
                 const float v = map[(std::size_t(t - 1) * nlat + (j - 1)) * m.nlng + (column - 1)];
-                std::snprintf(buf, sizeof buf, speed ? " %6.1f" : " %8.2f", v);
+                std::snprintf(buf, sizeof buf, speed ? " %6.1f" : " %8.2f", double(v));
                 out << buf;
             }
             out << '\n';

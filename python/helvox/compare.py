@@ -27,7 +27,7 @@ _CHUNK = 1 << 22
 _NUMBER = re.compile(rb"^[-+]?(\d+\.?\d*|\.\d+)([eEdD][-+]?\d+)?$")
 # The clock stamps a product carries ("created on 13-DEC-2026 09:03:12.00"):
 # two runs of the same reconstruction differ there and nowhere else.
-_STAMP = re.compile(rb"^(\d{2}-[A-Z]{3}-\d{4}|\d{2}:\d{2}:\d{2}(\.\d+)?)$")
+_STAMP = re.compile(rb"^(\d{2}-[A-Z]{3}-\d{4}|\d{4}/\d{2}/\d{2}|\d{2}:\d{2}:\d{2}(\.\d+)?)$")
 
 
 @dataclass

@@ -5,6 +5,7 @@
 #include "bfield/field3d.h"
 #include "driver/fills.h"
 #include "driver/finite.h"
+#include "driver/header_slots.h"
 #include "driver/report.h"
 #include "maps/antiearth.h"
 #include "maps/fillmap.h"
@@ -257,7 +258,7 @@ int capped_levels(int nhrmax) { return 4 * nhrmax + 1 > 125 ? tomography::NRAD :
 void set_los_slots(const RunState& run) {
     const float los[] = {float(run.V.NL), float(run.D.NL), 0.05f,          0.05f,
                          40.0f,           40.0f,           run.p.ANLIMITV, run.p.ANLIMITG};
-    output::t3d_set(40, 8, los);
+    output::t3d_set(slot::LINES_OF_SIGHT, slot::LINES_OF_SIGHT_COUNT, los);
 }
 
 // The 3D magnetic field carried along the last maps of the run: the run-wide
@@ -279,15 +280,15 @@ void magnetic_field(RunState& run, output::RunLong3d& longrun) {
     freeline(g.xcint(1) + 0.5f * r);
 
     const std::int32_t grid[] = {NLNG, NLAT, tomography::NRAD};
-    output::t3d_iset(2, 3, grid);
-    output::t3d_iset(6, 1, &run.ICAR);
-    output::t3d_iset(8, 1, &p.NITERT);
+    output::t3d_iset(slot::DIMENSIONS, slot::DIMENSIONS_COUNT, grid);
+    output::t3d_iset(slot::CARRINGTON_OFFSET, 1, &run.ICAR);
+    output::t3d_iset(slot::ITERATIONS, 1, &p.NITERT);
     const float radial[] = {p.RRS, tomography::DR};
-    output::t3d_set(18, 2, radial);
+    output::t3d_set(slot::RADIAL, slot::RADIAL_COUNT, radial);
     const float params[] = {p.PWV,   p.PWG,    p.PWRV,   p.PWRG,  run.norm.DEN1AU, p.CONRV,
                             p.CONRD, p.CONSTV, p.CONSTG, p.CONVT, p.CONDT,         90.0f};
-    output::t3d_set(22, 12, params);
-    // Slots 40 to 47 were set at the start of the stage.
+    output::t3d_set(slot::RUN_PARAMETERS, slot::RUN_PARAMETERS_COUNT, params);
+    // The line-of-sight slots were set at the start of the stage.
 
     output::write3d_infotd3dmm(run.d.IR1FILLED, writer_run(run, "null", 3), run.D.grid,
                                writer_model(run, run.V.MAPO.data(), run.D.MAP.data()), snapshot(w),

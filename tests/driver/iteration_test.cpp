@@ -37,9 +37,9 @@ TEST(Convergence, WarnsOnlyWhenAboveBothEarlierHalves) {
 // Two IPS g-levels and two in-situ densities at 1 AU, placed by hand as the
 // density half would place them. The fixture holds only what the stage reads:
 // a density reconstruction sized for four observations, the weights of their
-// lines of sight, the in-situ points and the results - about 6 MB (the
-// in-situ points and the results keep the grid's capacity), where the whole
-// run state is some 213 MB.
+// lines of sight, the in-situ points and the results - about 5 MB (the maps,
+// the in-situ points and the results keep the grid's capacities; measured
+// with mallinfo2), where the whole run state is some 224 MB.
 class DensityFit : public ::testing::Test {
   protected:
     static constexpr int NOBS = 4;

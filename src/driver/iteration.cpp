@@ -427,7 +427,7 @@ void removal_lines(Reconstruction& r, const RemovalKind& k) {
 
 } // namespace
 
-void write_good_sources(RunState& run) {
+void write_good_sources(const RunState& run) {
     const auto& d = run.d;
     const auto& v = run.V;
     const auto& g = run.D;

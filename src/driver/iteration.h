@@ -52,7 +52,7 @@ void normalise_density(const Reconstruction& d, const InSituFit& f,
 bool not_converging(const std::vector<float>& ratios, int nh);
 
 // The good-source files and the removal report after the last pass.
-void write_good_sources(RunState& run);
+void write_good_sources(const RunState& run);
 void removal_report(Reconstruction& v, Reconstruction& d);
 
 } // namespace hv::driver

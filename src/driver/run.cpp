@@ -35,16 +35,6 @@ void startup(RunState& run) {
     run.D.TWID = static_cast<float>(run.p.NTG) * run.p.CONSTG;
 }
 
-const KindNames& Reconstruction::names() const {
-    static const KindNames v{
-        "VMAP",     "NoV",      "no velocity IPS data",
-        "velocity", "velocity", "THE SUMMED VELOCITY RATIO IS NO LONGER CONVERGING"};
-    static const KindNames d{
-        "DMAP",    "NoG",     "no G-level IPS data",
-        "g-level", "density", "THE SUMMED DENSITY RATIO IS NO LONGER CONVERGING"};
-    return velocity() ? v : d;
-}
-
 void derive_settings(RunState& run) {
     const auto& p = run.p;
     const auto& d = run.d;

@@ -87,10 +87,10 @@ void read_ips(RunState& run) {
     const auto& p = run.p;
     const auto& d = run.d;
     const auto& t = run.period;
-    std::fill(run.vset.iyrs.begin(), run.vset.iyrs.end(), 0);
+    std::fill(run.V.obs.iyrs.begin(), run.V.obs.iyrs.end(), 0);
     std::fill(run.gstage.iyrs.begin(), run.gstage.iyrs.end(), 0);
-    run.NLV = 0;
-    run.NLG = 0;
+    run.V.NL = 0;
+    run.D.NL = 0;
 
     const readers::IpsLimits vlimits{p.XELOWV, p.XEHIGHV, p.IEORWV, p.XRLIMV};
     const readers::IpsLimits glimits{p.XELOWG, p.XEHIGHG, p.IEORWG, p.XRLIMG};
@@ -101,18 +101,18 @@ void read_ips(RunState& run) {
     };
     // EISCAT data come in the Nagoya layout from the "nagoya" template.
     if (d.IVSOURCE == vsource::NAGOYA || d.IVSOURCE == vsource::EISCAT)
-        run.NLV = ips(readers::kNagoya, p.CWILDNAGOYA, d.RRV, vlimits, run.vset);
+        run.V.NL = ips(readers::kNagoya, p.CWILDNAGOYA, d.RRV, vlimits, run.V.obs);
     if (d.IVSOURCE == vsource::OOTY)
-        run.NLV = ips(readers::kOoty, p.CWILDOOTY, d.RRV, vlimits, run.vset);
+        run.V.NL = ips(readers::kOoty, p.CWILDOOTY, d.RRV, vlimits, run.V.obs);
 
     if (d.IGSOURCE == gsource::CAMBRIDGE)
-        run.NLG = readers::readgips8(p.CCAM, NCAR, run.JDCAR.data(), d.IEDIT, d.BFORECAST, t.XCWBEG,
-                                     t.XCWEND, t.XMJDEND, p.MJDFRST, p.MJDLAST, d.RRG, p.SPEED,
-                                     p.GPOWER, glimits, run.gstage);
+        run.D.NL = readers::readgips8(p.CCAM, NCAR, run.JDCAR.data(), d.IEDIT, d.BFORECAST,
+                                      t.XCWBEG, t.XCWEND, t.XMJDEND, p.MJDFRST, p.MJDLAST, d.RRG,
+                                      p.SPEED, p.GPOWER, glimits, run.gstage);
     if (d.IGSOURCE == gsource::OOTY)
-        run.NLG = ips(readers::kOoty, p.CWILDOOTY, d.RRG, glimits, run.gstage);
+        run.D.NL = ips(readers::kOoty, p.CWILDOOTY, d.RRG, glimits, run.gstage);
     if (d.IGSOURCE == gsource::NAGOYA)
-        run.NLG = ips(readers::kNagoya, p.CWILDNAGOYA, d.RRG, glimits, run.gstage);
+        run.D.NL = ips(readers::kNagoya, p.CWILDNAGOYA, d.RRG, glimits, run.gstage);
 }
 
 void read_insitu(RunState& run) {
@@ -131,27 +131,27 @@ void read_insitu(RunState& run) {
         {d.BVWIND, d.BDWIND, readers::readwind8_v, readers::readwind8_d, &p.CWILDWIND},
         {d.BVCELIAS, d.BDCELIAS, readers::readcelias8_v, readers::readcelias8_d, &p.CWILDCELIAS}};
     const int nsmax = tomography::NSMAX;
-    run.N_INV = 0;
+    run.V.N_IN = 0;
     for (const auto& c : sources)
         if (c.velocity)
             c.vreader(*c.cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, p.VVMAX, p.VVMIN,
-                      run.ICAR, d.RRV, nsmax, run.NLV, run.N_INV, run.vset);
-    run.N_ING = 0;
+                      run.ICAR, d.RRV, nsmax, run.V.NL, run.V.N_IN, run.V.obs);
+    run.D.N_IN = 0;
     for (const auto& c : sources)
         if (c.density)
             c.dreader(*c.cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, p.VVMAX, p.VVMIN,
-                      run.ICAR, d.RRG, nsmax, nsmax, run.NLG, run.N_ING, run.gstage);
+                      run.ICAR, d.RRG, nsmax, nsmax, run.D.NL, run.D.N_IN, run.gstage);
 }
 
 void screen_observations(RunState& run) {
     const auto& p = run.p;
     const bool forecast = run.d.BFORECAST;
-    auto& v = run.vset;
+    auto& v = run.V.obs;
     auto& g = run.gstage;
-    std::fill(run.VSSIG.begin(), run.VSSIG.end(), 0.0f);
-    std::fill(run.GSSIG.begin(), run.GSSIG.end(), 0.0f);
-    std::fill(run.NBSV.begin(), run.NBSV.end(), 1);
-    std::fill(run.NBSG.begin(), run.NBSG.end(), 1);
+    std::fill(run.V.SSIG.begin(), run.V.SSIG.end(), 0.0f);
+    std::fill(run.D.SSIG.begin(), run.D.SSIG.end(), 0.0f);
+    std::fill(run.V.NBS.begin(), run.V.NBS.end(), 1);
+    std::fill(run.D.NBS.begin(), run.D.NBS.end(), 1);
 
     CutOff cut;
     if (forecast) {
@@ -161,8 +161,8 @@ void screen_observations(RunState& run) {
             util::write_record(fmt, "The Forecast cut-off time is DOY", cut.doy, " of", cut.iyr));
     }
     static const util::RecordFormat counts("(A,4I10)");
-    putline(util::write_record(counts, "NLG, NLV, N_ING, N_INV", run.NLG, run.NLV, run.N_ING,
-                               run.N_INV));
+    putline(util::write_record(counts, "NLG, NLV, N_ING, N_INV", run.D.NL, run.V.NL, run.D.N_IN,
+                               run.V.N_IN));
 
     // The forecast cut-off over entries FIRST..LAST of a set: entries after the
     // cut-off (or, for IPS entries, of year 0) are removed; the last entry that
@@ -183,33 +183,33 @@ void screen_observations(RunState& run) {
         return removed;
     };
 
-    for (int n = 1; n <= run.NLV; ++n)
-        if (v.vobs[at(n)] > p.VLIMM || v.vobs[at(n)] < p.VLIML) remove(run.NBSV, v.vobs, n);
+    for (int n = 1; n <= run.V.NL; ++n)
+        if (v.vobs[at(n)] > p.VLIMM || v.vobs[at(n)] < p.VLIML) remove(run.V.NBS, v.vobs, n);
     LastValid srcvlast, srcglast, srcalast;
     if (forecast)
-        cut_off(v, run.NBSV, v.vobs, 1, run.NLV, true, "The last valid IPS velocity LOS was ",
+        cut_off(v, run.V.NBS, v.vobs, 1, run.V.NL, true, "The last valid IPS velocity LOS was ",
                 srcvlast);
 
-    for (int n = 1; n <= run.NLG; ++n) {
+    for (int n = 1; n <= run.D.NL; ++n) {
         g.gobs[at(n)] *= p.GLIMF;
-        if (g.gobs[at(n)] > p.GLIMP || g.gobs[at(n)] < p.GLIMM) remove(run.NBSG, g.gobs, n);
+        if (g.gobs[at(n)] > p.GLIMP || g.gobs[at(n)] < p.GLIMM) remove(run.D.NBS, g.gobs, n);
     }
     if (forecast)
-        cut_off(g, run.NBSG, g.gobs, 1, run.NLG, true, "The last valid IPS g-level LOS was  ",
+        cut_off(g, run.D.NBS, g.gobs, 1, run.D.NL, true, "The last valid IPS g-level LOS was  ",
                 srcglast);
 
     if (forecast)
-        cut_off(v, run.NBSV, v.vobs, run.NLV + 1, run.NLV + run.N_INV, false,
+        cut_off(v, run.V.NBS, v.vobs, run.V.NL + 1, run.V.NL + run.V.N_IN, false,
                 "The last valid in-situ velocity was ", srcalast);
 
     int beyond = 0;
     if (forecast)
-        beyond = cut_off(g, run.NBSG, g.gobs, run.NLG + 1, run.NLG + run.N_ING, false,
+        beyond = cut_off(g, run.D.NBS, g.gobs, run.D.NL + 1, run.D.NL + run.D.N_IN, false,
                          "The last valid in-situ density was ", srcalast);
     // In-situ densities are scaled to 1 AU: outside these limits they are
     // not solar wind.
-    for (int n = run.NLG + 1; n <= run.NLG + run.N_ING; ++n)
-        if (g.gobs[at(n)] > 100.0f || g.gobs[at(n)] < 0.01f) remove(run.NBSG, g.gobs, n);
+    for (int n = run.D.NL + 1; n <= run.D.NL + run.D.N_IN; ++n)
+        if (g.gobs[at(n)] > 100.0f || g.gobs[at(n)] < 0.01f) remove(run.D.NBS, g.gobs, n);
     if (beyond > 0) {
         static const util::RecordFormat fmt("(A,I5)");
         putline(util::write_record(
@@ -224,7 +224,7 @@ void screen_observations(RunState& run) {
 
 void fill_glevel_working_set(RunState& run) {
     const auto& s = run.gstage;
-    auto& w = run.gwork;
+    auto& w = run.D.obs;
     auto copy = [&](int from, int to) {
         const auto i = at(from), j = at(to);
         w.xc[j] = s.xc[i];
@@ -242,58 +242,59 @@ void fill_glevel_working_set(RunState& run) {
         w.cfiles[j] = s.cfiles[i];
         w.srcrec[j] = s.srcrec[i];
     };
-    const int total = run.NLG + run.N_ING;
+    const int total = run.D.NL + run.D.N_IN;
     if (run.d.IGSOURCE == gsource::CAMBRIDGE) {
         // The Cambridge reader walks the days backwards: reversing its cells
         // puts them in time order. In-situ densities behind them are already
         // in time order and keep their places.
-        for (int n = 1; n <= run.NLG; ++n) {
-            const int to = run.NLG - n + 1;
+        for (int n = 1; n <= run.D.NL; ++n) {
+            const int to = run.D.NL - n + 1;
             copy(n, to);
             w.src[at(to)] = cambridge_cell_name(s.xll[at(n)], s.xdl[at(n)]);
         }
-        for (int n = run.NLG + 1; n <= total; ++n) copy(n, n);
+        for (int n = run.D.NL + 1; n <= total; ++n) copy(n, n);
         // The participation flags follow their observations.
-        std::reverse(run.NBSG.begin(), run.NBSG.begin() + run.NLG);
+        std::reverse(run.D.NBS.begin(), run.D.NBS.begin() + run.D.NL);
     } else {
         for (int n = 1; n <= total; ++n) copy(n, n);
     }
 }
 
 void count_usable(RunState& run) {
-    auto& p = run.p;
-    auto& d = run.d;
-    if (d.BFORECAST) {
+    const auto& p = run.p;
+    auto& V = run.V;
+    auto& D = run.D;
+    if (run.d.BFORECAST) {
         // A forecast looks less far ahead: the time axes are shortened.
-        p.NTV = static_cast<int>(std::lround(0.5f * (3.0f + static_cast<float>(p.NTV)))) + 7;
-        p.NTG = static_cast<int>(std::lround(0.5f * (3.0f + static_cast<float>(p.NTG)))) + 7;
+        for (Reconstruction* r : {&V, &D})
+            r->nt = static_cast<int>(std::lround(0.5f * (3.0f + static_cast<float>(r->nt)))) + 7;
     }
     putline(" ");
     static const util::RecordFormat nt("(A,2I5)");
-    putline(util::write_record(nt, " Before MkTimes NTV, NTG ", p.NTV, p.NTG));
+    putline(util::write_record(nt, " Before MkTimes NTV, NTG ", V.nt, D.nt));
     static const util::RecordFormat nl("(A,I9,A,I9)");
-    putline(util::write_record(nl, " NLV =", run.NLV, "  NLG =", run.NLG));
+    putline(util::write_record(nl, " NLV =", run.V.NL, "  NLG =", run.D.NL));
     putline(" ");
 
-    run.KV = 0;
-    for (int n = 1; n <= run.NLV + run.N_INV; ++n) {
-        const float x = run.vset.vobs[at(n)];
-        if (x >= p.VLIML && x <= p.VLIMM) ++run.KV;
+    run.V.K = 0;
+    for (int n = 1; n <= run.V.NL + run.V.N_IN; ++n) {
+        const float x = run.V.obs.vobs[at(n)];
+        if (x >= p.VLIML && x <= p.VLIMM) ++run.V.K;
     }
-    run.KG = 0;
-    for (int n = 1; n <= run.NLG + run.N_ING; ++n) {
-        const float x = run.gwork.gobs[at(n)];
-        if (x >= p.GLIMM && x <= p.GLIMP) ++run.KG;
+    run.D.K = 0;
+    for (int n = 1; n <= run.D.NL + run.D.N_IN; ++n) {
+        const float x = run.D.obs.gobs[at(n)];
+        if (x >= p.GLIMM && x <= p.GLIMP) ++run.D.K;
     }
-    if (run.KV == 0) {
+    if (run.V.K == 0) {
         freeline("There are no valid velocity measurements. Set bVcon to false.");
-        d.BVCON = false;
+        V.on = false;
     }
-    if (run.KG == 0) {
+    if (run.D.K == 0) {
         freeline("There are no valid g-level measurements. Set bGcon to false.");
-        d.BGCON = false;
+        D.on = false;
     }
-    if (!d.BVCON && !d.BGCON) {
+    if (!V.on && !D.on) {
         putline(" STOP!!!!!!!");
         putline(" There are no sources for either a velocity");
         putline(" or a g-level deconvolution during this interval");
@@ -301,8 +302,8 @@ void count_usable(RunState& run) {
     }
     freeline("Before MkTimes MJDcntr =", run.period.MJDCNTR);
     putline(" ");
-    if (run.NLV == 0) d.BVCON = false;
-    if (run.NLG == 0) d.BGCON = false;
+    if (V.NL == 0) V.on = false;
+    if (D.NL == 0) D.on = false;
 }
 
 void assemble_observations(RunState& run) {

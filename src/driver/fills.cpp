@@ -18,91 +18,86 @@ namespace {
 using tomography::NLAT;
 using tomography::NLNG;
 
-void fill_along(int mode, const tomography::TimeGrid& g, RunState::Map& map, int k) {
+void fill_along(int mode, const tomography::TimeGrid& g, Map& map, int k) {
     maps::fillmapl(mode, g.xcbe(1, k), g.xcbe(2, k), NLNG, NLAT, COLUMNS_PER_ROTATION,
                    map_at(map, k));
 }
 
+// The kind number of fillwholet's message.
+int message_kind(Kind k) { return k == Kind::velocity ? 1 : 0; }
+
 } // namespace
 
-util::View<float, 3> series(RunState::Map& map, int nt) { return {map.data(), NLNG, NLAT, nt}; }
+util::View<float, 3> series(Map& map, int nt) { return {map.data(), NLNG, NLAT, nt}; }
 
-util::View<const float, 3> cseries(const RunState::Map& map, int nt) {
-    return {map.data(), NLNG, NLAT, nt};
+util::View<const float, 3> cseries(const Map& map, int nt) { return {map.data(), NLNG, NLAT, nt}; }
+
+bool grids_coincide(const Reconstruction& a, const Reconstruction& b) {
+    return a.nt == b.nt && a.grid.xcbe(1, 1) == b.grid.xcbe(1, 1);
 }
 
-GridRef vgrid(const RunState& run) { return {run.vgrid, run.p.NTV}; }
-GridRef dgrid(const RunState& run) { return {run.dgrid, run.p.NTG}; }
-
-bool grids_coincide(const RunState& run) {
-    return run.p.NTV == run.p.NTG && run.dgrid.xcbe(1, 1) == run.vgrid.xcbe(1, 1);
-}
-
-namespace {
-
-// Series SRC of grid FROM onto grid TO: copied unchanged when the grids
-// coincide, else resampled in time by RESAMPLE (mode 1, holes filled with
-// CNST).
-using Resample = decltype(&tomography::copyvtovdn);
-void onto_grid(RunState& run, Resample resample, GridRef from, GridRef to, float cnst,
-               const RunState::Map& src, RunState::Map& dst) {
-    if (grids_coincide(run)) {
+void onto_grid(const Reconstruction& from, const Reconstruction& to, const Map& src, Map& dst,
+               Workspace& w) {
+    if (grids_coincide(from, to)) {
         std::copy_n(src.data(), std::size_t(from.nt) * CELLS, dst.data());
         return;
     }
-    resample(1, to.g.xctbeg, to.g.xctend, from.g.xctbeg, from.g.xctend, NLNG, NLAT, from.nt, to.nt,
-             cnst, src.data(), dst.data(), run.w.SCRATCH2D.data(), run.w.SERIES.data());
+    // The two resampling routines are one operation named by its direction.
+    const auto resample = from.velocity() ? &tomography::copyvtovdn : &tomography::copydtodvn;
+    resample(1, to.grid.xctbeg, to.grid.xctend, from.grid.xctbeg, from.grid.xctend, NLNG, NLAT,
+             from.nt, to.nt, from.s.CONST, src.data(), dst.data(), w.SCRATCH2D.data(),
+             w.SERIES.data());
 }
 
-} // namespace
-
-void onto_dgrid(RunState& run, const RunState::Map& src, RunState::Map& dst) {
-    onto_grid(run, tomography::copyvtovdn, vgrid(run), dgrid(run), run.p.CONSTV, src, dst);
-}
-
-void onto_vgrid(RunState& run, const RunState::Map& src, RunState::Map& dst) {
-    onto_grid(run, tomography::copydtodvn, dgrid(run), vgrid(run), run.p.CONSTG, src, dst);
-}
-
-void smooth_map(RunState::Map& map, int k, float width) {
+void smooth_map(Map& map, int k, float width) {
     maps::gridsphere2d(tomography::XSPAN, NLNG, NLAT, 1, map_at(map, k), width, 3, 0.0f, 0.0f);
 }
 
-void fill_series(RunState& run, RunState::Map& map, GridRef grid, const FillChain& c, int iter) {
-    const auto& g = grid.g;
+void fill_whole(Kind kind, Map& maps, const Reconstruction& grid, int iter, int niter,
+                Workspace& w) {
+    maps::fillwholet(message_kind(kind), iter, niter, grid.grid.xcbe.data(), NLNG, NLAT, grid.nt,
+                     grid.TWID, maps.data(), w.ROW.data());
+}
+
+void fill_series(Kind kind, Map& maps, const Reconstruction& grid, const FillChain& c, int iter,
+                 int niter, Workspace& w) {
+    const auto& g = grid.grid;
     const int nt = grid.nt;
-    maps::fillwholet(c.kind, iter, run.p.NITERT, g.xcbe.data(), NLNG, NLAT, nt, c.twid, map.data(),
-                     run.w.ROW.data());
+    fill_whole(kind, maps, grid, iter, niter, w);
     if (c.maptn)
-        maps::fillmaptn(0, g.xcbe.data(), NLNG, NLAT, nt, c.cnst, map.data(), run.w.ROW.data());
+        maps::fillmaptn(0, g.xcbe.data(), NLNG, NLAT, nt, c.cnst, maps.data(), w.ROW.data());
     for (int k = 1; k <= nt; ++k) {
         if (c.antiearth)
-            maps::fillmapols(2, g.xcbe.data(), g.xcint.data(), NLNG, NLAT, nt, k, NLNG, run.p.RRS,
-                             run.p.SPEED, COLUMNS_PER_ROTATION, c.aemax, c.aemin, c.aeang,
-                             map.data());
+            maps::fillmapols(2, g.xcbe.data(), g.xcint.data(), NLNG, NLAT, nt, k, NLNG, c.rrs,
+                             c.speed, COLUMNS_PER_ROTATION, c.aemax, c.aemin, c.aeang, maps.data());
         // Pole rows made one value where the map has values at low latitude,
         // then every longitude averaged with its partners in the other rotations
         // of the map.
-        fill_along(5, g, map, k);
-        fill_along(2, g, map, k);
-        smooth_map(map, k, c.width);
+        fill_along(5, g, maps, k);
+        fill_along(2, g, maps, k);
+        smooth_map(maps, k, c.width);
     }
-    maps::timesmooth(NLNG, NLAT, nt, map.data(), 0, c.twidth, 0.0f, run.w.ZTMP.data());
-    for (int k = 1; k <= nt; ++k) fill_along(5, g, map, k);
+    maps::timesmooth(NLNG, NLAT, nt, maps.data(), 0, c.tdays / grid.s.ANDAY, 0.0f, w.ZTMP.data());
+    for (int k = 1; k <= nt; ++k) fill_along(5, g, maps, k);
 }
 
-void build_outflow(RunState& run, GridRef grid, const RunState::Map& vmaps,
-                   const RunState::Map& dmaps, std::vector<float>& scratch) {
-    auto& w = run.w;
+void build_outflow(Reconstruction& r, const Map& vmaps, const Map& dmaps, const OutflowSettings& s,
+                   Workspace& w) {
+    const tomography::OutflowScratch scratch{r.VTMP.data(),  w.DTMPS.data(),  w.XLTTMP.data(),
+                                             w.XLTMP.data(), w.XLTMPT.data(), w.DTMPT.data()};
+    tomography::mkshiftdn0n(r.grid.xcbe.data(), r.grid.xctbeg, r.grid.xctend, tomography::XSPAN,
+                            NLNG, NLAT, tomography::NRAD, r.nt, s.SPEED, vmaps.data(), dmaps.data(),
+                            w.XCSHIFT.data(), w.DVFACT.data(), w.DDFACT.data(), tomography::DR,
+                            s.CONRV, s.CONRD, s.VLL, s.VUL, scratch);
+    w.MODEL_NT = r.nt;
+    w.MODEL_GRID = &r.grid;
+}
+
+void build_outflow(RunState& run, Reconstruction& r) {
     const auto& p = run.p;
-    const tomography::OutflowScratch s{scratch.data(), w.DTMPS.data(),  w.XLTTMP.data(),
-                                       w.XLTMP.data(), w.XLTMPT.data(), w.DTMPT.data()};
-    tomography::mkshiftdn0n(grid.g.xcbe.data(), grid.g.xctbeg, grid.g.xctend, tomography::XSPAN,
-                            NLNG, NLAT, tomography::NRAD, grid.nt, p.SPEED, vmaps.data(),
-                            dmaps.data(), w.XCSHIFT.data(), w.DVFACT.data(), w.DDFACT.data(),
-                            tomography::DR, p.CONRV, p.CONRD, p.VLL, p.VUL, s);
-    w.MODEL_NT = grid.nt;
-    w.MODEL_GRID = &grid.g;
+    const Map& vmaps = r.velocity() ? run.V.MAP : run.V.MAPO;
+    const Map& dmaps = r.velocity() ? run.D.MAPO : run.D.MAP;
+    build_outflow(r, vmaps, dmaps, {p.SPEED, p.CONRV, p.CONRD, p.VLL, p.VUL}, run.w);
 }
 
 } // namespace hv::driver

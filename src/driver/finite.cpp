@@ -28,10 +28,10 @@ void stop_if_not_finite(const RunState& run, std::string_view stage) {
         return std::span<const float>(a.data(), static_cast<std::size_t>(a.size()));
     };
     const NamedValues arrays[] = {
-        {"velocity maps", span_of(run.VMAP)},
-        {"density maps", span_of(run.DMAP)},
-        {"velocity maps on the density grid", span_of(run.VMAPD)},
-        {"density maps on the velocity grid", span_of(run.DMAPV)},
+        {"velocity maps", span_of(run.V.MAP)},
+        {"density maps", span_of(run.D.MAP)},
+        {"velocity maps on the density grid", span_of(run.V.MAPO)},
+        {"density maps on the velocity grid", span_of(run.D.MAPO)},
         {"outflow model offsets", span_of(run.w.XCSHIFT)},
         {"outflow model velocity factors", span_of(run.w.DVFACT)},
         {"outflow model density factors", span_of(run.w.DDFACT)},

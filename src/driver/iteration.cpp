@@ -46,32 +46,31 @@ util::View<const float, 5> xcshift_view(const Workspace& w) {
     return {w.XCSHIFT.data(), NLNG, NLAT, NRAD, w.MODEL_NT, 3};
 }
 
-// Places the observations of one half on its grid and samples the outflow
-// factors at every point: DFAC always, VFAC for the velocity half.
-void place(RunState& run, GridRef grid, const tomography::ObsSet& obs, int nips, int nin,
-           bool velocity) {
-    auto& w = run.w;
-    tomography::mkpostd_in(grid.g, run.p.RRS, tomography::DR, DS, NLNG, NLAT, NRAD, grid.nt,
-                           xcshift_view(w), nips, NLOS, obs, w.los, nin, w.ins);
+// Places the observations of R on its grid and samples the outflow factors
+// at every point: DFAC always, VFAC for the velocity kind.
+void place(const Reconstruction& r, float rrs, Workspace& w) {
+    const auto& g = r.grid;
+    tomography::mkpostd_in(g, rrs, tomography::DR, DS, NLNG, NLAT, NRAD, r.nt, xcshift_view(w),
+                           r.NL, NLOS, r.obs, w.los, r.N_IN, w.ins);
     auto sample = [&](const std::vector<float>& model, int n, const double* t, const float* xc,
-                      const float* lat, const float* r, float* out) {
+                      const float* lat, const float* rad, float* out) {
         if (n > 0)
-            tomography::get4dval(1, grid.g.xcbe.data(), grid.g.xctbeg, grid.g.xctend, run.p.RRS,
-                                 tomography::DR, NLNG, NLAT, NRAD, grid.nt, model.data(), n, t, xc,
-                                 lat, r, out);
+            tomography::get4dval(1, g.xcbe.data(), g.xctbeg, g.xctend, rrs, tomography::DR, NLNG,
+                                 NLAT, NRAD, r.nt, model.data(), n, t, xc, lat, rad, out);
     };
     auto& l = w.los;
     auto& i = w.ins;
-    const int npts = nips * NLOS;
+    const int npts = r.NL * NLOS;
+    const bool velocity = r.velocity();
     sample(w.DDFACT, npts, l.xctim.data(), l.xlonp.data(), l.xlat.data(), l.rpx.data(),
            l.dfac.data());
     if (velocity)
         sample(w.DVFACT, npts, l.xctim.data(), l.xlonp.data(), l.xlat.data(), l.rpx.data(),
                l.vfac.data());
-    sample(w.DDFACT, nin, i.xctim.data(), i.xlonp.data(), i.xlat.data(), i.rpx.data(),
+    sample(w.DDFACT, r.N_IN, i.xctim.data(), i.xlonp.data(), i.xlat.data(), i.rpx.data(),
            i.dfac.data());
     if (velocity)
-        sample(w.DVFACT, nin, i.xctim.data(), i.xlonp.data(), i.xlat.data(), i.rpx.data(),
+        sample(w.DVFACT, r.N_IN, i.xctim.data(), i.xlonp.data(), i.xlat.data(), i.rpx.data(),
                i.vfac.data());
 }
 
@@ -81,14 +80,14 @@ void record_ratio(std::vector<float>& ratios, int nh, float ratio, const char* w
     if (not_converging(ratios, nh)) putline(warning);
 }
 
-// A ratio of the mean of VALUES over the in-situ densities that a
-// normalisation may use; false when there are none (0/0).
-template <class F> bool insitu_mean(const RunState& run, F value, float& mean) {
+// The mean of VALUE over the in-situ densities of D that a normalisation may
+// use; false when there are none (0/0).
+template <class F> bool insitu_mean(const Reconstruction& d, F value, float& mean) {
     float sum = 0;
     int count = 0;
-    for (int n = run.NLG + 1; n <= run.NLG + run.N_ING; ++n) {
-        const float g = run.gwork.gobs[at(n)];
-        if (g >= 0.01f && g <= 100.0f && run.NBSG[at(n)] != 0) {
+    for (int n = d.NL + 1; n <= d.NL + d.N_IN; ++n) {
+        const float g = d.obs.gobs[at(n)];
+        if (g >= 0.01f && g <= 100.0f && d.NBS[at(n)] != 0) {
             sum += value(n, g);
             ++count;
         }
@@ -96,6 +95,87 @@ template <class F> bool insitu_mean(const RunState& run, F value, float& mean) {
     if (count == 0) return false;
     mean = sum / static_cast<float>(count);
     return true;
+}
+
+// The other kind's maps on the grid of R derived from R's maps with n v^2
+// the same everywhere, then carried onto their own grid.
+void derive_other_kind(RunState& run, Reconstruction& r, bool last) {
+    const auto& p = run.p;
+    auto& o = run.other(r);
+    if (r.velocity()) {
+        float speedeq = 0;
+        tomography::veleq3(NLNG, NLAT, r.nt, r.MAP.data(), speedeq);
+        freeline("Solar equatorial mv^2 = constant value SPEEDEQ =", speedeq);
+        for (int t = 1; t <= r.nt; ++t)
+            tomography::mk_v2dn(CELLS, map_at(r.MAP, t), map_at(o.MAPO, t), speedeq,
+                                run.norm.DEN1AU, p.FALLOFF, run.d.RRV);
+    } else {
+        float deneq = 0;
+        tomography::deneq3(NLNG, NLAT, r.nt, r.MAP.data(), run.d.RRG, p.FALLOFF, deneq);
+        freeline("Solar equatorial mv^2 = constant value DENEQ =", deneq);
+        for (int t = 1; t <= r.nt; ++t)
+            tomography::mk_d2vn(CELLS, map_at(r.MAP, t), map_at(o.MAPO, t), deneq, p.SPEED,
+                                p.FALLOFF, run.d.RRG);
+    }
+    onto_grid(r, o, o.MAPO, o.MAP, run.w);
+    if (last) std::copy_n(o.MAP.data(), std::size_t(o.nt) * CELLS, o.MAPHOLE.data());
+}
+
+// The observed values and the model values that the comparison of R's half
+// sets side by side.
+struct Compared {
+    std::span<float> obs, model;
+    std::span<std::int32_t> nsr; // scratch flags of the model-source file
+};
+
+// The model values of R's observations. The velocity half compares the
+// velocities as observed and drops the observations its model gives no
+// weight; the density half compares the fit values.
+Compared model_values(RunState& run, Reconstruction& r) {
+    const auto& p = run.p;
+    auto& w = run.w;
+    auto& res = w.res;
+    if (r.velocity()) {
+        const auto vmod = all(res.vmod);
+        tomography::mkvmodeltd_in(r.grid, r.obs.xe, w.los, w.wv, w.ins, r.s.PW, r.NL, r.N_IN,
+                                  cseries(r.MAP, r.nt), cseries(run.D.MAPO, r.nt), p.RRS, vmod);
+        for (int n = 1; n <= r.NL + r.N_IN; ++n) {
+            const float weight = n <= r.NL ? w.wv.wts(1, n) : w.ins.wtsv(n - r.NL);
+            if (weight == 0.0f) {
+                r.NBS[at(n)] = 0;
+                vmod[at(n)] = p.SPEED;
+            }
+        }
+        return {r.obs.vobs, vmod, all(res.nsrv)};
+    }
+    tomography::mkgmodeltd_in(r.grid, w.los, w.wg, w.ins, r.s.PW, run.norm.DEN1AU, r.NL, r.N_IN,
+                              cseries(r.MAP, r.nt), p.RRS, all(res.gmod2), all(res.gmwti));
+    fit_values(r, insitu_fit(run), run.norm,
+               {w.wg.wts.data(), tomography::NLOSW, tomography::NSMAX}, w.ins, res);
+    return {all(res.gobss), all(res.gmod2), all(res.nsrg)};
+}
+
+// The map update of R: the correction factors FIX spread back over the cells.
+// Only the velocity update leaves speeds at or above VLIM uncorrected.
+void update_maps(RunState& run, Reconstruction& r, int iter) {
+    const auto& p = run.p;
+    auto& w = run.w;
+    const int nt = r.nt;
+    const int limit = iter == r.s.LIMITO ? 1 : 0;
+    if (r.velocity())
+        tomography::mkvmaptdn0n_in(
+            w.los, w.ins, w.wv, w.res.fix, r.NL, r.N_IN, NLOSW, NLNG, NLAT, nt, series(r.MAP, nt),
+            r.s.ANLIMIT, p.VLIM, r.SSIG, r.s.SIGB, limit, r.NBS, r.pass.MAPSIG, series(r.ANMAP, nt),
+            series(r.AWTMAP, nt), series(r.MA, nt), series(r.FIXM, nt), series(r.WTSM, nt),
+            series(r.MEANF, nt), series(r.FIXM2, nt), tomography::XSPAN, r.s.CONR, r.s.CONT,
+            r.s.ANDAY, series(r.ZTMP, nt));
+    else
+        tomography::mkdmaptdn0n_in(w.los, w.ins, w.wg, w.res.fix, r.NL, r.N_IN, NLOSW, NLNG, NLAT,
+                                   nt, series(r.MAP, nt), r.s.ANLIMIT, r.SSIG, r.s.SIGB, limit,
+                                   r.NBS, r.pass.MAPSIG, series(r.ANMAP, nt), series(r.AWTMAP, nt),
+                                   series(r.MA, nt), series(r.FIXM, nt), series(r.WTSM, nt),
+                                   series(r.MEANF, nt), series(r.FIXM2, nt), tomography::XSPAN,
+                                   r.s.CONR, r.s.CONT, r.s.ANDAY, series(r.ZTMP, nt));
 }
 
 } // namespace
@@ -107,250 +187,176 @@ bool not_converging(const std::vector<float>& ratios, int nh) {
            r > ratios[std::size_t(nh - 2)] + 0.1f * r;
 }
 
-void velocity_half(RunState& run, int iter, int nv) {
-    auto& p = run.p;
+void half(RunState& run, Reconstruction& r, int iter, int nh) {
+    const auto& p = run.p;
     auto& w = run.w;
-    const bool last = nv == p.NITERT;
-    const GridRef V = vgrid(run);
-    const int ntot = run.NLV + run.N_INV;
+    const bool last = nh == p.NITERT;
+    const int ntot = r.NL + r.N_IN;
+    const int id = r.velocity() ? 1 : 2;
 
-    if (p.BGMV2) {
-        // Density derived from speed: n v^2 the same everywhere.
-        float speedeq = 0;
-        tomography::veleq3(NLNG, NLAT, p.NTV, run.VMAP.data(), speedeq);
-        freeline("Solar equatorial mv^2 = constant value SPEEDEQ =", speedeq);
-        for (int t = 1; t <= p.NTV; ++t)
-            tomography::mk_v2dn(CELLS, map_at(run.VMAP, t), map_at(run.DMAPV, t), speedeq, p.DEN1AU,
-                                p.FALLOFF, run.d.RRV);
-        onto_dgrid(run, run.DMAPV, run.DMAP);
-        if (last) std::copy_n(run.DMAP.data(), std::size_t(p.NTG) * CELLS, run.DMAPHOLE.data());
-    }
+    if (r.s.MV2) derive_other_kind(run, r, last);
 
-    place(run, V, run.vset, run.NLV, run.N_INV, true);
+    place(r, p.RRS, w);
     if (last && p.BWRITELOS)
-        tomography::writelosmapvg_in(0, NLOS, run.NLV, run.N_INV, p.NTV, run.NBSV, run.ICAR, w.los,
+        tomography::writelosmapvg_in(id - 1, NLOS, r.NL, r.N_IN, r.nt, r.NBS, run.ICAR, w.los,
                                      w.ins);
 
-    auto vmod = all(w.res.vmod);
-    tomography::mkvmodeltd_in(V.g, run.vset.xe, w.los, w.wv, w.ins, p.PWV, run.NLV, run.N_INV,
-                              cseries(run.VMAP, p.NTV), cseries(run.DMAPV, p.NTV), p.RRS, vmod);
-
-    // Observations the model gives no weight take no part.
-    for (int n = 1; n <= ntot; ++n) {
-        const float weight = n <= run.NLV ? w.wv.wts(1, n) : w.ins.wtsv(n - run.NLV);
-        if (weight == 0.0f) {
-            run.NBSV[at(n)] = 0;
-            vmod[at(n)] = p.SPEED;
-        }
-    }
-
+    const Compared c = model_values(run, r);
     float ratio = 0;
-    tomography::fixmodeltdn(1, ntot, run.vset.vobs, vmod, p.PWV, run.NBSV, p.VSIG, all(w.res.fix),
-                            run.VSSIG, ratio);
+    tomography::fixmodeltdn(id, ntot, c.obs, c.model, r.s.PW, r.NBS, r.pass.SIG, all(w.res.fix),
+                            r.SSIG, ratio);
     if (last && p.BWRITEMS)
-        tomography::writem_scomp8(1, run.ICAR, V.g, iter, p.CSTRVNAME, ntot, p.PWV, ratio,
-                                  all(w.res.nsrv), run.vset.src, run.vset.doys8, run.vset.xce,
-                                  run.vset.vobs, vmod, w.los, w.ins, run.NLV, all(w.res.fix),
-                                  run.VSSIG, run.NBSV);
-    record_ratio(run.VRATION, nv, ratio, "THE SUMMED VELOCITY RATIO IS NO LONGER CONVERGING");
+        tomography::writem_scomp8(id, run.ICAR, r.grid, iter, r.pass.CSTRNAME, ntot, r.s.PW, ratio,
+                                  c.nsr, r.obs.src, r.obs.doys8, r.obs.xce, c.obs, c.model, w.los,
+                                  w.ins, r.NL, all(w.res.fix), r.SSIG, r.NBS);
+    record_ratio(r.pass.RATION, nh, ratio, r.names().ratio_warning);
 
-    const int limit = iter == p.LIMITOV ? 1 : 0;
-    tomography::mkvmaptdn0n_in(
-        w.los, w.ins, w.wv, w.res.fix, run.NLV, run.N_INV, NLOSW, NLNG, NLAT, p.NTV,
-        series(run.VMAP, p.NTV), p.ANLIMITV, p.VLIM, run.VSSIG, p.VSIGB, limit, run.NBSV, p.VMAPSIG,
-        series(w.ANMAPV, p.NTV), series(w.AWTMAPV, p.NTV), series(w.VMAV, p.NTV),
-        series(w.FIXMV, p.NTV), series(w.WTSMV, p.NTV), series(w.VMEANFV, p.NTV),
-        series(w.VFIXM2V, p.NTV), tomography::XSPAN, p.CONRV, p.CONVT, p.ANDAYV,
-        series(w.VZTMP, p.NTV));
-    for (int t = 1; t <= p.NTV; ++t) {
-        if (last) std::copy_n(map_at(run.VMAP, t), CELLS, map_at(run.VMAPHOLE, t));
-        util::arrr4setminmax(-CELLS, map_at(run.VMAP, t), p.VLL, p.VUL);
+    update_maps(run, r, iter);
+    for (int t = 1; t <= r.nt; ++t) {
+        if (last) std::copy_n(map_at(r.MAP, t), CELLS, map_at(r.MAPHOLE, t));
+        util::arrr4setminmax(-CELLS, map_at(r.MAP, t), r.s.MAPMIN, r.s.MAPMAX);
     }
 }
 
-void density_maps_between(RunState& run, int iter) {
-    const auto& p = run.p;
-    const float rrs2 = p.RRS * p.RRS;
-    const FillChain chain{0,
-                          run.TWIDG,
-                          true,
-                          p.CONSTG,
-                          true,
-                          p.AEMAXD / rrs2,
-                          p.AEMIND / rrs2,
-                          p.AEANGD,
-                          p.CONRD,
-                          p.CONDT / p.ANDAYG};
-    fill_series(run, run.DMAP, dgrid(run), chain, iter);
+InSituFit insitu_fit(const RunState& run) {
+    return {.BDINSITU = run.d.BDINSITU,
+            .BFITG = run.d.BFITG,
+            .PWG = run.D.s.PW,
+            .GLIMM = run.p.GLIMM,
+            .GLIMP = run.p.GLIMP};
 }
 
-void fit_values(RunState& run) {
-    const auto& p = run.p;
-    auto& w = run.w;
+void fit_values(Reconstruction& d, const InSituFit& f, const Normalisation& norm,
+                util::View<const float, 2> wts, const tomography::InSituPoints& ins,
+                tomography::ObsResults& res) {
     const float bad = util::badr4();
-    const float gm = run.GM;
-    for (int n = 1; n <= run.NLG + run.N_ING; ++n) {
-        const bool insitu = n > run.NLG;
-        const int m = n - run.NLG;
-        float x = run.gwork.gobs[at(n)];
+    const float gm = norm.GM;
+    for (int n = 1; n <= d.NL + d.N_IN; ++n) {
+        const bool insitu = n > d.NL;
+        const int m = n - d.NL;
+        float x = d.obs.gobs[at(n)];
         if (x == bad) {
-            w.res.gobss(n) = bad;
-            run.NBSG[at(n)] = 0;
+            res.gobss(n) = bad;
+            d.NBS[at(n)] = 0;
         } else {
             if (insitu) {
-                const float r = 1.0f / w.ins.rpx(m);
-                x = std::pow(run.gwork.gobs[at(n)] / (p.DEN1AU * (r * r)), 2.0f * p.PWG);
+                const float r = 1.0f / ins.rpx(m);
+                x = std::pow(d.obs.gobs[at(n)] / (norm.DEN1AU * (r * r)), 2.0f * f.PWG);
             }
-            if (run.d.BDINSITU && run.NBSG[at(n)] != 0) {
+            if (f.BDINSITU && d.NBS[at(n)] != 0) {
                 // The g-level 1.0 is moved to the mean GM: multiplicatively
                 // below 1.0, additively above.
-                const bool lower = x >= p.GLIMM && x <= 1.0f;
-                const bool upper = x > 1.0f && x <= p.GLIMP;
+                const bool lower = x >= f.GLIMM && x <= 1.0f;
+                const bool upper = x > 1.0f && x <= f.GLIMP;
                 if (lower)
                     x = x * gm;
                 else if (upper)
                     x = x - 1.0f + gm;
             }
-            w.res.gobss(n) = x;
+            res.gobss(n) = x;
         }
-        const float weight = insitu ? w.ins.wtsd(m) : w.wg.wts(1, n);
+        const float weight = insitu ? ins.wtsd(m) : wts(1, n);
         if (weight == 0.0f) {
-            run.NBSG[at(n)] = 0;
-            w.res.gmod2(n) = 1.0f;
+            d.NBS[at(n)] = 0;
+            res.gmod2(n) = 1.0f;
         }
     }
 }
 
-void density_half(RunState& run, int iter, int nd) {
-    auto& p = run.p;
-    auto& w = run.w;
-    const bool last = nd == p.NITERT;
-    const GridRef D = dgrid(run);
-    const int ntot = run.NLG + run.N_ING;
-
-    if (p.BVMV2) {
-        // Speed derived from density: n v^2 the same everywhere.
-        float deneq = 0;
-        tomography::deneq3(NLNG, NLAT, p.NTG, run.DMAP.data(), run.d.RRG, p.FALLOFF, deneq);
-        freeline("Solar equatorial mv^2 = constant value DENEQ =", deneq);
-        for (int t = 1; t <= p.NTG; ++t)
-            tomography::mk_d2vn(CELLS, map_at(run.DMAP, t), map_at(run.VMAPD, t), deneq, p.SPEED,
-                                p.FALLOFF, run.d.RRG);
-        onto_vgrid(run, run.VMAPD, run.VMAP);
-        if (last) std::copy_n(run.VMAP.data(), std::size_t(p.NTV) * CELLS, run.VMAPHOLE.data());
-    }
-
-    place(run, D, run.gwork, run.NLG, run.N_ING, false);
-    if (last && p.BWRITELOS)
-        tomography::writelosmapvg_in(1, NLOS, run.NLG, run.N_ING, p.NTG, run.NBSG, run.ICAR, w.los,
-                                     w.ins);
-    tomography::mkgmodeltd_in(D.g, w.los, w.wg, w.ins, p.PWG, p.DEN1AU, run.NLG, run.N_ING,
-                              cseries(run.DMAP, p.NTG), p.RRS, all(w.res.gmod2), all(w.res.gmwti));
-
-    fit_values(run);
-
-    float ratio = 0;
-    tomography::fixmodeltdn(2, ntot, all(w.res.gobss), all(w.res.gmod2), p.PWG, run.NBSG, p.GSIG,
-                            all(w.res.fix), run.GSSIG, ratio);
-    if (last && p.BWRITEMS)
-        tomography::writem_scomp8(2, run.ICAR, D.g, iter, p.CSTRGNAME, ntot, p.PWG, ratio,
-                                  all(w.res.nsrg), run.gwork.src, run.gwork.doys8, run.gwork.xce,
-                                  all(w.res.gobss), all(w.res.gmod2), w.los, w.ins, run.NLG,
-                                  all(w.res.fix), run.GSSIG, run.NBSG);
-    record_ratio(run.GRATION, nd, ratio, "THE SUMMED DENSITY RATIO IS NO LONGER CONVERGING");
-
-    const int limit = iter == p.LIMITOG ? 1 : 0;
-    tomography::mkdmaptdn0n_in(
-        w.los, w.ins, w.wg, w.res.fix, run.NLG, run.N_ING, NLOSW, NLNG, NLAT, p.NTG,
-        series(run.DMAP, p.NTG), p.ANLIMITG, run.GSSIG, p.GSIGB, limit, run.NBSG, p.DMAPSIG,
-        series(w.ANMAPD, p.NTG), series(w.AWTMAPD, p.NTG), series(w.DMAD, p.NTG),
-        series(w.FIXMD, p.NTG), series(w.WTSMD, p.NTG), series(w.DMEANFD, p.NTG),
-        series(w.DFIXM2D, p.NTG), tomography::XSPAN, p.CONRD, p.CONDT, p.ANDAYG,
-        series(w.DTMP, p.NTG));
-    const float dmax = 500.0f / (run.d.RRG * run.d.RRG);
-    for (int t = 1; t <= p.NTG; ++t) {
-        if (last) std::copy_n(map_at(run.DMAP, t), CELLS, map_at(run.DMAPHOLE, t));
-        util::arrr4setminmax(-CELLS, map_at(run.DMAP, t), 0.0f, dmax);
-    }
-}
-
-void normalise_density(RunState& run, int iter) {
-    auto& p = run.p;
-    const bool last = iter == p.NITERT;
-    if (run.d.BDINSITU) {
-        const float old = p.DEN1AU;
+void normalise_density(const Reconstruction& d, const InSituFit& f,
+                       const tomography::InSituPoints& ins, bool last, Normalisation& norm) {
+    if (f.BDINSITU) {
+        const float old = norm.DEN1AU;
         float mean = 0;
         if (insitu_mean(
-                run, [](int, float g) { return g; }, mean)) {
-            p.DEN1AU = mean;
-            if (std::abs(p.DEN1AU - old) > 1.0e-6f)
-                freeline("The old 1 AU density", old, " has been changed to", p.DEN1AU);
+                d, [](int, float g) { return g; }, mean)) {
+            norm.DEN1AU = mean;
+            if (std::abs(norm.DEN1AU - old) > 1.0e-6f)
+                freeline("The old 1 AU density", old, " has been changed to", norm.DEN1AU);
         } else {
             util::say("HLVX2020", "W", "NoInSitu",
                       "no usable in-situ density, 1 AU density kept at " + free_item(old));
         }
-        if (last) freeline("The final 1 AU density has been set to", p.DEN1AU);
+        if (last) freeline("The final 1 AU density has been set to", norm.DEN1AU);
     }
-    if (run.d.BFITG) {
-        const float old = run.GM;
+    if (f.BFITG) {
+        const float old = norm.GM;
         float mean = 0;
         const auto measure = [&](int n, float g) {
-            const float r = 1.0f / run.w.ins.rpx(n - run.NLG);
-            return std::pow(g / (p.DEN1AU * (r * r)), 2.0f * p.PWG);
+            const float r = 1.0f / ins.rpx(n - d.NL);
+            return std::pow(g / (norm.DEN1AU * (r * r)), 2.0f * f.PWG);
         };
-        if (insitu_mean(run, measure, mean)) {
-            run.GM = mean;
-            if (std::abs(run.GM - old) > 1.0e-6f)
-                freeline("The old G-level mean", old, " has been changed to", run.GM);
+        if (insitu_mean(d, measure, mean)) {
+            norm.GM = mean;
+            if (std::abs(norm.GM - old) > 1.0e-6f)
+                freeline("The old G-level mean", old, " has been changed to", norm.GM);
         } else {
             util::say("HLVX2020", "W", "NoInSitu",
                       "no usable in-situ density, G-level mean kept at " + free_item(old));
         }
-        if (last) freeline("The final G-level mean of 1.0 has been set to", run.GM);
+        if (last) freeline("The final G-level mean of 1.0 has been set to", norm.GM);
     }
 }
 
-void velocity_maps_after(RunState& run, int iter) {
+void fill_own_maps(RunState& run, Reconstruction& r, int iter) {
     const auto& p = run.p;
-    const FillChain chain{1,        run.TWIDV, true,     p.CONSTV, true,
-                          p.AEMAXV, p.AEMINV,  p.AEANGV, p.CONRV,  p.CONVT / p.ANDAYV};
-    fill_series(run, run.VMAP, vgrid(run), chain, iter);
+    fill_series(r.kind, r.MAP, r,
+                {.maptn = true,
+                 .cnst = r.s.CONST,
+                 .antiearth = true,
+                 .aemax = r.s.AEMAX,
+                 .aemin = r.s.AEMIN,
+                 .aeang = r.s.AEANG,
+                 .rrs = p.RRS,
+                 .speed = p.SPEED,
+                 .width = r.s.CONR,
+                 .tdays = r.s.CONT},
+                iter, p.NITERT, run.w);
 }
 
+namespace {
+
+// The maps of FROM carried onto the grid of TO (FROM.MAPO) and filled there.
+void carry_onto(RunState& run, Reconstruction& from, const Reconstruction& to,
+                const FillChain& chain, int iter) {
+    onto_grid(from, to, from.MAP, from.MAPO, run.w);
+    fill_series(from.kind, from.MAPO, to, chain, iter, run.p.NITERT, run.w);
+}
+
+} // namespace
+
 void iterate(RunState& run) {
-    auto& p = run.p;
+    const auto& p = run.p;
     const auto& d = run.d;
+    auto& V = run.V;
+    auto& D = run.D;
     const std::size_t halves = std::size_t(std::max(p.NITERT + 1, 1));
-    run.VRATION.assign(halves, 0.0f);
-    run.GRATION.assign(halves, 0.0f);
+    V.pass.RATION.assign(halves, 0.0f);
+    D.pass.RATION.assign(halves, 0.0f);
 
-    build_outflow(run, vgrid(run), run.VMAP, run.DMAPV, run.w.VTMPV);
-    for (int t = 1; t <= p.NTV; ++t) smooth_map(run.VMAP, t, p.CONRV);
+    build_outflow(run, V);
+    for (int t = 1; t <= V.nt; ++t) smooth_map(V.MAP, t, V.s.CONR);
 
+    // The speed on the density grid and the density on the velocity grid are
+    // both smoothed with the density filters.
+    const FillChain speed_on_dgrid{.cnst = V.s.CONST, .width = D.s.CONR, .tdays = D.s.CONT};
+    const FillChain density_on_vgrid{.cnst = D.s.CONST, .width = D.s.CONR, .tdays = D.s.CONT};
     int nv = -1, nd = -1;
     for (int iter = 0; iter <= p.NITERT; ++iter) {
         putline(" ");
         util::say("HLVX2020", "I", "Info", "Iteration " + std::to_string(iter));
-        if (d.BVCON) velocity_half(run, iter, ++nv);
-        if (!(p.BDPROXY && iter == 0) && (d.BGCON || p.BVMV2)) density_maps_between(run, iter);
-        if (d.BGCON) {
+        if (V.on) half(run, V, iter, ++nv);
+        if (!(D.s.PROXY && iter == 0) && (D.on || D.s.MV2)) fill_own_maps(run, D, iter);
+        if (D.on) {
             // The density half needs the speed on its own grid.
-            onto_dgrid(run, run.VMAP, run.VMAPD);
-            const FillChain chain{1, run.TWIDG, false, p.CONSTV, false,
-                                  0, 0,         0,     p.CONRD,  p.CONDT / p.ANDAYG};
-            fill_series(run, run.VMAPD, dgrid(run), chain, iter);
-            build_outflow(run, dgrid(run), run.VMAPD, run.DMAP, run.w.VTMP);
-            density_half(run, iter, ++nd);
-            normalise_density(run, iter);
+            carry_onto(run, V, D, speed_on_dgrid, iter);
+            build_outflow(run, D);
+            half(run, D, iter, ++nd);
+            normalise_density(D, insitu_fit(run), run.w.ins, iter == p.NITERT, run.norm);
         }
-        if (d.BVCON || p.BGMV2) velocity_maps_after(run, iter);
-        if (!d.BSHIFTITER && d.BVCON) {
-            onto_vgrid(run, run.DMAP, run.DMAPV);
-            const FillChain chain{0, run.TWIDV, false, p.CONSTG, false,
-                                  0, 0,         0,     p.CONRD,  p.CONDT / p.ANDAYV};
-            fill_series(run, run.DMAPV, vgrid(run), chain, iter);
-        }
-        build_outflow(run, vgrid(run), run.VMAP, run.DMAPV, run.w.VTMPV);
+        if (V.on || V.s.MV2) fill_own_maps(run, V, iter);
+        if (!d.BSHIFTITER && V.on) carry_onto(run, D, V, density_on_vgrid, iter);
+        build_outflow(run, V);
         stop_if_not_finite(run, "iteration " + std::to_string(iter));
         util::progress("helvox: iteration passes", iter + 1, p.NITERT + 1);
     }
@@ -376,9 +382,11 @@ bool same_list(const RunState& run) {
     const auto& d = run.d;
     const bool same_source = (d.IVSOURCE == vsource::NAGOYA && d.IGSOURCE == gsource::NAGOYA) ||
                              (d.IVSOURCE == vsource::OOTY && d.IGSOURCE == gsource::OOTY);
-    if (!same_source || run.NLV != run.NLG || run.N_INV != run.N_ING) return false;
-    for (int n = 1; n <= run.NLV; ++n)
-        if (run.vset.srcrec[at(n)] != run.gwork.srcrec[at(n)]) return false;
+    const auto& v = run.V;
+    const auto& g = run.D;
+    if (!same_source || v.NL != g.NL || v.N_IN != g.N_IN) return false;
+    for (int n = 1; n <= v.NL; ++n)
+        if (v.obs.srcrec[at(n)] != g.obs.srcrec[at(n)]) return false;
     return true;
 }
 
@@ -389,8 +397,11 @@ struct RemovalKind {
     const char* good;       // " good in-situ velocities. 1'st DOY ="
 };
 
-void removal_lines(const tomography::ObsSet& obs, std::vector<float>& values,
-                   const std::vector<std::int32_t>& nbs, int nl, int nin, const RemovalKind& k) {
+void removal_lines(Reconstruction& r, const RemovalKind& k) {
+    const auto& obs = r.obs;
+    auto& values = r.values();
+    const auto& nbs = r.NBS;
+    const int nl = r.NL, nin = r.N_IN;
     const util::RecordFormat line(std::string("(A,A,A,I5,A,") + k.elongation + ")");
     int removed = 0;
     for (int n = 1; n <= nl + nin; ++n) {
@@ -416,33 +427,29 @@ void removal_lines(const tomography::ObsSet& obs, std::vector<float>& values,
 
 } // namespace
 
-void write_good_sources(RunState& run) {
+void write_good_sources(const RunState& run) {
     const auto& d = run.d;
+    const auto& v = run.V;
+    const auto& g = run.D;
     if (!run.p.BSOURCE) return;
     const int idv = record_layout(d.IVSOURCE, true);
     const int idg = record_layout(d.IGSOURCE, false);
-    if (d.BVCON && d.BGCON && same_list(run)) {
-        tomography::writegoodsourcegv(idv, run.vset.cfiles, run.vset.srcrec, run.NBSV, run.NBSG,
-                                      run.NLV, run.N_INV);
+    if (v.on && g.on && same_list(run)) {
+        tomography::writegoodsourcegv(idv, v.obs.cfiles, v.obs.srcrec, v.NBS, g.NBS, v.NL, v.N_IN);
         return;
     }
-    if (d.BVCON)
-        tomography::writegoodsourcev(idv, run.vset.cfiles, run.vset.srcrec, run.NBSV, run.NLV,
-                                     run.N_INV);
-    if (d.BGCON) {
-        tomography::writegoodsourceg(idg, run.gwork.cfiles, run.gwork.srcrec, run.NBSG, run.NLG,
-                                     run.N_ING);
+    if (v.on) tomography::writegoodsourcev(idv, v.obs.cfiles, v.obs.srcrec, v.NBS, v.NL, v.N_IN);
+    if (g.on) {
+        tomography::writegoodsourceg(idg, g.obs.cfiles, g.obs.srcrec, g.NBS, g.NL, g.N_IN);
         freeline("Out of sourcewrite for g");
     }
 }
 
-void removal_report(RunState& run) {
+void removal_report(Reconstruction& v, Reconstruction& d) {
     removal_lines(
-        run.vset, run.vset.vobs, run.NBSV, run.NLV, run.N_INV,
-        {" Bad V ", "F7.1", " bad V sources removed.", " good in-situ velocities. 1'st DOY ="});
+        v, {" Bad V ", "F7.1", " bad V sources removed.", " good in-situ velocities. 1'st DOY ="});
     removal_lines(
-        run.gwork, run.gwork.gobs, run.NBSG, run.NLG, run.N_ING,
-        {" Bad G ", "F7.3", " bad G sources removed.", " good in-situ densities. 1'st DOY ="});
+        d, {" Bad G ", "F7.3", " bad G sources removed.", " good in-situ densities. 1'st DOY ="});
 }
 
 } // namespace hv::driver

@@ -18,13 +18,14 @@ int main(int argc, char** argv) try {
     auto run = std::make_unique<hv::driver::RunState>();
     hv::driver::startup(*run);
     hv::driver::dialogue(*run);
+    hv::driver::derive_settings(*run);
     hv::driver::assemble_observations(*run);
     hv::driver::build_time_grids(*run);
     hv::driver::initialise_maps(*run);
     hv::driver::stop_if_not_finite(*run, "map initialisation");
     hv::driver::iterate(*run);
     hv::driver::write_good_sources(*run);
-    hv::driver::removal_report(*run);
+    hv::driver::removal_report(run->V, run->D);
     // The products; the stage ends the run through say (exit status 1).
     hv::driver::output_stage(*run);
     return 1;

@@ -35,75 +35,57 @@ bool has_valid(const float* map, float& mn, float& mx) {
     return mx != util::badr4();
 }
 
-// What differs between the starting maps of the two kinds.
-struct StartKind {
-    const char* name;        // "VMAP" or "DMAP"
-    const char* nodata_code; // say code and text when the reconstruction has no remote data
-    const char* nodata_text;
-    bool proxy; // start from proxy maps
-    const tomography::TimeGrid& grid;
-    int nt;
-    const tomography::ObsSet& obs;
-    const std::vector<float>& values; // VOBS or GOBS
-    int nl;                           // IPS observations
-    const std::vector<int>& first;
-    const std::vector<int>& last;
-    RunState::Map& map;
-    RunState::Map& hole;
-    RunState::Map& dev;
-    RunState::Map& pnt;
-    tomography::LosWeights& weights;
-    int nlosw;
-    float pwr;
-    float width;
-};
-
-// Returns the number of maps started from observations.
-int start_maps(RunState& run, const StartKind& s, bool density) {
-    if (s.nl <= 0) util::say("HLVX2020", "E", s.nodata_code, s.nodata_text);
-    auto& p = run.p;
+// Starts the maps of R; returns the number of maps started from
+// observations.
+int start_maps(RunState& run, Reconstruction& r) {
+    if (r.NL <= 0) util::say("HLVX2020", "E", r.names().nodata_code, r.names().nodata_text);
+    const auto& p = run.p;
+    const bool density = !r.velocity();
+    const auto& g = r.grid;
+    const auto& values = r.values();
+    auto& window = run.window;
+    auto& weights = run.w.weights(r.kind);
     int from_obs = 0;
-    for (int k = 1; k <= s.nt; ++k) {
-        float* map = map_at(s.map, k);
+    for (int k = 1; k <= r.nt; ++k) {
+        float* map = map_at(r.MAP, k);
         float mn = 0, mx = 0;
-        if (s.proxy) {
+        if (r.s.PROXY) {
             // A map prepared outside the program for the Carrington time of
             // the step; a step without one is started from the observations.
-            output::ireadproxymapn(density ? 2 : 1, float(run.ICAR) + s.grid.xcint(k), NLNG, NLAT,
-                                   map);
+            output::ireadproxymapn(density ? 2 : 1, float(run.ICAR) + g.xcint(k), NLNG, NLAT, map);
             has_valid(map, mn, mx);
-            freeline(std::string("The ") + s.name, k, " min and max after read is", mn, mx);
+            freeline(std::string("The ") + r.names().map, k, " min and max after read is", mn, mx);
         }
-        const int n1 = s.first[std::size_t(k)];
-        const int count = s.last[std::size_t(k)] - n1 + 1;
+        const int n1 = r.STEPFIRST[std::size_t(k)];
+        const int count = r.STEPLAST[std::size_t(k)] - n1 + 1;
         if (!has_valid(map, mn, mx)) {
             float devmin = 0, devmax = 0;
             // Removed observations carry the bad value and are passed over.
             if (count > 0)
-                maps::mapgrid(s.grid.xcbe(1, k), s.grid.xcbe(2, k), p.YLBEG, p.YLEND, p.NC, -count,
-                              &s.obs.xc[at(n1)], &s.obs.yl[at(n1)], &s.values[at(n1)], 0, p.DAV,
-                              NLNG, NLAT, map, map_at(s.dev, k), map_at(s.pnt, k), mn, mx, devmin,
-                              devmax);
+                maps::mapgrid(g.xcbe(1, k), g.xcbe(2, k), window.YLBEG, window.YLEND, window.NC,
+                              -count, &r.obs.xc[at(n1)], &r.obs.yl[at(n1)], &values[at(n1)], 0,
+                              p.DAV, NLNG, NLAT, map, map_at(r.DEV, k), map_at(r.PNT, k), mn, mx,
+                              devmin, devmax);
             if (has_valid(map, mn, mx)) {
                 ++from_obs;
                 if (density) {
                     // The gridded g-levels are kept; the map itself becomes
                     // densities at the map's reference distance.
                     std::copy_n(map, CELLS, map_at(run.PPGMAP, k));
-                    util::arrr4timesconstant(-CELLS, map, run.GM, map);
-                    tomography::convertg2d(0, CELLS, map, map, run.d.RRG, p.DEN1AU, p.PWG);
+                    util::arrr4timesconstant(-CELLS, map, run.norm.GM, map);
+                    tomography::convertg2d(0, CELLS, map, map, run.d.RRG, run.norm.DEN1AU, r.s.PW);
                 }
             }
         }
         if (has_valid(map, mn, mx) && count > 0)
             tomography::mklosweightsm(
-                s.nlosw, DS, NLOSW, count, &s.obs.xe[at(n1)], &s.obs.dist[at(n1)],
-                util::View<float, 2>(&s.weights.wts(1, n1), NLOSW, count), s.pwr);
-        std::copy_n(map, CELLS, map_at(s.hole, k));
+                r.s.NLOSW, DS, NLOSW, count, &r.obs.xe[at(n1)], &r.obs.dist[at(n1)],
+                util::View<float, 2>(&weights.wts(1, n1), NLOSW, count), r.s.PWR);
+        std::copy_n(map, CELLS, map_at(r.MAPHOLE, k));
         if (has_valid(map, mn, mx)) {
-            smooth_map(s.map, k, s.width);
+            smooth_map(r.MAP, k, r.s.CONR);
             has_valid(map, mn, mx);
-            freeline(std::string("The ") + s.name, k, " min and max is", mn, mx);
+            freeline(std::string("The ") + r.names().map, k, " min and max is", mn, mx);
         }
     }
     return from_obs;
@@ -133,142 +115,109 @@ void report_last(const char* heading, const char* what, const tomography::ObsSet
                                static_cast<float>(obs.doys8[at(n)]), what, values[at(n)]));
 }
 
-void too_few(const char* kind, int count, std::vector<std::int32_t>& nbs,
-             std::vector<float>& values, int nl) {
-    putline(std::string("There are too few ") + kind + " (" + std::to_string(count) +
+void too_few(Reconstruction& r, int count) {
+    putline(std::string("There are too few ") + r.names().values + " (" + std::to_string(count) +
             ") remote sources for a good deconvolution.");
     putline("All remote sources set bad.");
-    for (int n = 1; n <= nl; ++n) {
-        nbs[at(n)] = 0;
-        values[at(n)] = util::badr4();
+    for (int n = 1; n <= r.NL; ++n) {
+        r.NBS[at(n)] = 0;
+        r.values()[at(n)] = util::badr4();
+    }
+}
+
+// The last good remote and in-situ values of R.
+void report_last_values(const Reconstruction& r, bool insitu) {
+    const bool v = r.velocity();
+    if (r.on) {
+        if (const int n = last_good(r.NBS, r.values(), 1, r.NL); n > 0)
+            report_last(v ? "The last good IPS velocity value was:" : "The last IPS g-value was:",
+                        v ? " IPS velocity =" : " IPS g-level =", r.obs, r.values(), n);
+    }
+    if (insitu) {
+        if (const int n = last_good(r.NBS, r.values(), r.NL + 1, r.NL + r.N_IN); n > 0)
+            report_last(v ? "The last good in-situ velocity value was:"
+                          : "The last good in-situ density value was:",
+                        v ? " In-situ velocity =" : " In-situ density =", r.obs, r.values(), n);
     }
 }
 
 } // namespace
 
-void start_velocity_maps(RunState& run) {
-    auto& p = run.p;
-    if (!run.d.BVCON) return;
-    const StartKind s{"VMAP",         "NoV",         "no velocity IPS data",
-                      p.BVPROXY,      run.vgrid,     p.NTV,
-                      run.vset,       run.vset.vobs, run.NLV,
-                      run.VSTEPFIRST, run.VSTEPLAST, run.VMAP,
-                      run.VMAPHOLE,   run.VDEV,      run.VPNT,
-                      run.w.wv,       p.NLOSWV,      p.PWRV,
-                      p.CONRV};
-    const int started = start_maps(run, s, false);
-    if (started == 0 && !p.BVPROXY)
-        putline("The velocity arrays all needed to be filled with valid values.");
+void start_maps_of(RunState& run, Reconstruction& r) {
+    if (!r.on) return;
+    const int started = start_maps(run, r);
+    if (started == 0 && !r.s.PROXY)
+        putline(std::string("The ") + r.names().arrays +
+                " arrays all needed to be filled with valid values.");
 }
 
-void start_density_maps(RunState& run) {
-    auto& p = run.p;
-    if (!run.d.BGCON) return;
-    const StartKind s{"DMAP",         "NoG",          "no G-level IPS data",
-                      p.BDPROXY,      run.dgrid,      p.NTG,
-                      run.gwork,      run.gwork.gobs, run.NLG,
-                      run.GSTEPFIRST, run.GSTEPLAST,  run.DMAP,
-                      run.DMAPHOLE,   run.GDEV,       run.GPNT,
-                      run.w.wg,       p.NLOSWG,       p.PWRG,
-                      p.CONRD};
-    const int started = start_maps(run, s, true);
-    if (started == 0 && !p.BDPROXY)
-        putline("The density arrays all needed to be filled with valid values.");
-}
-
-void constant_maps(RunState& run) {
-    auto& p = run.p;
-    if (!run.d.BVCON) {
-        float mn = 0, mx = 0;
-        for (int t = 1; t <= p.NTV; ++t) {
-            float* map = map_at(run.VMAP, t);
+void constant_maps(RunState& run, Reconstruction& r) {
+    if (r.on) return;
+    const auto& p = run.p;
+    auto& o = run.other(r);
+    // Without a reconstruction the speed is the traceback speed everywhere
+    // and the g-level 1.0.
+    for (int t = 1; t <= r.nt; ++t) {
+        float* map = map_at(r.MAP, t);
+        if (r.velocity()) {
             util::arrr4constant(CELLS, p.SPEED, map);
-            std::copy_n(map, CELLS, map_at(run.VMAPHOLE, t));
-            std::copy_n(map, CELLS, map_at(run.DMAPV, t));
-        }
-        util::arrr4getminmax(-CELLS * p.NTV, run.VMAP.data(), mn, mx);
-        freeline("All", p.NTV, " VMAPs beginning with .not. bVcon are", mn, mx);
-    }
-    if (!run.d.BGCON) {
-        float mn = 0, mx = 0;
-        for (int t = 1; t <= p.NTG; ++t) {
-            float* map = map_at(run.DMAP, t);
+        } else {
             util::arrr4constant(CELLS, 1.0f, map);
             std::copy_n(map, CELLS, map_at(run.PPGMAP, t));
-            tomography::convertg2d(0, CELLS, map, map, run.d.RRG, p.DEN1AU, p.PWG);
-            std::copy_n(map, CELLS, map_at(run.DMAPHOLE, t));
-            std::copy_n(map, CELLS, map_at(run.VMAPD, t));
+            tomography::convertg2d(0, CELLS, map, map, run.d.RRG, run.norm.DEN1AU, r.s.PW);
         }
-        util::arrr4getminmax(-CELLS * p.NTG, run.DMAP.data(), mn, mx);
-        freeline("All", p.NTG, " DMAPs beginning with .not. bGcon are", mn, mx);
+        std::copy_n(map, CELLS, map_at(r.MAPHOLE, t));
+        // The other kind's maps on this grid start as these (replaced when
+        // the first filling carries that kind onto this grid).
+        std::copy_n(map, CELLS, map_at(o.MAPO, t));
     }
+    float mn = 0, mx = 0;
+    util::arrr4getminmax(-CELLS * r.nt, r.MAP.data(), mn, mx);
+    freeline("All", r.nt,
+             r.velocity() ? " VMAPs beginning with .not. bVcon are"
+                          : " DMAPs beginning with .not. bGcon are",
+             mn, mx);
 }
 
 void remote_source_counts(RunState& run) {
-    const auto& p = run.p;
-    if (run.d.BGCON) {
-        const int kg = good_count(run.NBSG, 1, run.NLG);
-        if (kg < p.NLGMIN) too_few("g-level", kg, run.NBSG, run.gwork.gobs, run.NLG);
-    }
-    if (run.d.BVCON) {
-        const int kv = good_count(run.NBSV, 1, run.NLV);
-        if (kv < p.NLVMIN) too_few("velocity", kv, run.NBSV, run.vset.vobs, run.NLV);
+    for (Reconstruction* r : {&run.D, &run.V}) {
+        if (!r->on) continue;
+        const int k = good_count(r->NBS, 1, r->NL);
+        if (k < r->s.NLMIN) too_few(*r, k);
     }
 }
 
 void last_value_reports(RunState& run) {
-    const auto& d = run.d;
-    if (d.BGCON) {
-        if (const int n = last_good(run.NBSG, run.gwork.gobs, 1, run.NLG); n > 0)
-            report_last("The last IPS g-value was:", " IPS g-level =", run.gwork, run.gwork.gobs,
-                        n);
-    }
-    if (d.BDINSITU) {
-        if (const int n = last_good(run.NBSG, run.gwork.gobs, run.NLG + 1, run.NLG + run.N_ING);
-            n > 0)
-            report_last("The last good in-situ density value was:", " In-situ density =", run.gwork,
-                        run.gwork.gobs, n);
-    }
-    if (d.BVCON) {
-        if (const int n = last_good(run.NBSV, run.vset.vobs, 1, run.NLV); n > 0)
-            report_last("The last good IPS velocity value was:", " IPS velocity =", run.vset,
-                        run.vset.vobs, n);
-    }
-    if (d.BVINSITU) {
-        if (const int n = last_good(run.NBSV, run.vset.vobs, run.NLV + 1, run.NLV + run.N_INV);
-            n > 0)
-            report_last("The last good in-situ velocity value was:", " In-situ velocity =",
-                        run.vset, run.vset.vobs, n);
-    }
+    const auto& v = run.V;
+    const auto& g = run.D;
+    report_last_values(g, run.d.BDINSITU);
+    report_last_values(v, run.d.BVINSITU);
     auto count = [](std::string_view text, int k) {
         util::say("helvox_20n_inp", "I", "Info", std::string(text) + util::int2str(k));
     };
-    count(" # good g-level observations   ", good_count(run.NBSG, 1, run.NLG));
-    count(" # good V observations         ", good_count(run.NBSV, 1, run.NLV));
-    count(" # good in-situ D observations ",
-          good_count(run.NBSG, run.NLG + 1, run.NLG + run.N_ING));
-    count(" # good in-situ V observations ",
-          good_count(run.NBSV, run.NLV + 1, run.NLV + run.N_INV));
+    count(" # good g-level observations   ", good_count(g.NBS, 1, g.NL));
+    count(" # good V observations         ", good_count(v.NBS, 1, v.NL));
+    count(" # good in-situ D observations ", good_count(g.NBS, g.NL + 1, g.NL + g.N_IN));
+    count(" # good in-situ V observations ", good_count(v.NBS, v.NL + 1, v.NL + v.N_IN));
 }
 
 void first_filling(RunState& run) {
-    const auto& p = run.p;
-    maps::fillwholet(0, 0, p.NITERT, run.dgrid.xcbe.data(), NLNG, NLAT, p.NTG, run.TWIDG,
-                     run.DMAP.data(), run.w.ROW.data());
-    maps::fillwholet(1, 0, p.NITERT, run.vgrid.xcbe.data(), NLNG, NLAT, p.NTV, run.TWIDV,
-                     run.VMAP.data(), run.w.ROW.data());
-    onto_vgrid(run, run.DMAP, run.DMAPV);
-    onto_dgrid(run, run.VMAP, run.VMAPD);
-    FillChain density{0, run.TWIDG, true, p.CONSTG, false, 0, 0, 0, p.CONRD, p.CONDT / p.ANDAYG};
-    FillChain velocity{1, run.TWIDV, true, p.CONSTV, false, 0, 0, 0, p.CONRV, p.CONVT / p.ANDAYV};
-    fill_series(run, run.DMAP, dgrid(run), density, 0);
-    fill_series(run, run.VMAP, vgrid(run), velocity, 0);
-    density.twidth = p.CONDT / p.ANDAYV;
-    density.twid = run.TWIDV;
-    fill_series(run, run.DMAPV, vgrid(run), density, 0);
-    velocity.twidth = p.CONVT / p.ANDAYG;
-    velocity.twid = run.TWIDG;
-    fill_series(run, run.VMAPD, dgrid(run), velocity, 0);
+    const int niter = run.p.NITERT;
+    auto& w = run.w;
+    auto& V = run.V;
+    auto& D = run.D;
+    fill_whole(Kind::density, D.MAP, D, 0, niter, w);
+    fill_whole(Kind::velocity, V.MAP, V, 0, niter, w);
+    onto_grid(D, V, D.MAP, D.MAPO, w);
+    onto_grid(V, D, V.MAP, V.MAPO, w);
+    // Every series with its own kind's filters, on whichever grid it lies.
+    auto chain = [](const Reconstruction& r) {
+        return FillChain{.maptn = true, .cnst = r.s.CONST, .width = r.s.CONR, .tdays = r.s.CONT};
+    };
+    fill_series(Kind::density, D.MAP, D, chain(D), 0, niter, w);
+    fill_series(Kind::velocity, V.MAP, V, chain(V), 0, niter, w);
+    fill_series(Kind::density, D.MAPO, V, chain(D), 0, niter, w);
+    fill_series(Kind::velocity, V.MAPO, D, chain(V), 0, niter, w);
 }
 
 void initialise_maps(RunState& run) {
@@ -277,9 +226,10 @@ void initialise_maps(RunState& run) {
         run.w.ins.wtsv(m) = 1.0f;
         run.w.ins.wtsd(m) = 1.0f;
     }
-    start_velocity_maps(run);
-    start_density_maps(run);
-    constant_maps(run);
+    start_maps_of(run, run.V);
+    start_maps_of(run, run.D);
+    constant_maps(run, run.V);
+    constant_maps(run, run.D);
     remote_source_counts(run);
     last_value_reports(run);
     first_filling(run);

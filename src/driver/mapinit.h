@@ -15,9 +15,8 @@ namespace hv::driver {
 void initialise_maps(RunState& run);
 
 // The stages one by one, in the order initialise_maps calls them.
-void start_velocity_maps(RunState& run);
-void start_density_maps(RunState& run);
-void constant_maps(RunState& run);
+void start_maps_of(RunState& run, Reconstruction& r); // the maps of a reconstruction made
+void constant_maps(RunState& run, Reconstruction& r); // the maps of one that is not
 void remote_source_counts(RunState& run);
 void last_value_reports(RunState& run);
 void first_filling(RunState& run);

@@ -5,6 +5,7 @@
 #include "bfield/field3d.h"
 #include "driver/fills.h"
 #include "driver/finite.h"
+#include "driver/header_slots.h"
 #include "driver/report.h"
 #include "maps/antiearth.h"
 #include "maps/fillmap.h"
@@ -42,15 +43,16 @@ bool has_value(const float* map) {
     return amax != util::badr4();
 }
 
+// The hole fills of the series MAPS on the grid of GRID.
 struct MapFills {
     RunState& run;
-    GridRef grid;
-    RunState::Map& maps;
+    const Reconstruction& grid;
+    Map& maps;
 
     float* at(int k) { return map_at(maps, k); }
     void along(int mode, int k) {
-        maps::fillmapl(mode, grid.g.xcbe(1, k), grid.g.xcbe(2, k), NLNG, NLAT, COLUMNS_PER_ROTATION,
-                       at(k));
+        maps::fillmapl(mode, grid.grid.xcbe(1, k), grid.grid.xcbe(2, k), NLNG, NLAT,
+                       COLUMNS_PER_ROTATION, at(k));
     }
     void neighbours(int mode, int k) {
         float zmin = 0, zmax = 0;
@@ -58,8 +60,9 @@ struct MapFills {
     }
     // The anti-Earth holes (mode 1 reads no limits).
     void antiearth(int k, float speed) {
-        maps::fillmapols(1, grid.g.xcbe.data(), grid.g.xcint.data(), NLNG, NLAT, grid.nt, k, NLNG,
-                         run.p.RRS, speed, COLUMNS_PER_ROTATION, 0.0f, 0.0f, 0.0f, maps.data());
+        maps::fillmapols(1, grid.grid.xcbe.data(), grid.grid.xcint.data(), NLNG, NLAT, grid.nt, k,
+                         NLNG, run.p.RRS, speed, COLUMNS_PER_ROTATION, 0.0f, 0.0f, 0.0f,
+                         maps.data());
     }
 
     // Chain H: the small holes of the maps kept after the last update.
@@ -105,17 +108,17 @@ struct MapFills {
     }
 };
 
-// Within-grid copy of SRC into DST with each cell's missing times filled by
-// the Gaussian-in-time mean of the same cell.
-void fill_times(RunState& run, GridRef grid, float cnst, const RunState::Map& src,
-                RunState::Map& dst) {
-    tomography::copydtodvn(2, grid.g.xctbeg, grid.g.xctend, grid.g.xctbeg, grid.g.xctend, NLNG,
-                           NLAT, grid.nt, grid.nt, cnst, src.data(), dst.data(),
-                           run.w.SCRATCH2D.data(), run.w.SERIES.data());
+// Within-grid copy of SRC into DST on the grid of R with each cell's missing
+// times filled by the Gaussian-in-time mean of the same cell (holes left
+// filled with the time hole filter of R).
+void fill_times(Workspace& w, const Reconstruction& r, const Map& src, Map& dst) {
+    const auto& g = r.grid;
+    tomography::copydtodvn(2, g.xctbeg, g.xctend, g.xctbeg, g.xctend, NLNG, NLAT, r.nt, r.nt,
+                           r.s.CONST, src.data(), dst.data(), w.SCRATCH2D.data(), w.SERIES.data());
 }
 
 // The valid values of every map of the series multiplied by C.
-void scale_valid(RunState::Map& maps, int nt, float c) {
+void scale_valid(Map& maps, int nt, float c) {
     for (int k = 1; k <= nt; ++k) {
         float* m = map_at(maps, k);
         util::arrr4timesconstant(-CELLS, m, c, m);
@@ -127,35 +130,37 @@ void scale_valid(RunState::Map& maps, int nt, float c) {
 // of the values in their last bit for the products that follow.
 class ScaledDensity {
   public:
-    ScaledDensity(RunState& run, int nt, float c)
-        : maps_(run.DMAP), saved_(maps_.data(), maps_.data() + std::size_t(nt) * CELLS) {
-        scale_valid(maps_, nt, c);
+    ScaledDensity(Reconstruction& d, float c)
+        : maps_(d.MAP), saved_(maps_.data(), maps_.data() + std::size_t(d.nt) * CELLS) {
+        scale_valid(maps_, d.nt, c);
     }
     ~ScaledDensity() { std::copy(saved_.begin(), saved_.end(), maps_.data()); }
     ScaledDensity(const ScaledDensity&) = delete;
     ScaledDensity& operator=(const ScaledDensity&) = delete;
 
   private:
-    RunState::Map& maps_;
+    Map& maps_;
     std::vector<float> saved_;
 };
 
-// Error maps of one kind: crossings AN and weights AWT of the last pass.
-void error_maps_of(RunState& run, GridRef grid, float cnst, float factor, RunState::Map& an,
-                   RunState::Map& awt) {
-    const std::size_t n = std::size_t(grid.nt) * CELLS;
+// Error maps of R from the crossings ANMAP and weights AWTMAP of its last
+// update; the maps of the gridding deviations (VDEV, GDEV) are the scratch.
+void error_maps_of(RunState& run, Reconstruction& r, float factor) {
+    const std::size_t n = std::size_t(r.nt) * CELLS;
     const float bad = util::badr4();
+    float* an = r.ANMAP.data();
+    float* awt = r.AWTMAP.data();
     for (std::size_t i = 0; i < n; ++i) {
-        if (an.data()[i] == 0.0f) an.data()[i] = bad;
-        run.VDEV.data()[i] = an.data()[i];
-        if (awt.data()[i] == 0.0f) awt.data()[i] = bad;
-        run.GDEV.data()[i] = awt.data()[i];
+        if (an[i] == 0.0f) an[i] = bad;
+        run.V.DEV.data()[i] = an[i];
+        if (awt[i] == 0.0f) awt[i] = bad;
+        run.D.DEV.data()[i] = awt[i];
     }
-    fill_times(run, grid, cnst, run.VDEV, an);
-    fill_times(run, grid, cnst, run.GDEV, awt);
-    for (int k = 1; k <= grid.nt; ++k) {
-        for (RunState::Map* m : {&an, &awt}) {
-            MapFills f{run, grid, *m};
+    fill_times(run.w, r, run.V.DEV, r.ANMAP);
+    fill_times(run.w, r, run.D.DEV, r.AWTMAP);
+    for (int k = 1; k <= r.nt; ++k) {
+        for (Map* m : {&r.ANMAP, &r.AWTMAP}) {
+            MapFills f{run, r, *m};
             if (!has_value(f.at(k))) continue;
             f.neighbours(2, k);
             util::arrr4timesconstant(-CELLS, f.at(k), factor, f.at(k));
@@ -164,13 +169,13 @@ void error_maps_of(RunState& run, GridRef grid, float cnst, float factor, RunSta
 }
 
 // The velocity maps on the density grid.
-void velocity_onto_dgrid(RunState& run) { onto_dgrid(run, run.VMAP, run.VMAPD); }
+void velocity_onto_dgrid(RunState& run) { onto_grid(run.V, run.D, run.V.MAP, run.V.MAPO, run.w); }
 
 // Maps of the velocity grid as the density-grid writers index them: the maps
 // themselves when the grids coincide, else resampled into SCRATCH.
-const float* on_dgrid(RunState& run, const RunState::Map& vmaps, RunState::Map& scratch) {
-    if (grids_coincide(run)) return vmaps.data();
-    onto_dgrid(run, vmaps, scratch);
+const float* on_dgrid(RunState& run, const Map& vmaps, Map& scratch) {
+    if (grids_coincide(run.V, run.D)) return vmaps.data();
+    onto_grid(run.V, run.D, vmaps, scratch, run.w);
     return scratch.data();
 }
 
@@ -186,8 +191,8 @@ output::Write3dRun writer_run(const RunState& run, std::string_view prefix, int 
     w.dr = tomography::DR;
     w.ncar = tomography::NCAR;
     w.jdcar = run.JDCAR.data();
-    w.params = {p.PWV,    p.PWG,    p.PWRV,  p.PWRG,  p.DEN1AU, p.CONRV,     p.CONRD,
-                p.CONSTV, p.CONSTG, p.CONVT, p.CONDT, 90.0f,    {0.0f, 0.0f}};
+    w.params = {p.PWV,    p.PWG,    p.PWRV,  p.PWRG,  run.norm.DEN1AU, p.CONRV,     p.CONRD,
+                p.CONSTV, p.CONSTG, p.CONVT, p.CONDT, 90.0f,           {0.0f, 0.0f}};
     return w;
 }
 
@@ -203,12 +208,12 @@ output::Snapshot3d snapshot_hr(Workspace& w) { return {w.VMHR, w.DMHR, w.V3DHR, 
 void series_from_maps(RunState& run, const char* line, const std::array<bool, body::COUNT + 1>& on,
                       const std::string& codes) {
     const auto& p = run.p;
-    const auto& g = run.dgrid;
+    const auto& g = run.D.grid;
     freeline(line, g.xcbe(1, 1), g.xctbeg, run.period.XCROT);
     const auto& w = run.w;
     output::extractdn(run.d.BFORECAST, std::span<const bool>(on).subspan(1), codes, body::COUNT,
                       p.RRS, tomography::DR, g.xcbe.data(), g.xctbeg, g.xctend, g.iyrb, NLNG, NLAT,
-                      tomography::NRAD, p.NTG, 3, p.FALLOFF, run.VMAPD.data(), run.DMAP.data(),
+                      tomography::NRAD, run.D.nt, 3, p.FALLOFF, run.V.MAPO.data(), run.D.MAP.data(),
                       w.XCSHIFT.data(), w.DVFACT.data(), w.DDFACT.data(), run.ICAR,
                       run.period.XCROT, tomography::NCAR, run.JDCAR.data());
 }
@@ -230,17 +235,17 @@ void high_resolution(RunState& run, std::string_view prefix, int ir1, int nhrmax
     hr.stop = run.d.BFORECAST;
     hr.xwlo = run.period.XCWBEG;
     hr.xwoff = 0.5f;
-    hr.nwin = run.p.NC;
+    hr.nwin = run.window.NC;
     hr.bddener = e.ddener;
     hr.bvdener = e.vdener;
     hr.bvverer = e.vverer;
     hr.bdverer = e.dverer;
     hr.erdlos = e.erdlos;
     hr.ervlos = e.ervlos;
-    hr.anmapd = w.ANMAPD.data();
-    hr.anmapv = on_dgrid(run, w.ANMAPV, w.VZTMP);
-    output::write3d_infotd3dm_hr(0, writer_run(run, prefix, 3), run.dgrid,
-                                 writer_model(run, run.VMAPD.data(), run.DMAP.data()), hr,
+    hr.anmapd = run.D.ANMAP.data();
+    hr.anmapv = on_dgrid(run, run.V.ANMAP, run.V.ZTMP);
+    output::write3d_infotd3dm_hr(0, writer_run(run, prefix, 3), run.D.grid,
+                                 writer_model(run, run.V.MAPO.data(), run.D.MAP.data()), hr,
                                  snapshot_hr(w));
 }
 
@@ -251,9 +256,9 @@ int capped_levels(int nhrmax) { return 4 * nhrmax + 1 > 125 ? tomography::NRAD :
 // The run-wide slots of the 3D-file header that no writer sets: the counts and
 // the sampling of the lines of sight of the reconstruction.
 void set_los_slots(const RunState& run) {
-    const float los[] = {float(run.NLV), float(run.NLG), 0.05f,          0.05f,
-                         40.0f,          40.0f,          run.p.ANLIMITV, run.p.ANLIMITG};
-    output::t3d_set(40, 8, los);
+    const float los[] = {float(run.V.NL), float(run.D.NL), 0.05f,          0.05f,
+                         40.0f,           40.0f,           run.p.ANLIMITV, run.p.ANLIMITG};
+    output::t3d_set(slot::LINES_OF_SIGHT, slot::LINES_OF_SIGHT_COUNT, los);
 }
 
 // The 3D magnetic field carried along the last maps of the run: the run-wide
@@ -262,8 +267,9 @@ void set_los_slots(const RunState& run) {
 void magnetic_field(RunState& run, output::RunLong3d& longrun) {
     const auto& p = run.p;
     auto& w = run.w;
-    const auto& g = run.dgrid;
-    const float r = (g.xcint(p.NTG) - g.xcint(1)) / float(p.NTG - 1);
+    const auto& g = run.D.grid;
+    const int ntg = run.D.nt;
+    const float r = (g.xcint(ntg) - g.xcint(1)) / float(ntg - 1);
     std::string line;
     for (int k = 1; k <= tomography::NTMAX; ++k) {
         line += free_item(g.xcint(k));
@@ -274,97 +280,96 @@ void magnetic_field(RunState& run, output::RunLong3d& longrun) {
     freeline(g.xcint(1) + 0.5f * r);
 
     const std::int32_t grid[] = {NLNG, NLAT, tomography::NRAD};
-    output::t3d_iset(2, 3, grid);
-    output::t3d_iset(6, 1, &run.ICAR);
-    output::t3d_iset(8, 1, &p.NITERT);
+    output::t3d_iset(slot::DIMENSIONS, slot::DIMENSIONS_COUNT, grid);
+    output::t3d_iset(slot::CARRINGTON_OFFSET, 1, &run.ICAR);
+    output::t3d_iset(slot::ITERATIONS, 1, &p.NITERT);
     const float radial[] = {p.RRS, tomography::DR};
-    output::t3d_set(18, 2, radial);
-    const float params[] = {p.PWV,   p.PWG,    p.PWRV,   p.PWRG,  p.DEN1AU, p.CONRV,
-                            p.CONRD, p.CONSTV, p.CONSTG, p.CONVT, p.CONDT,  90.0f};
-    output::t3d_set(22, 12, params);
-    // Slots 40 to 47 were set at the start of the stage.
+    output::t3d_set(slot::RADIAL, slot::RADIAL_COUNT, radial);
+    const float params[] = {p.PWV,   p.PWG,    p.PWRV,   p.PWRG,  run.norm.DEN1AU, p.CONRV,
+                            p.CONRD, p.CONSTV, p.CONSTG, p.CONVT, p.CONDT,         90.0f};
+    output::t3d_set(slot::RUN_PARAMETERS, slot::RUN_PARAMETERS_COUNT, params);
+    // The line-of-sight slots were set at the start of the stage.
 
-    output::write3d_infotd3dmm(run.d.IR1FILLED, writer_run(run, "null", 3), run.dgrid,
-                               writer_model(run, run.VMAPD.data(), run.DMAP.data()), snapshot(w),
+    output::write3d_infotd3dmm(run.d.IR1FILLED, writer_run(run, "null", 3), run.D.grid,
+                               writer_model(run, run.V.MAPO.data(), run.D.MAP.data()), snapshot(w),
                                longrun);
-    bfield::write3d_bbt(std::span<const float>(g.xcbe.data(), 2 * std::size_t(p.NTG)),
-                        longrun.itfirst, 4 * p.NTG, longrun.tt3d, longrun.xc3dt, longrun.v3dt,
+    bfield::write3d_bbt(std::span<const float>(g.xcbe.data(), 2 * std::size_t(ntg)),
+                        longrun.itfirst, 4 * ntg, longrun.tt3d, longrun.xc3dt, longrun.v3dt,
                         w.BR2DT, w.BR3D, w.BT3D);
 }
 
 } // namespace
 
 void maps_with_holes(RunState& run) {
-    const auto& p = run.p;
-    std::copy_n(run.VMAPHOLE.data(), std::size_t(p.NTV) * CELLS, run.DMAPV.data());
-    fill_times(run, vgrid(run), p.CONSTV, run.DMAPV, run.VMAP);
-    MapFills{run, vgrid(run), run.VMAP}.chain_h();
-    std::copy_n(run.DMAPHOLE.data(), std::size_t(p.NTG) * CELLS, run.VMAPD.data());
-    fill_times(run, dgrid(run), p.CONSTG, run.VMAPD, run.DMAP);
-    MapFills{run, dgrid(run), run.DMAP}.chain_h();
+    // The maps kept after the last update are copied through the other
+    // kind's series on the same grid, then filled in time back into the maps.
+    for (Reconstruction* r : {&run.V, &run.D}) {
+        Map& scratch = run.other(*r).MAPO;
+        std::copy_n(r->MAPHOLE.data(), std::size_t(r->nt) * CELLS, scratch.data());
+        fill_times(run.w, *r, scratch, r->MAP);
+        MapFills{run, *r, r->MAP}.chain_h();
+    }
     velocity_onto_dgrid(run);
 }
 
 void error_maps(RunState& run) {
-    const auto& p = run.p;
+    // The errors are the crossing counts over the cells within the filters.
     const float pi = 3.14159f;
-    const float fderr = pi * (p.CONRD / 20.0f) * (p.CONRD / 20.0f) * p.CONDT / p.ANDAYG;
-    const float fverr = pi * (p.CONRV / 20.0f) * (p.CONRV / 20.0f) * p.CONVT / p.ANDAYV;
-    error_maps_of(run, dgrid(run), p.CONSTG, fderr, run.w.ANMAPD, run.w.AWTMAPD);
-    error_maps_of(run, vgrid(run), p.CONSTV, fverr, run.w.ANMAPV, run.w.AWTMAPV);
+    for (Reconstruction* r : {&run.D, &run.V}) {
+        const auto& s = r->s;
+        error_maps_of(run, *r, pi * (s.CONR / 20.0f) * (s.CONR / 20.0f) * s.CONT / s.ANDAY);
+    }
 }
 
 void mostly_filled_maps(RunState& run) {
-    const auto& p = run.p;
-    const float tv = p.CONVT / p.ANDAYV;
-    maps::timesmooth(NLNG, NLAT, p.NTV, run.VMAP.data(), 2, tv, 0.75f * tv, run.w.ZTMP.data());
-    MapFills{run, vgrid(run), run.VMAP}.chain_f(0.5f * p.CONRV);
-    const float tg = p.CONDT / p.ANDAYG;
-    maps::timesmooth(NLNG, NLAT, p.NTG, run.DMAP.data(), 2, tg, 0.75f * tg, run.w.ZTMP.data());
-    MapFills{run, dgrid(run), run.DMAP}.chain_f(0.5f * p.CONRD);
+    for (Reconstruction* r : {&run.V, &run.D}) {
+        const float t = r->s.CONT / r->s.ANDAY;
+        maps::timesmooth(NLNG, NLAT, r->nt, r->MAP.data(), 2, t, 0.75f * t, run.w.ZTMP.data());
+        MapFills{run, *r, r->MAP}.chain_f(0.5f * r->s.CONR);
+    }
     velocity_onto_dgrid(run);
 }
 
 void completely_filled_maps(RunState& run) {
     const auto& p = run.p;
+    auto& V = run.V;
+    auto& D = run.D;
     putline("Before third filling");
-    MapFills{run, vgrid(run), run.VMAP}.chain_c();
-    maps::fillwholet(1, 0, 0, run.vgrid.xcbe.data(), NLNG, NLAT, p.NTV, run.TWIDV, run.VMAP.data(),
-                     run.w.ROW.data());
-    for (int k = 1; k <= p.NTV; ++k) {
+    MapFills{run, V, V.MAP}.chain_c();
+    fill_whole(Kind::velocity, V.MAP, V, 0, 0, run.w);
+    for (int k = 1; k <= V.nt; ++k) {
         float amin = 0, amax = 0;
-        util::arrr4getminmax(CELLS, map_at(run.VMAP, k), amin, amax);
+        util::arrr4getminmax(CELLS, map_at(V.MAP, k), amin, amax);
         freeline("VMAP N, amin and amax = ", k, amin, amax);
     }
     putline("Before forth filling");
-    MapFills{run, dgrid(run), run.DMAP}.chain_c();
-    maps::fillwholet(0, 0, 0, run.dgrid.xcbe.data(), NLNG, NLAT, p.NTG, run.TWIDG, run.DMAP.data(),
-                     run.w.ROW.data());
+    MapFills{run, D, D.MAP}.chain_c();
+    fill_whole(Kind::density, D.MAP, D, 0, 0, run.w);
     putline("After forth filling");
-    if (grids_coincide(run) && run.dgrid.xctbeg == run.vgrid.xctbeg) {
+    if (grids_coincide(V, D) && D.grid.xctbeg == V.grid.xctbeg) {
         putline("Copy array from VMAP to VMAPD directly");
-        std::copy_n(run.VMAP.data(), std::size_t(p.NTV) * CELLS, run.VMAPD.data());
+        std::copy_n(V.MAP.data(), std::size_t(V.nt) * CELLS, V.MAPO.data());
     } else {
-        tomography::copyvtovdn(1, run.dgrid.xctbeg, run.dgrid.xctend, run.vgrid.xctbeg,
-                               run.vgrid.xctend, NLNG, NLAT, p.NTV, p.NTG, p.CONSTV,
-                               run.VMAP.data(), run.VMAPD.data(), run.w.SCRATCH2D.data(),
-                               run.w.SERIES.data());
+        tomography::copyvtovdn(1, D.grid.xctbeg, D.grid.xctend, V.grid.xctbeg, V.grid.xctend, NLNG,
+                               NLAT, V.nt, D.nt, p.CONSTV, V.MAP.data(), V.MAPO.data(),
+                               run.w.SCRATCH2D.data(), run.w.SERIES.data());
     }
 }
 
 void output_stage(RunState& run) {
-    auto& p = run.p;
-    auto& d = run.d;
+    const auto& p = run.p;
+    const auto& d = run.d;
     auto& w = run.w;
-    const auto& g = run.dgrid;
+    auto& D = run.D;
+    const auto& g = D.grid;
     const float frr = std::pow(p.RRS / R1AU, p.FALLOFF);
 
     // The products are evaluated on the density grid; a model of the last
     // pass built on a different velocity grid would be read with the wrong
     // time axis, so it is built again on the density grid.
-    if (!grids_coincide(run) && w.MODEL_GRID != &run.dgrid) {
+    if (!grids_coincide(run.V, D) && w.MODEL_GRID != &D.grid) {
         velocity_onto_dgrid(run);
-        build_outflow(run, dgrid(run), run.VMAPD, run.DMAP, w.VTMP);
+        build_outflow(run, D);
     }
 
     set_los_slots(run);
@@ -376,9 +381,9 @@ void output_stage(RunState& run) {
     // Every product carries the iteration NITERT + 1 of NITERT: the headers
     // show it and the file names carry no iteration number.
     output::RunLong3d longrun{w.TT3D, w.XC3DT, w.V3DT, w.D3DT, 0, 0};
-    output::write3d_infotd3d(d.IR1HOLES, writer_run(run, "nv3d", d.NINTHOLES), run.dgrid,
-                             writer_model(run, run.VMAPD.data(), run.DMAP.data()), snapshot(w),
-                             longrun);
+    const auto maps_model = [&] { return writer_model(run, run.V.MAPO.data(), D.MAP.data()); };
+    output::write3d_infotd3d(d.IR1HOLES, writer_run(run, "nv3d", d.NINTHOLES), g, maps_model(),
+                             snapshot(w), longrun);
     std::vector<float> xcbe(2 * std::size_t(Workspace::NOUT));
     for (int i = 0; i < Workspace::NOUT; ++i) {
         xcbe[2 * std::size_t(i)] = g.xcbe(1, 1);
@@ -390,33 +395,33 @@ void output_stage(RunState& run) {
     if (p.BWRERR) {
         putline("Before the error1 (L.O.S. crossings) write");
         output::write3d_infotd3dm(
-            2, writer_run(run, "er1_", 0), run.dgrid,
-            writer_model(run, on_dgrid(run, w.ANMAPV, w.VZTMP), w.ANMAPD.data()), snapshot(w));
+            2, writer_run(run, "er1_", 0), g,
+            writer_model(run, on_dgrid(run, run.V.ANMAP, run.V.ZTMP), D.ANMAP.data()), snapshot(w));
         putline("Before the error2 (projected weights) write");
         output::write3d_infotd3dm(
-            2, writer_run(run, "er2_", 0), run.dgrid,
-            writer_model(run, on_dgrid(run, w.AWTMAPV, w.VZTMP), w.AWTMAPD.data()), snapshot(w));
+            2, writer_run(run, "er2_", 0), g,
+            writer_model(run, on_dgrid(run, run.V.AWTMAP, run.V.ZTMP), D.AWTMAP.data()),
+            snapshot(w));
     }
 
     if (!d.BFORECAST) {
         freeline(" Before Extractd3D", g.xcbe(1, 1), g.xctbeg, run.period.XCROT);
         output::extractd3d(std::span<const bool>(p.BEXTRACT).subspan(1), p.RRS, tomography::DR,
                            xcbe.data(), g.xctbeg, g.xctend, g.iyrb, NLNG, NLAT, tomography::NRAD,
-                           p.NTG, d.NINTHOLES + 1, w.V3DT.data(), w.D3DT.data(), run.ICAR,
+                           D.nt, d.NINTHOLES + 1, w.V3DT.data(), w.D3DT.data(), run.ICAR,
                            run.period.XCROT, tomography::NCAR, run.JDCAR.data());
     }
 
     mostly_filled_maps(run);
-    output::write3d_infotd3d(d.IR1FILLED, writer_run(run, "nv3f", d.NINTFILLED), run.dgrid,
-                             writer_model(run, run.VMAPD.data(), run.DMAP.data()), snapshot(w),
-                             longrun);
+    output::write3d_infotd3d(d.IR1FILLED, writer_run(run, "nv3f", d.NINTFILLED), g, maps_model(),
+                             snapshot(w), longrun);
 
+    // The high-resolution levels stay within what their arrays hold.
+    const int nhrmax = capped_levels(d.NHRMAX);
     if (p.BWRITE3D_HR) {
-        const ScaledDensity scaled(run, p.NTG, frr);
+        const ScaledDensity scaled(D, frr);
         putline("Before second write3D_infotd at High Resolution");
-        d.NHRMAX = capped_levels(d.NHRMAX);
-        d.NHRMIN = std::min(d.NHRMIN, d.NHRMAX);
-        high_resolution(run, "nv3h", d.NHRMIN, d.NHRMAX,
+        high_resolution(run, "nv3h", std::min(d.NHRMIN, nhrmax), nhrmax,
                         {p.BDDENER, p.BVDENER, p.BVVERER, p.BDVERER, p.ERDLOS, p.ERVLOS});
     }
 
@@ -426,16 +431,13 @@ void output_stage(RunState& run) {
         completely_filled_maps(run);
         putline("Before third write3D_infotd");
         if (p.BWRITE3DO) {
-            const ScaledDensity scaled(run, p.NTG, frr);
-            output::write3d_infotd3dm(0, writer_run(run, "nv3o", 3), run.dgrid,
-                                      writer_model(run, run.VMAPD.data(), run.DMAP.data()),
-                                      snapshot(w));
+            const ScaledDensity scaled(D, frr);
+            output::write3d_infotd3dm(0, writer_run(run, "nv3o", 3), g, maps_model(), snapshot(w));
         }
         if (p.BWRITE3D_HRB) {
-            const ScaledDensity scaled(run, p.NTG, frr);
+            const ScaledDensity scaled(D, frr);
             putline("Before third write3D_infotd of High Resolution base");
-            d.NHRMAX = capped_levels(d.NHRMAX);
-            high_resolution(run, "nv3b", d.NHRBASE, d.NHRMAX,
+            high_resolution(run, "nv3b", d.NHRBASE, nhrmax,
                             {p.BDDENERB, p.BVDENERB, p.BVVERERB, p.BDVERERB, p.ERDLOSB, p.ERVLOSB});
         }
         if (!d.BFORECAST) series_from_maps(run, " Before 2nd Extractdn", p.BEXTRACTF, p.CPREFIXF);

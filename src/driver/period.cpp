@@ -3,6 +3,7 @@
 // the reading window and the centre MJD of the time grids.
 #include "console/prompts.h"
 #include "driver/dialogue.h"
+#include "driver/header_slots.h"
 #include "driver/report.h"
 #include "orbits/earth.h"
 #include "output/t3d.h"
@@ -142,9 +143,9 @@ void ask_forecast_mjd(RunState& run) {
     t.XCROT = time::xmap_sc_pos8(orbits::earth8, t.IYR, doy8, ncar, run.JDCAR.data()) - 0.5f;
     time::adjustjdcar(orbits::earth, t.XCROT, ncar, run.JDCAR.data(), run.ICAR);
     // Table-relative, as every Carrington slot of the 3D header: the header
-    // writes it in the Carrington form, beside the offset of slot 6.
+    // writes it in the Carrington form, beside the Carrington offset.
     const float rotation = t.XCROT + 0.5f;
-    output::t3d_set(11, 0, &rotation);
+    output::t3d_set(slot::FORECAST_TIME, 0, &rotation);
     t.MJDCNTR = t.XMJD;
     t.XCWBEG = t.XCROT - 0.5f;
     t.XCWEND = t.XCROT + static_cast<float>(p.NC) + 0.5f;

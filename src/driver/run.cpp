@@ -1,4 +1,5 @@
-// Start-up of the run before the first question of the dialogue.
+// Start-up of the run before the first question of the dialogue, and the
+// settings of the two reconstructions derived from the answers.
 #include "driver/run.h"
 
 #include "console/cmdline.h"
@@ -23,17 +24,73 @@ void startup(RunState& run) {
 
     // Far beyond any table-relative time: entries no reader fills never fall
     // into a time step.
-    std::fill(run.vset.xce.begin(), run.vset.xce.end(), 5000.0f);
-    std::fill(run.gwork.xce.begin(), run.gwork.xce.end(), 5000.0f);
-    for (int i = 1; i <= tomography::NTMAX; ++i) {
-        run.vgrid.xcint(i) = 5000.0f;
-        run.dgrid.xcint(i) = 5000.0f;
+    for (Reconstruction* r : {&run.V, &run.D}) {
+        std::fill(r->obs.xce.begin(), r->obs.xce.end(), 5000.0f);
+        for (int i = 1; i <= tomography::NTMAX; ++i) r->grid.xcint(i) = 5000.0f;
     }
 
     // Later answers to the time-value and hole-filter questions do not change
     // the widths used for entirely empty maps.
-    run.TWIDV = static_cast<float>(run.p.NTV) * run.p.CONSTV;
-    run.TWIDG = static_cast<float>(run.p.NTG) * run.p.CONSTG;
+    run.V.TWID = static_cast<float>(run.p.NTV) * run.p.CONSTV;
+    run.D.TWID = static_cast<float>(run.p.NTG) * run.p.CONSTG;
+}
+
+void derive_settings(RunState& run) {
+    const auto& p = run.p;
+    const auto& d = run.d;
+    auto& v = run.V;
+    v.on = d.BVCON;
+    v.nt = p.NTV;
+    v.s = {.CONST = p.CONSTV,
+           .CONR = p.CONRV,
+           .CONT = p.CONVT,
+           .ANDAY = p.ANDAYV,
+           .NMIDHR = p.NMIDHRV,
+           .ANLIMIT = p.ANLIMITV,
+           .LIMITO = p.LIMITOV,
+           .SIGB = p.VSIGB,
+           .PW = p.PWV,
+           .PWR = p.PWRV,
+           .NLOSW = p.NLOSWV,
+           .NLMIN = p.NLVMIN,
+           .PROXY = p.BVPROXY,
+           .MV2 = p.BGMV2,
+           .AEMAX = p.AEMAXV,
+           .AEMIN = p.AEMINV,
+           .AEANG = p.AEANGV,
+           .MAPMIN = p.VLL,
+           .MAPMAX = p.VUL};
+    v.pass = {.SIG = p.VSIG, .MAPSIG = p.VMAPSIG, .CSTRNAME = p.CSTRVNAME, .RATION = {}};
+
+    // Densities fall off as 1/r^2: the anti-Earth limits at 1 AU and the
+    // largest density are taken to the maps' distances.
+    const float rrs2 = p.RRS * p.RRS;
+    auto& g = run.D;
+    g.on = d.BGCON;
+    g.nt = p.NTG;
+    g.s = {.CONST = p.CONSTG,
+           .CONR = p.CONRD,
+           .CONT = p.CONDT,
+           .ANDAY = p.ANDAYG,
+           .NMIDHR = p.NMIDHRG,
+           .ANLIMIT = p.ANLIMITG,
+           .LIMITO = p.LIMITOG,
+           .SIGB = p.GSIGB,
+           .PW = p.PWG,
+           .PWR = p.PWRG,
+           .NLOSW = p.NLOSWG,
+           .NLMIN = p.NLGMIN,
+           .PROXY = p.BDPROXY,
+           .MV2 = p.BVMV2,
+           .AEMAX = p.AEMAXD / rrs2,
+           .AEMIN = p.AEMIND / rrs2,
+           .AEANG = p.AEANGD,
+           .MAPMIN = 0.0f,
+           .MAPMAX = 500.0f / (d.RRG * d.RRG)};
+    g.pass = {.SIG = p.GSIG, .MAPSIG = p.DMAPSIG, .CSTRNAME = p.CSTRGNAME, .RATION = {}};
+
+    run.norm = {.DEN1AU = p.DEN1AU, .GM = 1.0f};
+    run.window = {.YLBEG = p.YLBEG, .YLEND = p.YLEND, .NC = p.NC};
 }
 
 } // namespace hv::driver

@@ -9,6 +9,7 @@
 // name. Maps are indexed (longitude, latitude, time), 1-based.
 #pragma once
 
+#include "driver/reconstruction.h"
 #include "driver/workspace.h"
 #include "tomography/grid.h"
 #include "tomography/obsset.h"
@@ -169,7 +170,25 @@ struct CommandLine {
     int NARG = 0;
 };
 
-// Everything the main program owns for the run.
+// The 1 AU density and the g-level mean: the answer and 1.0 to start, moved
+// to the means of the in-situ densities after each density half.
+struct Normalisation {
+    float DEN1AU = 5.0f;
+    float GM = 1.0f; // g-level mean that the g-level 1.0 is moved to
+};
+
+// The latitude range and the rotations averaged of the gridding of the
+// starting maps: mapgrid clamps them (NC at least 1, so that a forecast's 0
+// becomes 1 once a map is gridded), and the high-resolution files count their
+// windows with the NC that results.
+struct GriddingWindow {
+    float YLBEG = -90, YLEND = 90;
+    int NC = 1;
+};
+
+// Everything the main program owns for the run. The parameters and the
+// dialogue's answers are not changed after the dialogue: what the run derives
+// from them lives in the two reconstructions and the normalisation.
 struct RunState {
     RunParameters p;
     DialogueVars d;
@@ -179,53 +198,31 @@ struct RunState {
     std::vector<double> JDCAR = std::vector<double>(tomography::NCAR);
     int ICAR = 0;
 
-    // Time widths for filling entirely empty maps: NTV*CONSTV and NTG*CONSTG
-    // of the initial values, fixed before the dialogue.
-    float TWIDV = 0, TWIDG = 0;
-
-    // Observation sets: velocity, g-level staging (as the readers deliver),
-    // and the g-level working set the reconstruction uses.
-    tomography::ObsSet vset, gstage, gwork;
-    int NLV = 0, NLG = 0, N_INV = 0, N_ING = 0;
-    std::vector<std::int32_t> NBSV = std::vector<std::int32_t>(tomography::NSMAX);
-    std::vector<std::int32_t> NBSG = std::vector<std::int32_t>(tomography::NSMAX);
-    std::vector<float> VSSIG = std::vector<float>(tomography::NSMAX);
-    std::vector<float> GSSIG = std::vector<float>(tomography::NSMAX);
-    // Usable values counted before the time grids (KV, KG).
-    int KV = 0, KG = 0;
-
-    // Time grids of the velocity and the density reconstruction.
-    tomography::TimeGrid vgrid, dgrid;
-    // Observations of each time step: entries first..last of the set
-    // (last < first for a step without observations), indexed by step 1..NTMAX.
-    std::vector<int> VSTEPFIRST = std::vector<int>(tomography::NTMAX + 1, 1);
-    std::vector<int> VSTEPLAST = std::vector<int>(tomography::NTMAX + 1, 0);
-    std::vector<int> GSTEPFIRST = std::vector<int>(tomography::NTMAX + 1, 1);
-    std::vector<int> GSTEPLAST = std::vector<int>(tomography::NTMAX + 1, 0);
-
-    // Source-surface maps on the two grids and the copies kept for later.
-    using Map = util::Array<float, 3>;
-    Map VMAP{tomography::NLNG, tomography::NLAT, tomography::NTMAX};
-    Map DMAP{tomography::NLNG, tomography::NLAT, tomography::NTMAX};
-    Map VMAPD{tomography::NLNG, tomography::NLAT, tomography::NTMAX};
-    Map DMAPV{tomography::NLNG, tomography::NLAT, tomography::NTMAX};
-    Map VMAPHOLE{tomography::NLNG, tomography::NLAT, tomography::NTMAX};
-    Map DMAPHOLE{tomography::NLNG, tomography::NLAT, tomography::NTMAX};
+    // The velocity and the density reconstruction.
+    Reconstruction V{Kind::velocity}, D{Kind::density};
+    // The g-level observations as the readers deliver them; D.obs is the
+    // working set made from them.
+    tomography::ObsSet gstage;
+    // The gridded g-levels of the density maps started from observations.
     Map PPGMAP{tomography::NLNG, tomography::NLAT, tomography::NTMAX};
-    Map VDEV{tomography::NLNG, tomography::NLAT, tomography::NTMAX};
-    Map GDEV{tomography::NLNG, tomography::NLAT, tomography::NTMAX};
-    Map VPNT{tomography::NLNG, tomography::NLAT, tomography::NTMAX};
-    Map GPNT{tomography::NLNG, tomography::NLAT, tomography::NTMAX};
 
+    Normalisation norm;
+    GriddingWindow window;
     // The reconstruction's arrays and the state that the passes carry on.
     Workspace w;
-    float GM = 1.0f;                     // g-level mean that the g-level 1.0 is moved to
-    std::vector<float> VRATION, GRATION; // summed ratios of the halves, by NV and ND
+
+    // The other kind's reconstruction.
+    Reconstruction& other(const Reconstruction& r) { return r.velocity() ? D : V; }
+    const Reconstruction& other(const Reconstruction& r) const { return r.velocity() ? D : V; }
 };
 
-// Start-up before the first question: the 3D-file header mode bit, the
-// command line, the JDCar table and ICAR, the observation times and interval
-// boundaries set to 5000, and the fill time widths.
+// Start-up before the first question of the dialogue: the 3D-file header mode
+// bit, the command line, the JDCar table and ICAR, the observation times and
+// interval boundaries set to 5000, and the fill time widths.
 void startup(RunState& run);
+
+// After the dialogue: the settings, switches and step counts of the two
+// reconstructions and the start of the normalisation, from the answers.
+void derive_settings(RunState& run);
 
 } // namespace hv::driver

@@ -56,11 +56,15 @@ std::vector<double> xcintd_values(const TimeGrid& g) {
 }
 
 // The walk of one kind: the observations 1..NL in their stored (time) order
-// and the intervals of GRID; interval k takes the observations whose
+// and the intervals of its grid; interval k takes the observations whose
 // Carrington variable XCE does not exceed the start of interval k + 1, the
 // last interval all that are left.
-void walk(const std::vector<float>& xce, int nl, const TimeGrid& grid, int icar, const char* kind,
-          const char* what, std::vector<int>& first, std::vector<int>& last) {
+void walk(Reconstruction& r, int icar, const char* kind, const char* what) {
+    const auto& xce = r.obs.xce;
+    const int nl = r.NL;
+    const TimeGrid& grid = r.grid;
+    auto& first = r.STEPFIRST;
+    auto& last = r.STEPLAST;
     static const util::RecordFormat fmt("(A,I4,A,2I6,2F10.3)");
     int n = 1;
     for (int k = 1; k <= grid.nt; ++k) {
@@ -80,43 +84,39 @@ void walk(const std::vector<float>& xce, int nl, const TimeGrid& grid, int icar,
 } // namespace
 
 void make_grids(RunState& run) {
-    auto& p = run.p;
     const auto& d = run.d;
-    const bool vbuilt = d.BVCON && run.NLV > 0;
-    const bool dbuilt = d.BGCON && run.NLG > 0;
-    if (vbuilt)
-        tomography::mktimes(d.BFORECAST, run.period.MJDCNTR, p.NMIDHRV, p.ANDAYV, tomography::NTMAX,
-                            tomography::XSPAN, NLNG, tomography::NCAR, run.JDCAR.data(), 0, p.NTV,
-                            run.vgrid);
-    if (dbuilt)
-        tomography::mktimes(d.BFORECAST, run.period.MJDCNTR, p.NMIDHRG, p.ANDAYG, tomography::NTMAX,
-                            tomography::XSPAN, NLNG, tomography::NCAR, run.JDCAR.data(), 0, p.NTG,
-                            run.dgrid);
+    auto& V = run.V;
+    auto& D = run.D;
+    const auto make = [&](Reconstruction& r) {
+        const bool built = r.on && r.NL > 0;
+        if (built)
+            tomography::mktimes(d.BFORECAST, run.period.MJDCNTR, r.s.NMIDHR, r.s.ANDAY,
+                                tomography::NTMAX, tomography::XSPAN, NLNG, tomography::NCAR,
+                                run.JDCAR.data(), 0, r.nt, r.grid);
+        return built;
+    };
+    const bool vbuilt = make(V);
+    const bool dbuilt = make(D);
     // Without any grid there is nothing to reconstruct on.
     if (!vbuilt && !dbuilt) no_sources_stop();
     // A reconstruction that is off still runs its constant maps on a grid:
     // it shares the other one, all of it.
-    if (!dbuilt) {
-        run.dgrid = run.vgrid;
-        p.NTG = p.NTV;
-    }
-    if (!vbuilt) {
-        run.vgrid = run.dgrid;
-        p.NTV = p.NTG;
-    }
-    if (d.BSHIFTITER) {
-        run.vgrid = run.dgrid;
-        p.NTV = p.NTG;
-    }
+    const auto share = [](Reconstruction& to, const Reconstruction& from) {
+        to.grid = from.grid;
+        to.nt = from.nt;
+    };
+    if (!dbuilt) share(D, V);
+    if (!vbuilt) share(V, D);
+    if (d.BSHIFTITER) share(V, D);
 }
 
 void report_grids(const RunState& run) {
-    const auto& v = run.vgrid;
-    const auto& g = run.dgrid;
+    const auto& v = run.V.grid;
+    const auto& g = run.D.grid;
     freeline(" After MkTimes IYRBV, IYRBG, IdaybegV, IdaybegG", v.iyrb, g.iyrb, v.idaybeg,
              g.idaybeg);
-    freeline(" XCtbegV, XCtendV, NTV", v.xctbeg, v.xctend, run.p.NTV);
-    freeline(" XCtbegG, XCtendG, NTG", g.xctbeg, g.xctend, run.p.NTG);
+    freeline(" XCtbegV, XCtendV, NTV", v.xctbeg, v.xctend, run.V.nt);
+    freeline(" XCtbegG, XCtendG, NTG", g.xctbeg, g.xctend, run.D.nt);
     write_values(" XCbeV =", xcbe_values(v), "(8F9.6)");
     write_values(" XCbeGG =", xcbe_values(g), "(8F9.6)");
     write_values(" XCintV =", xcint_values(v), "(8F9.6)");
@@ -126,26 +126,22 @@ void report_grids(const RunState& run) {
 }
 
 void minimum_sources(RunState& run) {
-    auto& p = run.p;
-    auto& d = run.d;
     static const util::RecordFormat fmt("(A,I3,A)");
-    if (run.KV < p.NLVMIN && run.N_INV < p.NLVMIN) {
-        putline(util::write_record(fmt, "There are too few (", run.KV + run.N_INV,
-                                   ") sources for a velocity deconvolution. NLV set to zero."));
+    auto& V = run.V;
+    auto& D = run.D;
+    for (Reconstruction* r : {&V, &D}) {
+        if (r->K >= r->s.NLMIN || r->N_IN >= r->s.NLMIN) continue;
+        putline(util::write_record(
+            fmt, "There are too few (", r->K + r->N_IN,
+            r->velocity() ? ") sources for a velocity deconvolution. NLV set to zero."
+                          : ") sources for a g-level deconvolution. NLG set to zero."));
         putline(" ");
-        run.NLV = 0;
-        d.BVCON = false;
+        r->NL = 0;
+        r->on = false;
     }
-    if (run.KG < p.NLGMIN && run.N_ING < p.NLGMIN) {
-        putline(util::write_record(fmt, "There are too few (", run.KG + run.N_ING,
-                                   ") sources for a g-level deconvolution. NLG set to zero."));
-        putline(" ");
-        run.NLG = 0;
-        d.BGCON = false;
-    }
-    if (!d.BVCON && !d.BGCON) {
+    if (!V.on && !D.on) {
         putline(" STOP!!!!!!!");
-        freeline("NLV =", run.NLV, " NLG =", run.NLG);
+        freeline("NLV =", V.NL, " NLG =", D.NL);
         putline(" There are too few sources for either a velocity");
         putline(" or a g-level deconvolution");
         putline(" You will need to set the lower limit of either the velocity");
@@ -155,28 +151,23 @@ void minimum_sources(RunState& run) {
     // The maps of a reconstruction that goes on start empty, each over the
     // steps of its own grid.
     const float bad = util::badr4();
-    if (d.BGCON)
-        for (int t = 1; t <= p.NTG; ++t)
-            for (int j = 1; j <= NLAT; ++j)
-                for (int i = 1; i <= NLNG; ++i) run.DMAP(i, j, t) = bad;
-    if (d.BVCON)
-        for (int t = 1; t <= p.NTV; ++t)
-            for (int j = 1; j <= NLAT; ++j)
-                for (int i = 1; i <= NLNG; ++i) run.VMAP(i, j, t) = bad;
+    for (Reconstruction* r : {&D, &V})
+        if (r->on)
+            for (int t = 1; t <= r->nt; ++t)
+                for (int j = 1; j <= NLAT; ++j)
+                    for (int i = 1; i <= NLNG; ++i) r->MAP(i, j, t) = bad;
 }
 
 void assign_steps(RunState& run) {
-    walk(run.vset.xce, run.NLV, run.vgrid, run.ICAR, "V loop ", " - S#, K, XCEV, XCintV",
-         run.VSTEPFIRST, run.VSTEPLAST);
-    walk(run.gwork.xce, run.NLG, run.dgrid, run.ICAR, "G loop ", " - S#, K, XCEG, XCintG",
-         run.GSTEPFIRST, run.GSTEPLAST);
+    walk(run.V, run.ICAR, "V loop ", " - S#, K, XCEV, XCintV");
+    walk(run.D, run.ICAR, "G loop ", " - S#, K, XCEG, XCintG");
 }
 
 void build_time_grids(RunState& run) {
     make_grids(run);
     report_grids(run);
     minimum_sources(run);
-    freeline("NLVEND =", run.NLV, "NLGEND =", run.NLG);
+    freeline("NLVEND =", run.V.NL, "NLGEND =", run.D.NL);
     assign_steps(run);
 }
 

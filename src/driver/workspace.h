@@ -1,11 +1,11 @@
 // The arrays of the reconstruction that live from the map initialisation to
 // the output stage: the sample points and weights of the observations, the
 // per-observation results, the outflow model of the grid it was last built
-// for, the bookkeeping maps of the two map updates, and the scratch of the
-// fills, resamplings and smoothings. Allocated once with the capacities of the
-// grid; every routine is handed the run's nT so that the time axis is packed.
+// for, and the scratch of the fills, resamplings and smoothings. Allocated once with the capacities
+// of the grid; every routine is handed the run's nT so that the time axis is packed.
 #pragma once
 
+#include "driver/reconstruction.h"
 #include "maps/gridfill.h"
 #include "tomography/grid.h"
 #include "tomography/losarrays.h"
@@ -17,7 +17,6 @@
 namespace hv::driver {
 
 struct Workspace {
-    using Map = util::Array<float, 3>;
     static constexpr int NLNG = tomography::NLNG, NLAT = tomography::NLAT, NRAD = tomography::NRAD,
                          NTMAX = tomography::NTMAX;
 
@@ -27,6 +26,7 @@ struct Workspace {
     tomography::InSituPoints ins;
     // Line-of-sight weights: WTSV/VWTIJ/WTPV and WTSG/GWTIJ/WTPD.
     tomography::LosWeights wv, wg;
+    tomography::LosWeights& weights(Kind k) { return k == Kind::velocity ? wv : wg; }
     // VMOD, GMOD2, GMWTI, GOBSS, FIX and the time-series scratch flags.
     tomography::ObsResults res;
 
@@ -38,23 +38,12 @@ struct Workspace {
     int MODEL_NT = 0;
     const tomography::TimeGrid* MODEL_GRID = nullptr; // the grid of the last build
 
-    // Scratch of the outflow model; VTMPV for the velocity grid, VTMP for the
-    // density grid.
-    std::vector<float> VTMPV = std::vector<float>(std::size_t(NLNG) * NLAT * NTMAX * 3);
-    std::vector<float> VTMP = std::vector<float>(std::size_t(NLNG) * NLAT * NTMAX * 3);
+    // Scratch of the outflow model (the speed scratch is the grid's own).
     std::vector<float> DTMPS = std::vector<float>(std::size_t(NLNG) * NLAT * NTMAX);
     std::vector<float> XLTTMP = std::vector<float>(std::size_t(NLNG) * NTMAX * 5);
     std::vector<float> XLTMP = std::vector<float>(std::size_t(NLNG) * NTMAX);
     std::vector<float> XLTMPT = std::vector<float>(std::size_t(NLNG) * NTMAX);
     std::vector<float> DTMPT = std::vector<float>(std::size_t(NLNG) * NTMAX);
-
-    // Bookkeeping of the velocity and the density map update.
-    Map ANMAPV{NLNG, NLAT, NTMAX}, AWTMAPV{NLNG, NLAT, NTMAX}, VMAV{NLNG, NLAT, NTMAX},
-        FIXMV{NLNG, NLAT, NTMAX}, WTSMV{NLNG, NLAT, NTMAX}, VMEANFV{NLNG, NLAT, NTMAX},
-        VFIXM2V{NLNG, NLAT, NTMAX}, VZTMP{NLNG, NLAT, NTMAX};
-    Map ANMAPD{NLNG, NLAT, NTMAX}, AWTMAPD{NLNG, NLAT, NTMAX}, DMAD{NLNG, NLAT, NTMAX},
-        FIXMD{NLNG, NLAT, NTMAX}, WTSMD{NLNG, NLAT, NTMAX}, DMEANFD{NLNG, NLAT, NTMAX},
-        DFIXM2D{NLNG, NLAT, NTMAX}, DTMP{NLNG, NLAT, NTMAX};
 
     // Scratch of the fills, resamplings and the temporal smoothing.
     std::vector<float> ROW = std::vector<float>(NLNG);

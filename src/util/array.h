@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace hv::util {
@@ -23,6 +24,17 @@ template <class T, int Rank> class View {
         : p_(data), n_{static_cast<std::ptrdiff_t>(extents)...} {
         std::ptrdiff_t s = 1;
         for (int d = 0; d < Rank; ++d) {
+            stride_[d] = s;
+            s *= n_[d];
+        }
+    }
+
+    // A view of const elements of the same array.
+    template <class U>
+    requires(std::is_same_v<T, const U>) View(const View<U, Rank>& v) : p_(v.data()) {
+        std::ptrdiff_t s = 1;
+        for (int d = 0; d < Rank; ++d) {
+            n_[d] = v.extent(d + 1);
             stride_[d] = s;
             s *= n_[d];
         }
@@ -82,7 +94,9 @@ template <class T, int Rank> class Array {
 
     template <class... I> T& operator()(I... idx) { return view_(idx...); }
     template <class... I> const T& operator()(I... idx) const { return view_(idx...); }
-    const View<T, Rank>& view() const { return view_; }
+    // A const array hands out views of const elements only.
+    View<T, Rank> view() { return view_; }
+    View<const T, Rank> view() const { return view_; }
     std::ptrdiff_t extent(int dim) const { return view_.extent(dim); }
     std::ptrdiff_t size() const { return view_.size(); }
     T* data() { return store_.data(); }

@@ -43,7 +43,7 @@ class Screening : public ::testing::Test {
     void TearDown() override { util::set_console_out(nullptr); }
 
     void velocity(int n, const char* name, int iyr, double doy, float v) {
-        auto& s = run->vset;
+        auto& s = run->V.obs;
         s.src[n - 1] = name;
         s.iyrs[n - 1] = iyr;
         s.doys8[n - 1] = doy;
@@ -63,13 +63,13 @@ TEST_F(Screening, ForecastCutOffRemovesLaterYearsAndYearZero) {
     velocity(4, "SRC4     ", 2001, 10.0, 450.0f); // next year, smaller day
     velocity(5, "SRC5     ", 0, 50.0, 450.0f);    // no year
     velocity(6, "SRC6     ", 2000, 182.75, 450.0f);
-    run->NLV = 6;
+    run->V.NL = 6;
     screen_observations(*run);
     const int expected[] = {1, 0, 1, 0, 0, 0};
     for (int n = 1; n <= 6; ++n) {
-        EXPECT_EQ(run->NBSV[n - 1], expected[n - 1]) << n;
+        EXPECT_EQ(run->V.NBS[n - 1], expected[n - 1]) << n;
         if (expected[n - 1] == 0) {
-            EXPECT_EQ(run->vset.vobs[n - 1], util::badr4()) << n;
+            EXPECT_EQ(run->V.obs.vobs[n - 1], util::badr4()) << n;
         }
     }
     EXPECT_EQ(out.str(), "The Forecast cut-off time is DOY  182.5000 of 2000\n"
@@ -82,16 +82,16 @@ TEST_F(Screening, GLevelsScaledBeforeTheLimits) {
     auto& g = run->gstage;
     const float values[] = {0.05f, 0.15f, 1.9f, 2.1f};
     for (int n = 1; n <= 4; ++n) g.gobs[n - 1] = values[n - 1];
-    run->NLG = 4;
+    run->D.NL = 4;
     // In-situ densities behind them: the 1 AU limits 0.01..100.
     g.gobs[4] = 0.005f;
     g.gobs[5] = 150.0f;
     g.gobs[6] = 7.0f;
-    run->N_ING = 3;
+    run->D.N_IN = 3;
     run->d.BDINSITU = true;
     screen_observations(*run);
     const int expected[] = {0, 1, 1, 0, 0, 0, 1};
-    for (int n = 1; n <= 7; ++n) EXPECT_EQ(run->NBSG[n - 1], expected[n - 1]) << n;
+    for (int n = 1; n <= 7; ++n) EXPECT_EQ(run->D.NBS[n - 1], expected[n - 1]) << n;
     EXPECT_FLOAT_EQ(g.gobs[1], 0.3f);
     EXPECT_FLOAT_EQ(g.gobs[6], 7.0f);
     EXPECT_EQ(out.str(), "NLG, NLV, N_ING, N_INV         4         0         3         0\n"
@@ -106,22 +106,22 @@ TEST_F(Screening, CambridgeCellsReversedInSituKeptBehind) {
         s.xc[n - 1] = static_cast<float>(n);
         s.gobs[n - 1] = 10.0f * static_cast<float>(n);
         s.src[n - 1] = "insitu";
-        run->NBSG[n - 1] = n == 1 ? 0 : 1;
+        run->D.NBS[n - 1] = n == 1 ? 0 : 1;
     }
     s.xll[0] = 12.4f;
     s.xdl[0] = -7.6f;
-    run->NLG = 3;
-    run->N_ING = 2;
+    run->D.NL = 3;
+    run->D.N_IN = 2;
     fill_glevel_working_set(*run);
-    const auto& w = run->gwork;
+    const auto& w = run->D.obs;
     const float xc[] = {3, 2, 1, 4, 5};
     for (int n = 1; n <= 5; ++n) EXPECT_EQ(w.xc[n - 1], xc[n - 1]) << n;
     EXPECT_EQ(w.gobs[2], 10.0f);
     EXPECT_EQ(w.src[2], "   10 -10");
     EXPECT_EQ(w.src[3], "insitu");
     // The flag of the first cell moves with it.
-    EXPECT_EQ(run->NBSG[2], 0);
-    EXPECT_EQ(run->NBSG[0], 1);
+    EXPECT_EQ(run->D.NBS[2], 0);
+    EXPECT_EQ(run->D.NBS[0], 1);
 }
 
 } // namespace

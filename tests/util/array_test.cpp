@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <type_traits>
 
 using namespace hv::util;
 
@@ -31,6 +32,23 @@ TEST(ArrayView, FirstIndexFastestOneBased) {
     copy(1, 1, 1) = -1.0f;
     EXPECT_EQ(a(1, 1, 1), 111.0f);
     EXPECT_EQ(copy(4, 3, 2), 234.0f);
+}
+
+TEST(ArrayView, ConstArrayHandsOutReadOnlyViews) {
+    Array<float, 2> a(3, 2);
+    a(2, 2) = 5.0f;
+    const Array<float, 2>& c = a;
+    static_assert(std::is_same_v<decltype(c.view()), View<const float, 2>>);
+    static_assert(std::is_same_v<decltype(a.view()), View<float, 2>>);
+    static_assert(!std::is_assignable_v<decltype(c.view()(1, 1)), float>);
+    // The read-only view sees the same elements with the same extents, and a
+    // writable view converts to one.
+    EXPECT_EQ(c.view()(2, 2), 5.0f);
+    EXPECT_EQ(c.view().extent(1), 3);
+    const View<const float, 2> r = a.view();
+    a.view()(3, 1) = 7.0f;
+    EXPECT_EQ(r(3, 1), 7.0f);
+    EXPECT_EQ(r.size(), 6);
 }
 
 TEST(BadValue, Sentinels) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the project four times and runs the tests in each build:
+# Checks the habits (formatting, layers, clang-tidy), then builds the project
+# four times and runs the tests in each build:
 # - Release: the whole suite (unit, end-to-end, Python, validation, workflow);
 # - Debug, with the array views' bounds checks: the unit suites;
 # - the fuzz targets with clang, each for a bounded time (scripts/fuzz.sh);
@@ -12,7 +13,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+# Habits checked before anything is built: no process is ever started by the
+# program, every source formatted, the layers and link lists as the includes
+# say, and clang-tidy clean.
 scripts/check-rules.sh
+scripts/check-format.sh
+/usr/bin/python3 scripts/check-layers.py
+scripts/tidy.sh
 
 jobs=${HELVOX_JOBS:-2}
 # Compiled objects are shared between the builds and with earlier runs where

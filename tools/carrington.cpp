@@ -27,7 +27,6 @@ namespace {
 
 using namespace hv::time;
 using hv::orbits::earth;
-using hv::orbits::earth8;
 using hv::orbits::hlngearth;
 
 // The main program's table: 2000 rotation beginnings from 1985 day 1.0.

@@ -31,7 +31,6 @@ using tomography::NLAT;
 using tomography::NLNG;
 using tomography::NLOS;
 using tomography::NRAD;
-using tomography::NSMAX;
 constexpr int NLOSW = tomography::NLOSW;
 // Steps along a line of sight in units of the observer's distance.
 constexpr float DS = 0.05f;

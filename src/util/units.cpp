@@ -128,9 +128,10 @@ std::string close_slot(Slot& s, bool remove, bool keep) {
         }
         if (drop || !keep || !failure.empty()) std::remove(s.temp.c_str());
         if (!drop && keep && failure.empty()) created().insert(s.file);
-    } else if (drop && !s.file.empty()) {
-        std::remove(s.file.c_str());
-    } else if (s.writing && (!failure.empty() || !keep) && created().count(s.file) != 0) {
+    } else if ((drop && !s.file.empty()) ||
+               (s.writing && (!failure.empty() || !keep) && created().count(s.file) != 0)) {
+        // A file to be removed on close, or one this run created whose writing failed or
+        // that the run does not keep.
         std::remove(s.file.c_str());
     }
     return drop ? std::string() : failure;

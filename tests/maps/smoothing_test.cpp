@@ -40,7 +40,9 @@ struct Maps {
         return z[static_cast<std::size_t>((j - 1) + nlng * ((i - 1) + nlat * (m - 1)))];
     }
     double lat(int i) const { return -90.0 + (i - 1) * 180.0 / (nlat - 1); }
-    double lng(int j) const { return static_cast<float>(j - 1) * xspan * 360.0 / (nlng - 1); }
+    double lng(int j) const {
+        return double(static_cast<float>(j - 1) * xspan) * 360.0 / (nlng - 1);
+    }
     // Gaussian weight, formed in double, of point (j2, i2) in the mean of (j1, i1).
     double g(int j1, int i1, int j2, int i2, double width) const {
         const double r = M_PI / 180.0;

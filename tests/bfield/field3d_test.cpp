@@ -229,7 +229,7 @@ TEST_F(Write3dBbt, FieldAlongTheFlowOneFilePerTimeAndCollection) {
             }
             const int fc = 1 + 4 * (i - 1) % 72, fr = 1 + 4 * (j - 1);
             const double mean = 0.5 * (field(1, fc, fr) + field(2, fc, fr));
-            EXPECT_NEAR(br[p], kRss * kRss * 1000.0 * mean, 0.006) << i << "," << j;
+            EXPECT_NEAR(br[p], double(kRss * kRss) * 1000.0 * mean, 0.006) << i << "," << j;
             // V = 428.5979 cos(latitude): r*B_t = -r^2*B_r.
             EXPECT_NEAR(bt[p], -br[p], 1.5e-4) << i << "," << j;
         }
@@ -248,7 +248,7 @@ TEST_F(Write3dBbt, FieldAlongTheFlowOneFilePerTimeAndCollection) {
         // time between 207.348 and 208.348 (1000 times the file's units).
         const int fr = 1 + 4 * (j - 1);
         EXPECT_NEAR(maps(1, j, 3),
-                    kRss * kRss * 1000.0 *
+                    double(kRss * kRss) * 1000.0 *
                         (field(5, 37, fr) + 0.902 * (field(6, 37, fr) - field(5, 37, fr))),
                     0.006);
         for (int i = 1; i <= kNLng; ++i) {

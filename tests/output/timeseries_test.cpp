@@ -179,7 +179,7 @@ TEST_P(UniformMaps, EarthSeesSourceSpeedAndDensityFallenOffWithDistance) {
     ASSERT_GT(recs.size(), 100u);
     for (const auto& r : recs) {
         const float dist = position_of(3, r)[2];
-        EXPECT_NEAR(r.density, 1.0e5 * std::pow(R0 / dist, falloff), 0.002)
+        EXPECT_NEAR(r.density, 1.0e5 * double(std::pow(R0 / dist, falloff)), 0.002)
             << r.year << ' ' << r.day;
         EXPECT_FLOAT_EQ(r.velocity, 400.0f);
     }
@@ -297,7 +297,7 @@ TEST_F(TimeSeries, ValuesComeFromTheFootPointOfTheFlowAcrossTheYearAndTheRotatio
         EXPECT_EQ(text, "Doy8+DoypY, ObsTimN, dXC(1) ");
         EXPECT_NEAR(a, day, 1e-4);
         EXPECT_NEAR(b, day, 1e-4); // inside the range the model is sampled at the step's time
-        EXPECT_NEAR(c, -levels * CX / U, 1e-4);
+        EXPECT_NEAR(c, -levels * double(CX) / double(U), 1e-4);
         EXPECT_EQ(l3.rfind("DF VF, ObsD ObsV ", 0), 0u) << l3;
     }
     EXPECT_TRUE(wrapped); // the Earth's Carrington variable passed the rotation's start
@@ -490,7 +490,8 @@ TEST_F(TimeSeries, Extractd3dSamplesTheRunLongArraysAtTheirOutputTimes) {
         previous = ts;
         // Output index it lies (it - 1) quarter days after the first step.
         EXPECT_NEAR(r.velocity,
-                    300.0 + 2.0 * (4.0 * (ts - grid.xctbeg) + 1.0) + 10.0 * (xs - xcmid), 2e-3)
+                    300.0 + 2.0 * (4.0 * (ts - grid.xctbeg) + 1.0) + 10.0 * double(xs - xcmid),
+                    2e-3)
             << n;
         const float dist = pos[2];
         const double f = double((dist - R0) / DR) + 1.0;
@@ -498,7 +499,7 @@ TEST_F(TimeSeries, Extractd3dSamplesTheRunLongArraysAtTheirOutputTimes) {
         const double between =
             density_at_level(k) + (f - k) * (density_at_level(k + 1) - density_at_level(k));
         EXPECT_NEAR(r.density, between, 2e-3) << n;
-        EXPECT_NEAR(r.density, 1.0e5 * std::pow(R0 / dist, 2), 0.01 * r.density) << n;
+        EXPECT_NEAR(r.density, 1.0e5 * std::pow(R0 / dist, 2), 0.01 * double(r.density)) << n;
     }
     EXPECT_GE(missing, 30);
 }

@@ -211,8 +211,8 @@ TEST_F(InSitu, StoresTheHourTracedBackToTheSourceSurface) {
     for (float zero : {set.xll[1], set.xdl[1], set.xe[1], set.yl[1]}) EXPECT_EQ(zero, 0.0f);
     // At 1 AU the hour lies (1 - 0.07)*68.2134744988644/400 = 0.1586 rotations
     // before its Earth XC; in January the Earth is at 0.9833 AU.
-    EXPECT_NEAR(set.xce[1] - set.xc[1], (rau - kRrs) * 68.2134744988644 / 400.0, 1e-5);
-    EXPECT_NEAR((1.0 - kRrs) * 68.2134744988644 / 400.0, 0.1586, 5e-5);
+    EXPECT_NEAR(set.xce[1] - set.xc[1], (rau - double(kRrs)) * 68.2134744988644 / 400.0, 1e-5);
+    EXPECT_NEAR((1.0 - double(kRrs)) * 68.2134744988644 / 400.0, 0.1586, 5e-5);
     EXPECT_NEAR(set.xce[1] - set.xc[1], 0.1557, 5e-4);
 }
 

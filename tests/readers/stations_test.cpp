@@ -218,7 +218,7 @@ TEST(Ooty, SourceEastOfTheSunOnTheEcliptic) {
     // back adds the travel time to the Carrington variable of that longitude.
     const double r = std::sqrt(0.75) * double(s.dist);
     const double travel = (double(kRrs) - r) / 450.0 * 68.2134744988644;
-    EXPECT_NEAR(s.xc - s.xce - travel, 30.0 / 360.0, 0.003);
+    EXPECT_NEAR(double(s.xc - s.xce) - travel, 30.0 / 360.0, 0.003);
 }
 
 TEST(Ooty, DeclinationFieldsCarryTheirOwnSigns) {

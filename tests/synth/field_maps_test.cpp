@@ -175,8 +175,9 @@ TEST(FieldMaps, NsoNoaaFitsMaps) {
     }
     ASSERT_FALSE(ends.empty());
     EXPECT_LT(ends.front() - 0.152,
-              hv::synth::xc_of_jd(clock, g.opt.jd1) + float(clock.icar) - 0.9);
-    EXPECT_GT(ends.back() - 0.152, hv::synth::xc_of_jd(clock, g.opt.jd2) + float(clock.icar) + 0.9);
+              double(hv::synth::xc_of_jd(clock, g.opt.jd1) + float(clock.icar)) - 0.9);
+    EXPECT_GT(ends.back() - 0.152,
+              double(hv::synth::xc_of_jd(clock, g.opt.jd2) + float(clock.icar)) + 0.9);
 }
 
 } // namespace

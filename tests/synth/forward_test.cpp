@@ -33,7 +33,7 @@ TEST(Forward, PolarWindKeepsItsSpeedAndFallsAsTheInverseSquare) {
     for (std::size_t i = 0; i < pts.size(); ++i) {
         SCOPED_TRACE(pts[i].r);
         EXPECT_NEAR(w[i].speed, v0, 0.5);
-        EXPECT_NEAR(w[i].density * pts[i].r * pts[i].r, m0, 0.01 * m0);
+        EXPECT_NEAR(double(w[i].density) * pts[i].r * pts[i].r, m0, 0.01 * m0);
     }
 }
 

@@ -29,7 +29,7 @@ TEST(InsituFiles, WholeLinesInTheAceLevel0Layout) {
         EXPECT_EQ(h.day, 20 + static_cast<int>(k / 24));
         char expected[96];
         std::snprintf(expected, sizeof expected, "2000  6 %2d %3d%23s%11.1f%11.1f", h.day, h.hour,
-                      "", g.ds.n_insitu[k], g.ds.v_insitu[k]);
+                      "", double(g.ds.n_insitu[k]), double(g.ds.v_insitu[k]));
         EXPECT_EQ(lines[k], expected);
         // Without noise the file holds the truth at Earth.
         EXPECT_EQ(g.ds.v_insitu[k], g.ds.model.v_earth[k]);
@@ -117,8 +117,11 @@ TEST(InsituFiles, HeldOutTruthOfTheProgramModelAgreesAtEarth) {
     const auto& earth = g.ds.held.bodies.front();
     ASSERT_EQ(earth.now.size(), g.ds.model.v_earth.size());
     for (std::size_t k = 0; k < earth.now.size(); ++k) {
-        EXPECT_NEAR(earth.now[k].speed, g.ds.model.v_earth[k], 0.01 * g.ds.model.v_earth[k]) << k;
-        EXPECT_NEAR(earth.now[k].density, g.ds.model.n_earth[k], 0.02 * g.ds.model.n_earth[k]) << k;
+        EXPECT_NEAR(earth.now[k].speed, g.ds.model.v_earth[k], 0.01 * double(g.ds.model.v_earth[k]))
+            << k;
+        EXPECT_NEAR(earth.now[k].density, g.ds.model.n_earth[k],
+                    0.02 * double(g.ds.model.n_earth[k]))
+            << k;
     }
 }
 

@@ -187,14 +187,14 @@ TEST(NagoyaRecords, GeometryFieldsAgreeWithTheSourcePosition) {
         const double xc_point = float(clock.icar) + hv::time::xmap_obs_pos(rb.obs.xce[k], clng);
         const double xc_record = r.irot + (360.0 - r.iglo) / 360.0;
         EXPECT_NEAR(xc_record, xc_point, 0.51 / 360.0 + 1e-4);
-        EXPECT_LT(std::fabs(xc_record - (float(clock.icar) + rb.obs.xce[k])), 0.5);
+        EXPECT_LT(std::fabs(xc_record - double(float(clock.icar) + rb.obs.xce[k])), 0.5);
 
         // The elongation, signed positive east of the Sun (a source due north
         // or south of the Sun, IHLO 0, counts as west).
         const double elong = separation(slng, slat, xls, 0.0);
         EXPECT_NEAR(std::fabs(rb.obs.xe[k]), elong, tolerance);
         if (r.ihlo != 0) {
-            EXPECT_EQ(rb.obs.xe[k] > 0, wrap180(slng - xls) > 0);
+            EXPECT_EQ(rb.obs.xe[k] > 0, wrap180(double(slng) - xls) > 0);
         }
     }
 }

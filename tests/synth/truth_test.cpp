@@ -128,7 +128,7 @@ TEST(TruthModel, MapsOnTheProgramsGrid) {
     double v = 0, n = 0;
     hv::synth::truth_at(truth, m.longitude_of_column(i), -30.0, m.jd_of_step(t), v, n);
     EXPECT_FLOAT_EQ(m.vmap[at], static_cast<float>(v));
-    EXPECT_FLOAT_EQ(m.dmap[at], static_cast<float>(n / (hv::synth::kRrs * hv::synth::kRrs)));
+    EXPECT_FLOAT_EQ(m.dmap[at], static_cast<float>(n / double(hv::synth::kRrs * hv::synth::kRrs)));
 }
 
 // Through the outflow model the Earth sees the source-surface wind that left

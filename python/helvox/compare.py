@@ -41,6 +41,7 @@ class Largest:
 @dataclass
 class Result:
     identical: list[str] = field(default_factory=list)
+    stamps_only: list[str] = field(default_factory=list)
     within: list[str] = field(default_factory=list)
     failed: list[str] = field(default_factory=list)
     largest: Largest = field(default_factory=Largest)
@@ -65,8 +66,9 @@ def _number(token: bytes) -> float | None:
 
 
 def _compare_text(a: str, b: str, name: str, rtol: float, atol: float,
-                  largest: Largest) -> str | None:
-    """None when the files agree within the tolerances, else why not."""
+                  largest: Largest, numbers: list[int]) -> str | None:
+    """None when the files agree within the tolerances, else why not.
+    NUMBERS[0] counts the numbers that differ at all."""
     with open(a, "rb") as fa, open(b, "rb") as fb:
         la, lb = fa.read().split(b"\n"), fb.read().split(b"\n")
     if len(la) != len(lb):
@@ -86,6 +88,7 @@ def _compare_text(a: str, b: str, name: str, rtol: float, atol: float,
                        f"{v.decode(errors='replace')!r}"
             if math.isnan(fu) and math.isnan(fv):
                 continue
+            numbers[0] += 1
             diff = abs(fu - fv)
             scale = max(abs(fu), abs(fv))
             rel = diff / scale if scale > 0 else 0.0
@@ -119,8 +122,11 @@ def compare(before: str, after: str, rtol: float = 0.0, atol: float = 0.0) -> tu
         if _same_bytes(a, b):
             result.identical.append(name)
             continue
-        why = _compare_text(a, b, name, rtol, atol, result.largest)
-        if why is None:
+        numbers = [0]
+        why = _compare_text(a, b, name, rtol, atol, result.largest, numbers)
+        if why is None and numbers[0] == 0:
+            result.stamps_only.append(name)
+        elif why is None:
             result.within.append(name)
         else:
             result.failed.append(name)
@@ -138,8 +144,10 @@ def main(argv: list[str] | None = None) -> int:
                     help="absolute tolerance of numbers in files that differ (default 0)")
     args = ap.parse_args(argv)
     result, problems = compare(args.before, args.after, args.rtol, args.atol)
-    total = len(result.identical) + len(result.within) + len(result.failed)
+    total = (len(result.identical) + len(result.stamps_only) + len(result.within)
+             + len(result.failed))
     print(f"{total} files compared: {len(result.identical)} byte-identical, "
+          f"{len(result.stamps_only)} identical but for their clock stamps, "
           f"{len(result.within)} within rtol {args.rtol:g} / atol {args.atol:g}, "
           f"{len(result.failed)} different")
     if result.largest.where:

@@ -33,7 +33,7 @@ class CompareTest(unittest.TestCase):
             self.write(side, "nv3h_1", "  1.0000  400.25 x\n")
         status, out = self.run_main()
         self.assertEqual(status, 0)
-        self.assertIn("1 files compared: 1 byte-identical, 0 within", out)
+        self.assertIn("1 files compared: 1 byte-identical, 0 identical but for their clock stamps, 0 within", out)
 
     def test_last_digit_differences_pass_within_the_tolerance_and_are_named(self):
         # The clock stamp of the header never counts as a difference.
@@ -41,11 +41,18 @@ class CompareTest(unittest.TestCase):
         self.write(self.b, "e3_1", "; e3_1 created on 14-DEC-2026 10:00:00.00\nEarth 400.002 1.5E+01\n")
         status, out = self.run_main("--rtol", "1e-5")
         self.assertEqual(status, 0)
-        self.assertIn("0 byte-identical, 1 within", out)
+        self.assertIn("0 byte-identical, 0 identical but for their clock stamps, 1 within", out)
         self.assertIn("largest relative difference 2.5e-06 at e3_1:2: 400.001 against 400.002", out)
         status, out = self.run_main("--rtol", "1e-7")
         self.assertEqual(status, 1)
         self.assertIn("e3_1:2: 400.001 against 400.002 (relative 2.5e-06)", out)
+
+    def test_files_that_differ_only_in_their_clock_stamps_are_named_so(self):
+        self.write(self.a, "E3_1", "; E3_1 created on 13-DEC-2026 09:03:12.00\n 1 2\n")
+        self.write(self.b, "E3_1", "; E3_1 created on 13-DEC-2026 10:26:41.00\n 1 2\n")
+        status, out = self.run_main()
+        self.assertEqual(status, 0)
+        self.assertIn("0 byte-identical, 1 identical but for their clock stamps, 0 within", out)
 
     def test_words_lines_and_missing_files_fail(self):
         cases = [

@@ -64,8 +64,9 @@ void onto_vgrid(RunState& run, const RunState::Map& src, RunState::Map& dst) {
     onto_grid(run, tomography::copydtodvn, dgrid(run), vgrid(run), run.p.CONSTG, src, dst);
 }
 
-void smooth_map(RunState::Map& map, int k, float width) {
-    maps::gridsphere2d(tomography::XSPAN, NLNG, NLAT, 1, map_at(map, k), width, 3, 0.0f, 0.0f);
+void smooth_map(RunState& run, RunState::Map& map, int k, float width) {
+    maps::gridsphere2d(run.smoothing, tomography::XSPAN, NLNG, NLAT, 1, map_at(map, k), width, 3,
+                       0.0f, 0.0f);
 }
 
 void fill_series(RunState& run, RunState::Map& map, GridRef grid, const FillChain& c, int iter) {
@@ -85,7 +86,7 @@ void fill_series(RunState& run, RunState::Map& map, GridRef grid, const FillChai
         // of the map.
         fill_along(5, g, map, k);
         fill_along(2, g, map, k);
-        smooth_map(map, k, c.width);
+        smooth_map(run, map, k, c.width);
     }
     maps::timesmooth(NLNG, NLAT, nt, map.data(), 0, c.twidth, 0.0f, run.w.ZTMP.data());
     for (int k = 1; k <= nt; ++k) fill_along(5, g, map, k);
@@ -97,10 +98,10 @@ void build_outflow(RunState& run, GridRef grid, const RunState::Map& vmaps,
     const auto& p = run.p;
     const tomography::OutflowScratch s{scratch.data(), w.DTMPS.data(),  w.XLTTMP.data(),
                                        w.XLTMP.data(), w.XLTMPT.data(), w.DTMPT.data()};
-    tomography::mkshiftdn0n(grid.g.xcbe.data(), grid.g.xctbeg, grid.g.xctend, tomography::XSPAN,
-                            NLNG, NLAT, tomography::NRAD, grid.nt, p.SPEED, vmaps.data(),
-                            dmaps.data(), w.XCSHIFT.data(), w.DVFACT.data(), w.DDFACT.data(),
-                            tomography::DR, p.CONRV, p.CONRD, p.VLL, p.VUL, s);
+    tomography::mkshiftdn0n(run.smoothing, grid.g.xcbe.data(), grid.g.xctbeg, grid.g.xctend,
+                            tomography::XSPAN, NLNG, NLAT, tomography::NRAD, grid.nt, p.SPEED,
+                            vmaps.data(), dmaps.data(), w.XCSHIFT.data(), w.DVFACT.data(),
+                            w.DDFACT.data(), tomography::DR, p.CONRV, p.CONRD, p.VLL, p.VUL, s);
     w.MODEL_NT = grid.nt;
     w.MODEL_GRID = &grid.g;
 }

@@ -57,7 +57,7 @@ struct FillChain {
 void fill_series(RunState& run, RunState::Map& map, GridRef grid, const FillChain& chain, int iter);
 
 // Angular smoothing (gridsphere2d mode 3) of map K of the series.
-void smooth_map(RunState::Map& map, int k, float width);
+void smooth_map(RunState& run, RunState::Map& map, int k, float width);
 
 // The outflow model of GRID from the speed maps VMAPS and density maps DMAPS
 // of that grid into the workspace (XCSHIFT, DVFACT, DDFACT with MODEL_NT).

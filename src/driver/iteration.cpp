@@ -156,7 +156,7 @@ void velocity_half(RunState& run, int iter, int nv) {
 
     const int limit = iter == p.LIMITOV ? 1 : 0;
     tomography::mkvmaptdn0n_in(
-        w.los, w.ins, w.wv, w.res.fix, run.NLV, run.N_INV, NLOSW, NLNG, NLAT, p.NTV,
+        run.smoothing, w.los, w.ins, w.wv, w.res.fix, run.NLV, run.N_INV, NLOSW, NLNG, NLAT, p.NTV,
         series(run.VMAP, p.NTV), p.ANLIMITV, p.VLIM, run.VSSIG, p.VSIGB, limit, run.NBSV, p.VMAPSIG,
         series(w.ANMAPV, p.NTV), series(w.AWTMAPV, p.NTV), series(w.VMAV, p.NTV),
         series(w.FIXMV, p.NTV), series(w.WTSMV, p.NTV), series(w.VMEANFV, p.NTV),
@@ -261,7 +261,7 @@ void density_half(RunState& run, int iter, int nd) {
 
     const int limit = iter == p.LIMITOG ? 1 : 0;
     tomography::mkdmaptdn0n_in(
-        w.los, w.ins, w.wg, w.res.fix, run.NLG, run.N_ING, NLOSW, NLNG, NLAT, p.NTG,
+        run.smoothing, w.los, w.ins, w.wg, w.res.fix, run.NLG, run.N_ING, NLOSW, NLNG, NLAT, p.NTG,
         series(run.DMAP, p.NTG), p.ANLIMITG, run.GSSIG, p.GSIGB, limit, run.NBSG, p.DMAPSIG,
         series(w.ANMAPD, p.NTG), series(w.AWTMAPD, p.NTG), series(w.DMAD, p.NTG),
         series(w.FIXMD, p.NTG), series(w.WTSMD, p.NTG), series(w.DMEANFD, p.NTG),
@@ -325,7 +325,7 @@ void iterate(RunState& run) {
     run.GRATION.assign(halves, 0.0f);
 
     build_outflow(run, vgrid(run), run.VMAP, run.DMAPV, run.w.VTMPV);
-    for (int t = 1; t <= p.NTV; ++t) smooth_map(run.VMAP, t, p.CONRV);
+    for (int t = 1; t <= p.NTV; ++t) smooth_map(run, run.VMAP, t, p.CONRV);
 
     int nv = -1, nd = -1;
     for (int iter = 0; iter <= p.NITERT; ++iter) {

@@ -101,7 +101,7 @@ int start_maps(RunState& run, const StartKind& s, bool density) {
                 util::View<float, 2>(&s.weights.wts(1, n1), NLOSW, count), s.pwr);
         std::copy_n(map, CELLS, map_at(s.hole, k));
         if (has_valid(map, mn, mx)) {
-            smooth_map(s.map, k, s.width);
+            smooth_map(run, s.map, k, s.width);
             has_valid(map, mn, mx);
             freeline(std::string("The ") + s.name, k, " min and max is", mn, mx);
         }

@@ -89,7 +89,8 @@ struct MapFills {
                 antiearth(k, 0.0f);
                 along(2, k);
             }
-            maps::gridsphere2d(tomography::XSPAN, NLNG, NLAT, 1, at(k), width, 0, 0.0f, 0.0f);
+            maps::gridsphere2d(run.smoothing, tomography::XSPAN, NLNG, NLAT, 1, at(k), width, 0,
+                               0.0f, 0.0f);
         }
     }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "driver/workspace.h"
+#include "maps/smoothing.h"
 #include "tomography/grid.h"
 #include "tomography/obsset.h"
 #include "util/array.h"
@@ -219,6 +220,9 @@ struct RunState {
 
     // The reconstruction's arrays and the state that the passes carry on.
     Workspace w;
+    // The smoothing's grid and weight tables, shared by every smoothing of the
+    // run so that they are built once per grid.
+    maps::SmoothingTables smoothing;
     float GM = 1.0f;                     // g-level mean that the g-level 1.0 is moved to
     std::vector<float> VRATION, GRATION; // summed ratios of the halves, by NV and ND
 };

@@ -87,9 +87,10 @@ struct Recon {
                                xltmp.data(), xltmpt.data(), dtmpt.data()};
         std::ostringstream quiet;
         hv::util::set_console_out(&quiet);
-        mkshiftdn0n(grid.xcbe.data(), grid.xctbeg, grid.xctend, XSPAN, NLNG, NLAT, nrad, grid.nt,
-                    400.0f, vmap.data(), dmap.data(), xcshift.data(), dvfact.data(), ddfact.data(),
-                    DR, 14.0f, 14.0f, 100.0f, 1500.0f, s);
+        hv::maps::SmoothingTables tables;
+        mkshiftdn0n(tables, grid.xcbe.data(), grid.xctbeg, grid.xctend, XSPAN, NLNG, NLAT, nrad,
+                    grid.nt, 400.0f, vmap.data(), dmap.data(), xcshift.data(), dvfact.data(),
+                    ddfact.data(), DR, 14.0f, 14.0f, 100.0f, 1500.0f, s);
         hv::util::set_console_out(nullptr);
     }
 

@@ -240,7 +240,7 @@ void high_resolution(RunState& run, std::string_view prefix, int ir1, int nhrmax
     hr.ervlos = e.ervlos;
     hr.anmapd = w.ANMAPD.data();
     hr.anmapv = on_dgrid(run, w.ANMAPV, w.VZTMP);
-    output::write3d_infotd3dm_hr(0, writer_run(run, prefix, 3), run.dgrid,
+    output::write3d_infotd3dm_hr(run.t3d, 0, writer_run(run, prefix, 3), run.dgrid,
                                  writer_model(run, run.VMAPD.data(), run.DMAP.data()), hr,
                                  snapshot_hr(w));
 }
@@ -251,10 +251,10 @@ int capped_levels(int nhrmax) { return 4 * nhrmax + 1 > 125 ? tomography::NRAD :
 
 // The run-wide slots of the 3D-file header that no writer sets: the counts and
 // the sampling of the lines of sight of the reconstruction.
-void set_los_slots(const RunState& run) {
+void set_los_slots(RunState& run) {
     const float los[] = {float(run.NLV), float(run.NLG), 0.05f,          0.05f,
                          40.0f,          40.0f,          run.p.ANLIMITV, run.p.ANLIMITG};
-    output::t3d_set(40, 8, los);
+    output::t3d_set(run.t3d, 40, 8, los);
 }
 
 // The 3D magnetic field carried along the last maps of the run: the run-wide
@@ -275,20 +275,21 @@ void magnetic_field(RunState& run, output::RunLong3d& longrun) {
     freeline(g.xcint(1) + 0.5f * r);
 
     const std::int32_t grid[] = {NLNG, NLAT, tomography::NRAD};
-    output::t3d_iset(2, 3, grid);
-    output::t3d_iset(6, 1, &run.ICAR);
-    output::t3d_iset(8, 1, &p.NITERT);
+    output::t3d_iset(run.t3d, 2, 3, grid);
+    output::t3d_iset(run.t3d, 6, 1, &run.ICAR);
+    output::t3d_iset(run.t3d, 8, 1, &p.NITERT);
     const float radial[] = {p.RRS, tomography::DR};
-    output::t3d_set(18, 2, radial);
+    output::t3d_set(run.t3d, 18, 2, radial);
     const float params[] = {p.PWV,   p.PWG,    p.PWRV,   p.PWRG,  p.DEN1AU, p.CONRV,
                             p.CONRD, p.CONSTV, p.CONSTG, p.CONVT, p.CONDT,  90.0f};
-    output::t3d_set(22, 12, params);
+    output::t3d_set(run.t3d, 22, 12, params);
     // Slots 40 to 47 were set at the start of the stage.
 
-    output::write3d_infotd3dmm(run.d.IR1FILLED, writer_run(run, "null", 3), run.dgrid,
+    output::write3d_infotd3dmm(run.t3d, run.d.IR1FILLED, writer_run(run, "null", 3), run.dgrid,
                                writer_model(run, run.VMAPD.data(), run.DMAP.data()), snapshot(w),
                                longrun);
-    bfield::write3d_bbt(std::span<const float>(g.xcbe.data(), 2 * std::size_t(p.NTG)),
+    bfield::write3d_bbt(run.t3d, run.fieldmaps,
+                        std::span<const float>(g.xcbe.data(), 2 * std::size_t(p.NTG)),
                         longrun.itfirst, 4 * p.NTG, longrun.tt3d, longrun.xc3dt, longrun.v3dt,
                         w.BR2DT, w.BR3D, w.BT3D);
 }
@@ -377,7 +378,7 @@ void output_stage(RunState& run) {
     // Every product carries the iteration NITERT + 1 of NITERT: the headers
     // show it and the file names carry no iteration number.
     output::RunLong3d longrun{w.TT3D, w.XC3DT, w.V3DT, w.D3DT, 0, 0};
-    output::write3d_infotd3d(d.IR1HOLES, writer_run(run, "nv3d", d.NINTHOLES), run.dgrid,
+    output::write3d_infotd3d(run.t3d, d.IR1HOLES, writer_run(run, "nv3d", d.NINTHOLES), run.dgrid,
                              writer_model(run, run.VMAPD.data(), run.DMAP.data()), snapshot(w),
                              longrun);
     std::vector<float> xcbe(2 * std::size_t(Workspace::NOUT));
@@ -391,11 +392,11 @@ void output_stage(RunState& run) {
     if (p.BWRERR) {
         putline("Before the error1 (L.O.S. crossings) write");
         output::write3d_infotd3dm(
-            2, writer_run(run, "er1_", 0), run.dgrid,
+            run.t3d, 2, writer_run(run, "er1_", 0), run.dgrid,
             writer_model(run, on_dgrid(run, w.ANMAPV, w.VZTMP), w.ANMAPD.data()), snapshot(w));
         putline("Before the error2 (projected weights) write");
         output::write3d_infotd3dm(
-            2, writer_run(run, "er2_", 0), run.dgrid,
+            run.t3d, 2, writer_run(run, "er2_", 0), run.dgrid,
             writer_model(run, on_dgrid(run, w.AWTMAPV, w.VZTMP), w.AWTMAPD.data()), snapshot(w));
     }
 
@@ -408,7 +409,7 @@ void output_stage(RunState& run) {
     }
 
     mostly_filled_maps(run);
-    output::write3d_infotd3d(d.IR1FILLED, writer_run(run, "nv3f", d.NINTFILLED), run.dgrid,
+    output::write3d_infotd3d(run.t3d, d.IR1FILLED, writer_run(run, "nv3f", d.NINTFILLED), run.dgrid,
                              writer_model(run, run.VMAPD.data(), run.DMAP.data()), snapshot(w),
                              longrun);
 
@@ -428,7 +429,7 @@ void output_stage(RunState& run) {
         putline("Before third write3D_infotd");
         if (p.BWRITE3DO) {
             const ScaledDensity scaled(run, p.NTG, frr);
-            output::write3d_infotd3dm(0, writer_run(run, "nv3o", 3), run.dgrid,
+            output::write3d_infotd3dm(run.t3d, 0, writer_run(run, "nv3o", 3), run.dgrid,
                                       writer_model(run, run.VMAPD.data(), run.DMAP.data()),
                                       snapshot(w));
         }

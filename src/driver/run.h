@@ -9,8 +9,10 @@
 // name. Maps are indexed (longitude, latitude, time), 1-based.
 #pragma once
 
+#include "bfield/maptimes.h"
 #include "driver/workspace.h"
 #include "maps/smoothing.h"
+#include "output/t3d.h"
 #include "tomography/grid.h"
 #include "tomography/obsset.h"
 #include "util/array.h"
@@ -223,6 +225,11 @@ struct RunState {
     // The smoothing's grid and weight tables, shared by every smoothing of the
     // run so that they are built once per grid.
     maps::SmoothingTables smoothing;
+    // The 3D-file header store of the run's products.
+    output::T3dStore t3d;
+    // The field-map collections named on the command line and the work space
+    // of their reads.
+    bfield::FieldMaps fieldmaps;
     float GM = 1.0f;                     // g-level mean that the g-level 1.0 is moved to
     std::vector<float> VRATION, GRATION; // summed ratios of the halves, by NV and ND
 };

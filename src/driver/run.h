@@ -13,6 +13,7 @@
 #include "driver/workspace.h"
 #include "maps/smoothing.h"
 #include "output/t3d.h"
+#include "readers/ips.h"
 #include "tomography/grid.h"
 #include "tomography/obsset.h"
 #include "util/array.h"
@@ -230,6 +231,8 @@ struct RunState {
     // The field-map collections named on the command line and the work space
     // of their reads.
     bfield::FieldMaps fieldmaps;
+    // The IPS file templates read so far, with what their first read found.
+    readers::IpsTemplates ips_templates;
     float GM = 1.0f;                     // g-level mean that the g-level 1.0 is moved to
     std::vector<float> VRATION, GRATION; // summed ratios of the halves, by NV and ND
 };

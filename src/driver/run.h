@@ -168,6 +168,7 @@ struct Period {
 // Command-line entries (foreignarg), read again by foreignfile and
 // bfield_choose.
 struct CommandLine {
+    std::vector<std::string> ARGS; // the process arguments after the program name
     std::vector<std::string> CVAR = std::vector<std::string>(3);
     std::string CARG;
     int NARG = 0;

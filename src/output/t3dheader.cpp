@@ -75,7 +75,8 @@ int choose_marker(const std::string& name) {
         int n = num + offset;
         t3d_marker_num(1, probe, n);
         std::string found;
-        int result = util::isearch(util::search::kFiles, probe + "*", found);
+        util::SearchListing listing;
+        int result = util::isearch(listing, util::search::kFiles, probe + "*", found);
         while (result == util::found::kMatch) {
             const std::string type = util::isetfilespec(found).type;
             const auto numbers = digit_runs(type);
@@ -84,7 +85,7 @@ int choose_marker(const std::string& name) {
                 largest = found_one ? std::max(largest, used) : used;
                 found_one = true;
             }
-            result = util::isearch(util::search::kFiles + util::search::kNext, "", found);
+            result = util::isearch(listing, util::search::kFiles + util::search::kNext, "", found);
         }
         if (found_one) break;
     }

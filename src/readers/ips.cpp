@@ -63,9 +63,11 @@ TemplateInfo find_template(const std::string& cwild) {
     TemplateInfo info;
     info.wildpos = cwild.size() - nametype.size() + inname;
     std::string found;
+    util::SearchListing listing;
     int mode = util::search::kFiles;
     for (bool matched = false;; matched = true) {
-        if (util::isearch(mode, cwild, found) != util::found::kMatch) no_year_file(cwild, matched);
+        if (util::isearch(listing, mode, cwild, found) != util::found::kMatch)
+            no_year_file(cwild, matched);
         mode = util::search::kFiles + util::search::kNext;
         const int year = year_at(util::igetfilespec(found, util::fs_part::kNameType), inname);
         if (year >= 0) {

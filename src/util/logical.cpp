@@ -26,7 +26,7 @@ void collect_environment(LogicalListing& listing) {
             break;
         }
         listing.entries.emplace_back(std::string(*e, static_cast<std::size_t>(eq - *e)),
-                                    std::string(eq + 1));
+                                     std::string(eq + 1));
     }
 }
 } // namespace

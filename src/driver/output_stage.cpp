@@ -240,9 +240,11 @@ void high_resolution(RunState& run, std::string_view prefix, int ir1, int nhrmax
     hr.ervlos = e.ervlos;
     hr.anmapd = w.ANMAPD.data();
     hr.anmapv = on_dgrid(run, w.ANMAPV, w.VZTMP);
+    hr.window_upper = run.HRWINDOW; // a window of NC < 0 continues the last call's
     output::write3d_infotd3dm_hr(run.t3d, 0, writer_run(run, prefix, 3), run.dgrid,
                                  writer_model(run, run.VMAPD.data(), run.DMAP.data()), hr,
                                  snapshot_hr(w));
+    run.HRWINDOW = hr.window_upper;
 }
 
 // The levels of the high-resolution grid stay within what its arrays hold:

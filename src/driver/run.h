@@ -234,6 +234,9 @@ struct RunState {
     bfield::FieldMaps fieldmaps;
     // The IPS file templates read so far, with what their first read found.
     readers::IpsTemplates ips_templates;
+    // The upper limit of the last high-resolution window, for a later window
+    // with a negative number of rotations.
+    float HRWINDOW = 0.0f;
     float GM = 1.0f;                     // g-level mean that the g-level 1.0 is moved to
     std::vector<float> VRATION, GRATION; // summed ratios of the halves, by NV and ND
 };

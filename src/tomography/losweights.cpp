@@ -44,8 +44,8 @@ IpsScales ips_scales(int mode, float z) {
     check_configuration("Aips_wtf", mode);
     const int i = mode - 1;
     const double zk = static_cast<double>(z) * 1.4959787061 * 100000000.0;
-    return {static_cast<float>(0.2997924624672557 / frequency[i] * zk),
-            static_cast<float>(size[i] * 0.01745329252f / 3600.0f * zk)};
+    return {static_cast<float>(0.2997924624672557 / static_cast<double>(frequency[i]) * zk),
+            static_cast<float>(static_cast<double>(size[i] * 0.01745329252f / 3600.0f) * zk)};
 }
 
 float aips_wtf(int mode, float z) {

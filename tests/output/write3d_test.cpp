@@ -444,6 +444,9 @@ TEST_F(Write3d, HighResolutionLowerLevelsLimitsAndRange) {
     std::fill(snap.d3d.begin(), snap.d3d.end(), 12345.0f);
     hv::testing::Capture cap;
     write3d_infotd3dm_hr(t3d, 0, rc.run("nv3h", 0), rc.grid, rc.model(), hr, snap.view());
+    // The window's upper limit goes back to the caller, for a later window of
+    // NWIN < 0 to continue.
+    EXPECT_EQ(hr.window_upper, 1.0f + hr.xwlo + hr.xwoff);
 
     const auto out = lines_of(cap.text());
     ASSERT_FALSE(out.empty());

@@ -63,12 +63,13 @@ void BM_mkshiftdn0n(benchmark::State& state) {
         xlttmp(NLNG * NT * 5), xltmp(NLNG * NT), xltmpt(NLNG * NT), dtmpt(NLNG * NT);
     const OutflowScratch s{vtmpv.data(), dtmp.data(),   xlttmp.data(),
                            xltmp.data(), xltmpt.data(), dtmpt.data()};
+    hv::maps::SmoothingTables tables;
     std::ostringstream quiet;
     hv::util::set_console_out(&quiet);
     for (auto _ : state) {
-        mkshiftdn0n(xcbe.data(), DB, DE, XSPAN, NLNG, NLAT, NRAD, NT, 400.0f, maps().v.data(),
-                    maps().d.data(), xcshift.data(), dvfact.data(), ddfact.data(), DR, 14.0f, 14.0f,
-                    100.0f, 1500.0f, s);
+        mkshiftdn0n(tables, xcbe.data(), DB, DE, XSPAN, NLNG, NLAT, NRAD, NT, 400.0f,
+                    maps().v.data(), maps().d.data(), xcshift.data(), dvfact.data(), ddfact.data(),
+                    DR, 14.0f, 14.0f, 100.0f, 1500.0f, s);
         benchmark::DoNotOptimize(ddfact.data());
         quiet.str("");
     }
@@ -82,11 +83,12 @@ void BM_gridsphere2d(benchmark::State& state) {
                            maps().v.begin() + 21 * NLNG * NLAT);
     for (std::size_t m = 3; m < map.size(); m += 10) map[m] = hv::util::badr4();
     std::vector<float> z(map.size());
+    hv::maps::SmoothingTables tables;
     std::ostringstream quiet;
     hv::util::set_console_out(&quiet);
     for (auto _ : state) {
         std::copy(map.begin(), map.end(), z.begin());
-        hv::maps::gridsphere2d(XSPAN, NLNG, NLAT, 1, z.data(), 14.0f, 3, 0.0f, 0.0f);
+        hv::maps::gridsphere2d(tables, XSPAN, NLNG, NLAT, 1, z.data(), 14.0f, 3, 0.0f, 0.0f);
         benchmark::DoNotOptimize(z.data());
     }
     hv::util::set_console_out(nullptr);

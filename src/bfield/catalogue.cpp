@@ -25,8 +25,9 @@ std::vector<std::string> matching_files(std::string_view cwild) {
     const std::string name = console::fileselection(cwild);
     std::vector<std::string> files;
     std::string found;
+    util::SearchListing listing;
     int mode = util::search::kFiles;
-    while (util::isearch(mode, name, found) == util::found::kMatch) {
+    while (util::isearch(listing, mode, name, found) == util::found::kMatch) {
         files.push_back(found);
         mode = util::search::kFiles + util::search::kNext;
     }

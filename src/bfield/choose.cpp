@@ -8,16 +8,12 @@
 
 namespace hv::bfield {
 
-namespace {
-std::array<std::string, NBSOURCE> cwild; // CWILD(1..3)
-} // namespace
-
-bool bfield_choose(int narg, const std::vector<std::string>& cvar) {
+bool bfield_choose(FieldMaps& maps, int narg, const std::vector<std::string>& cvar) {
     bool any = false;
     for (int k = 0; k < NBSOURCE; ++k) {
         const std::string_view key = BFIELD_KEYS[static_cast<std::size_t>(k)];
         // -NARG-1: a blank template when the key is absent, no default location.
-        auto& t = cwild[static_cast<std::size_t>(k)];
+        auto& t = maps.cwild[static_cast<std::size_t>(k)];
         t = console::foreignfile(-narg - 1, cvar, key);
         if (util::itrim(t) == 0) continue;
         any = true;
@@ -26,10 +22,10 @@ bool bfield_choose(int narg, const std::vector<std::string>& cvar) {
     return any;
 }
 
-const std::string& bfield_cwild(int isource) {
+const std::string& bfield_cwild(const FieldMaps& maps, int isource) {
     static const std::string blank;
     if (isource < 1 || isource > NBSOURCE) return blank;
-    return cwild[static_cast<std::size_t>(isource - 1)];
+    return maps.cwild[static_cast<std::size_t>(isource - 1)];
 }
 
 } // namespace hv::bfield

@@ -31,9 +31,10 @@ constexpr float kEps = 2.0e-5f;
 
 } // namespace
 
-void write3d_bbt(std::span<const float> xcbe, int it, int nt, std::span<const float> tt3d,
-                 std::span<const float> xc3dt, std::span<const float> v3dt, std::span<float> br2dt,
-                 std::span<float> br3d, std::span<float> bt3d) {
+void write3d_bbt(output::T3dStore& t3d, FieldMaps& maps, std::span<const float> xcbe, int it,
+                 int nt, std::span<const float> tt3d, std::span<const float> xc3dt,
+                 std::span<const float> v3dt, std::span<float> br2dt, std::span<float> br3d,
+                 std::span<float> bt3d) {
     const float bad = util::badr4();
     if (nt < 0 || tt3d.size() < static_cast<std::size_t>(nt))
         util::say(kTag, "E", "Capacity",
@@ -55,19 +56,19 @@ void write3d_bbt(std::span<const float> xcbe, int it, int nt, std::span<const fl
     // The file header: one iteration beyond the last, r^2*B_r and r*B_t
     // unscaled, no time grid of its own, and the run's number of times.
     float niter = 0.0f;
-    output::t3d_get(8, 1, &niter);
+    output::t3d_get(t3d, 8, 1, &niter);
     const float iter = niter + 1.0f;
-    output::t3d_set(7, 1, &iter);
+    output::t3d_set(t3d, 7, 1, &iter);
     const float scale[4] = {0.0f, 1.0f, 0.0f, 1.0f};
-    output::t3d_set(34, 4, scale);
+    output::t3d_set(t3d, 34, 4, scale);
     const float pwrr[2] = {2.0f, 1.0f};
-    output::t3d_set(38, 2, pwrr);
+    output::t3d_set(t3d, 38, 2, pwrr);
     const float notime[2] = {0.0f, 0.0f};
-    output::t3d_set(20, 2, notime);
+    output::t3d_set(t3d, 20, 2, notime);
     const std::int32_t ntimes = ite - itb + 1;
-    output::t3d_iset(5, 1, &ntimes);
+    output::t3d_iset(t3d, 5, 1, &ntimes);
 
-    const output::T3dGrid g = output::t3d_get_grid();
+    const output::T3dGrid g = output::t3d_get_grid(t3d);
     const int nlng = g.nlng, nlat = g.nlat, nrad = g.nrad, ntim = g.ntim;
     if (ntim > NMAXT) util::say(kTag, "E", "nMaxT", "parameter too small");
     if (nlng < 2 || nlat < 2 || nrad < 1)
@@ -102,7 +103,8 @@ void write3d_bbt(std::span<const float> xcbe, int it, int nt, std::span<const fl
             SIDEREAL_SPEED_1AU;
 
     for (int isource = 1; isource <= NBSOURCE; ++isource) {
-        if (!bfield_get(isource, tt, xcbegmat.data(), xcendmat.data(), br2dt.data())) continue;
+        if (!bfield_get(maps, t3d, isource, tt, xcbegmat.data(), xcendmat.data(), br2dt.data()))
+            continue;
         // r^2*B_r at the source surface, r in AU.
         util::arrr4timesconstant(-static_cast<int>(nmap * ntim), br2dt.data(), g.rref * g.rref,
                                  br2dt.data());
@@ -124,7 +126,7 @@ void write3d_bbt(std::span<const float> xcbe, int it, int nt, std::span<const fl
                 r1 = xce - 1.0f;
                 r2 = xce;
             }
-            output::t3d_fill_time(t, xe, xcb, xce, r1, r2);
+            output::t3d_fill_time(t3d, t, xe, xcb, xce, r1, r2);
 
             for (int l = 1; l <= nrad; ++l) {
                 for (int j = 1; j <= nlat; ++j) {
@@ -154,15 +156,16 @@ void write3d_bbt(std::span<const float> xcbe, int it, int nt, std::span<const fl
             }
 
             std::string file;
-            t3d_write_bb(B3D_PREFIX[isource - 1], br3d, bt3d, {}, file);
+            t3d_write_bb(t3d, B3D_PREFIX[isource - 1], br3d, bt3d, {}, file);
         }
     }
 }
 
-void t3d_write_bb(std::string_view prefix, std::span<float> br3d, std::span<float> bt3d,
-                  std::span<const std::string> userlines, std::string& file) {
+void t3d_write_bb(output::T3dStore& t3d, std::string_view prefix, std::span<float> br3d,
+                  std::span<float> bt3d, std::span<const std::string> userlines,
+                  std::string& file) {
     std::int32_t dims[3];
-    output::t3d_iget(2, 3, dims);
+    output::t3d_iget(t3d, 2, 3, dims);
     const int nx = dims[0], ny = dims[1] * dims[2];
     if (nx < 0 || ny < 0 || br3d.size() < std::size_t(nx) * ny ||
         bt3d.size() < std::size_t(nx) * ny)
@@ -170,7 +173,7 @@ void t3d_write_bb(std::string_view prefix, std::span<float> br3d, std::span<floa
 
     const std::string_view pre = util::trimmed(prefix).empty() ? "bb3d" : util::trimmed(prefix);
     std::vector<std::string> hdr;
-    output::t3d_header(pre, file, hdr);
+    output::t3d_header(t3d, pre, file, hdr);
     for (const std::string& line : userlines)
         if (!util::trimmed(line).empty()) hdr.push_back(" User: " + line);
     hdr.emplace_back("Radial (r^2*B_r)/tangential (r*B_t) magnetic field");

@@ -14,8 +14,11 @@
 //   BR2DT(nLng, nLat, nTim)        source-surface maps of one collection at the
 //                                  run's times TT3D(ITB..ITE), nTim = ITE-ITB+1
 //   BR3D, BT3D(nLng, nLat, nRad)   r^2*B_r and r*B_t of one output time
-// nLng, nLat, nRad are those of the T3D header store.
+// nLng, nLat, nRad are those of the header store T3D the routines are handed.
 #pragma once
+
+#include "bfield/maptimes.h"
+#include "output/t3d.h"
 
 #include <span>
 #include <string>
@@ -30,8 +33,9 @@ inline constexpr float SIDEREAL_SPEED_1AU = 428.5979f;
 // File-name prefixes of the collections 1, 2, 3.
 inline constexpr std::string_view B3D_PREFIX[3] = {"wsoo", "wson", "nson"};
 
-// Writes the field files of every collection named on the command line, one
-// per output index IT..ITE and collection, in the working directory.
+// Writes the field files of every collection of MAPS (those named on the
+// command line), one per output index IT..ITE and collection, in the working
+// directory.
 //
 // XCBE: the density grid's XCBE(2, *); only the map window XCBE(1..2, 1) is
 // read. IT: the first output index with a snapshot (ITFIRST). NT: the number
@@ -47,9 +51,10 @@ inline constexpr std::string_view B3D_PREFIX[3] = {"wsoo", "wson", "nson"};
 // receives the iteration (one more than the number of iterations), scaling
 // 0 1 0 1, radial powers 2 and 1, start time and resolution 0, nTim, and each
 // file's time slots. An existing file is never overwritten: the run stops.
-void write3d_bbt(std::span<const float> xcbe, int it, int nt, std::span<const float> tt3d,
-                 std::span<const float> xc3dt, std::span<const float> v3dt, std::span<float> br2dt,
-                 std::span<float> br3d, std::span<float> bt3d);
+void write3d_bbt(output::T3dStore& t3d, FieldMaps& maps, std::span<const float> xcbe, int it,
+                 int nt, std::span<const float> tt3d, std::span<const float> xc3dt,
+                 std::span<const float> v3dt, std::span<float> br2dt, std::span<float> br3d,
+                 std::span<float> bt3d);
 
 // Writes one field file: the name and 34 header lines from the store
 // (t3d_header; a blank PREFIX becomes "bb3d"), a line " User: " + line for
@@ -58,7 +63,7 @@ void write3d_bbt(std::span<const float> xcbe, int it, int nt, std::span<const fl
 // 2-4). Values the format cannot hold become bad in BR3D, BT3D. FILE receives
 // the file name. An existing file is never overwritten: the run stops
 // ("Wr2DArr", E).
-void t3d_write_bb(std::string_view prefix, std::span<float> br3d, std::span<float> bt3d,
-                  std::span<const std::string> userlines, std::string& file);
+void t3d_write_bb(output::T3dStore& t3d, std::string_view prefix, std::span<float> br3d,
+                  std::span<float> bt3d, std::span<const std::string> userlines, std::string& file);
 
 } // namespace hv::bfield

@@ -24,17 +24,14 @@ namespace {
 
 constexpr std::string_view kTag = "MapReadTimes";
 
-// Work space of mapreadtimes, allocated at its first use and kept: the file
-// maps, the file maps at the requested times and one map resampled in
-// longitude.
-struct Work {
-    std::vector<float> files = std::vector<float>(NBINFILEMAX);
-    std::vector<float> times = std::vector<float>(NBINTIMEMAX);
-    std::vector<float> temp = std::vector<float>(NBINTEMPMAX);
-    std::array<float, NFILEMAX> tfile{};
-};
-Work& work() {
-    static Work w;
+// The work space with its arrays at their capacities; allocated once, at the
+// first read.
+MapTimesWork& allocated(MapTimesWork& w) {
+    if (w.files.empty()) {
+        w.files.resize(NBINFILEMAX);
+        w.times.resize(NBINTIMEMAX);
+        w.temp.resize(NBINTEMPMAX);
+    }
     return w;
 }
 
@@ -55,13 +52,14 @@ void turn_rows(float* map, int nlngf, int nlatf, int s) {
 
 } // namespace
 
-bool mapreadtimes(std::string_view cwild, BList blist, BRead bread, int icar, int nt,
-                  const float* tt, float xcbeg, float xcend, int& nlng, int& nlat, int& nz,
+bool mapreadtimes(MapTimesWork& work, std::string_view cwild, BList blist, BRead bread, int icar,
+                  int nt, const float* tt, float xcbeg, float xcend, int& nlng, int& nlat, int& nz,
                   float* b, float& rss) {
     nz = std::max(nz, 1);
     const float tmin = *std::min_element(tt, tt + nt);
     const float tmax = *std::max_element(tt, tt + nt);
-    static BCatalogue cat;
+    MapTimesWork& w = allocated(work);
+    BCatalogue& cat = w.cat;
     float fscale = 0.0f;
     const int nfile = blistall(1, cwild, blist, icar, tmin, tmax, NFILEMAX, cat, rss, fscale);
     const std::string code = joined("#", cwild);
@@ -74,7 +72,6 @@ bool mapreadtimes(std::string_view cwild, BList blist, BRead bread, int icar, in
         return false;
     }
 
-    Work& w = work();
     int nlngf = 0, nlatf = 0;
     if (!bread(cat.CFILE[0], NBINF, w.files.data(), nlngf, nlatf)) {
         util::say(kTag, "W", code, "read error on first file");
@@ -150,14 +147,15 @@ bool mapreadtimes(std::string_view cwild, BList blist, BRead bread, int icar, in
     return true;
 }
 
-bool t3d_read_b(std::string_view cwild, BList blist, BRead bread, const float* tt,
-                const float* xcbeg, const float* xcend, float* b) {
-    const output::T3dGrid grid = output::t3d_get_grid();
+bool t3d_read_b(const output::T3dStore& t3d, MapTimesWork& work, std::string_view cwild,
+                BList blist, BRead bread, const float* tt, const float* xcbeg, const float* xcend,
+                float* b) {
+    const output::T3dGrid grid = output::t3d_get_grid(t3d);
     int nlng = grid.nlng, nlat = grid.nlat;
     const int ntim = grid.ntim;
     const float rref = grid.rref;
     std::int32_t icar = 0;
-    output::t3d_iget(6, 1, &icar);
+    output::t3d_iget(t3d, 6, 1, &icar);
     if (ntim < 1) {
         util::say("T3D_Read_B", "W", "B-field", "no magnetic field data found");
         return false;
@@ -175,14 +173,14 @@ bool t3d_read_b(std::string_view cwild, BList blist, BRead bread, const float* t
     float rss = 0.0f;
     bool ok = true;
     if (*bmin == *bmax && *emin == *emax) {
-        ok = mapreadtimes(cwild, blist, bread, icar, ntim, tt, xcbeg[0], xcend[0], nlng, nlat, nz,
-                          b, rss);
+        ok = mapreadtimes(work, cwild, blist, bread, icar, ntim, tt, xcbeg[0], xcend[0], nlng, nlat,
+                          nz, b, rss);
     } else {
         util::say("T3D_Read_B", "W", "The hard way", "varying matrix limits");
         const std::int64_t nmap = static_cast<std::int64_t>(nlng) * nlat;
         for (int k = 0; k < ntim; ++k)
-            ok = mapreadtimes(cwild, blist, bread, icar, 1, tt + k, xcbeg[k], xcend[k], nlng, nlat,
-                              nz, b + k * nmap, rss) &&
+            ok = mapreadtimes(work, cwild, blist, bread, icar, 1, tt + k, xcbeg[k], xcend[k], nlng,
+                              nlat, nz, b + k * nmap, rss) &&
                  ok;
     }
     if (ok && std::fabs(rref - rss) > 2.0e-5f)
@@ -194,12 +192,13 @@ bool t3d_read_b(std::string_view cwild, BList blist, BRead bread, const float* t
     return ok;
 }
 
-bool bfield_get(int isource, const float* tt, const float* xcbeg, const float* xcend, float* b) {
+bool bfield_get(FieldMaps& maps, const output::T3dStore& t3d, int isource, const float* tt,
+                const float* xcbeg, const float* xcend, float* b) {
     if (isource < 1 || isource > NBSOURCE) return false;
-    const std::string& cwild = bfield_cwild(isource);
+    const std::string& cwild = bfield_cwild(maps, isource);
     if (util::itrim(cwild) == 0) return false;
     const BRoutines& r = BFIELD_ROUTINES[static_cast<std::size_t>(isource - 1)];
-    return t3d_read_b(cwild, r.blist, r.bread, tt, xcbeg, xcend, b);
+    return t3d_read_b(t3d, maps.work, cwild, r.blist, r.bread, tt, xcbeg, xcend, b);
 }
 
 } // namespace hv::bfield

@@ -8,12 +8,19 @@
 #pragma once
 
 #include "bfield/mapfiles.h"
+#include "output/t3d.h"
 
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hv::bfield {
+
+inline constexpr int NBSOURCE = 3;
+// Command-line keys of the collections 1, 2, 3.
+inline constexpr std::array<std::string_view, NBSOURCE> BFIELD_KEYS = {"wso", "wso_noaa",
+                                                                       "nso_noaa"};
 
 inline constexpr int NFILEMAX = 100;       // catalogue entries
 inline constexpr int NBINFILEMAX = 270100; // values of all file maps together
@@ -35,6 +42,23 @@ struct BCatalogue {
     std::array<int, NFILEMAX> NR{};
 };
 
+// Work space of mapreadtimes: the catalogue, the file maps, the file maps at
+// the requested times and one map resampled in longitude. The arrays are
+// allocated at the first read and kept by the owner for the reads after it.
+struct MapTimesWork {
+    BCatalogue cat;
+    std::vector<float> files, times, temp;
+    std::array<float, NFILEMAX> tfile{};
+};
+
+// What the field-map stage of a run keeps: the file templates CWILD(1..3) of
+// the collections named on the command line (blank when not named; filled by
+// bfield_choose) and the work space of the map reads.
+struct FieldMaps {
+    std::array<std::string, NBSOURCE> cwild;
+    MapTimesWork work;
+};
+
 // Catalogue of the files matching CWILD. MODE 0 ("overlap") keeps the maps
 // whose range overlaps [TMIN, TMAX); MODE 1 ("bracket") the maps with TMIN < T
 // < TMAX and the nearest one on or outside each end. Of two maps with the same
@@ -50,20 +74,23 @@ int blistall(int mode, std::string_view cwild, BList blist, int icar, float tmin
 // receives the collection's source-surface distance. False when fewer than two
 // files were found or the first cannot be read (warned), or a later file
 // cannot be read.
-bool mapreadtimes(std::string_view cwild, BList blist, BRead bread, int icar, int nt,
-                  const float* tt, float xcbeg, float xcend, int& nlng, int& nlat, int& nz,
+bool mapreadtimes(MapTimesWork& work, std::string_view cwild, BList blist, BRead bread, int icar,
+                  int nt, const float* tt, float xcbeg, float xcend, int& nlng, int& nlat, int& nz,
                   float* b, float& rss);
 
-// Maps of collection CWILD for the grid of the T3D store (nLng, nLat, nTim,
+// Maps of collection CWILD for the grid of the header store T3D (nLng, nLat, nTim,
 // reference distance RREF, ICAR) at the times TT(1..nTim), with the windows
 // XCBEG(1..nTim), XCEND(1..nTim), into B(nLng*nLat*nTim). On failure B is bad
 // and the result false; a source surface that is not the reconstruction's ends
 // the run.
-bool t3d_read_b(std::string_view cwild, BList blist, BRead bread, const float* tt,
-                const float* xcbeg, const float* xcend, float* b);
+bool t3d_read_b(const output::T3dStore& t3d, MapTimesWork& work, std::string_view cwild,
+                BList blist, BRead bread, const float* tt, const float* xcbeg, const float* xcend,
+                float* b);
 
-// The maps of collection ISOURCE (1..3) named on the command line; false at
-// once when ISOURCE is not a collection or the collection was not named.
-bool bfield_get(int isource, const float* tt, const float* xcbeg, const float* xcend, float* b);
+// The maps of collection ISOURCE (1..3) of MAPS (named on the command line),
+// for the grid of T3D; false at once when ISOURCE is not a collection or the
+// collection was not named.
+bool bfield_get(FieldMaps& maps, const output::T3dStore& t3d, int isource, const float* tt,
+                const float* xcbeg, const float* xcend, float* b);
 
 } // namespace hv::bfield

@@ -15,8 +15,6 @@ using util::say;
 using util::trimmed;
 
 namespace {
-std::vector<std::string> g_arguments;
-
 constexpr std::size_t kKeyMax = 20;    // CKEYLO / CKEYHI
 constexpr std::size_t kWildMax = 20;   // "?" a counted wildcard can give
 constexpr std::size_t kSubdirMax = 8;  // subdirectories of a description
@@ -50,16 +48,17 @@ std::string expand_counts(std::string file) {
 }
 } // namespace
 
-void set_process_arguments(int argc, char** argv) {
-    g_arguments.clear();
-    for (int k = 1; k < argc; ++k) g_arguments.emplace_back(argv[k]);
+std::vector<std::string> process_arguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int k = 1; k < argc; ++k) args.emplace_back(argv[k]);
+    return args;
 }
 
-int iosgetforeign(int& l, std::string& cstr) {
+int iosgetforeign(const std::vector<std::string>& args, int& l, std::string& cstr) {
     cstr.clear();
-    for (std::size_t k = 0; k < g_arguments.size(); ++k) {
+    for (std::size_t k = 0; k < args.size(); ++k) {
         if (k > 0) cstr += ' ';
-        cstr += trimmed(g_arguments[k]);
+        cstr += trimmed(args[k]);
         if (cstr.size() >= kCommandLineMax) break;
     }
     if (cstr.size() > kCommandLineMax) cstr.resize(kCommandLineMax);
@@ -68,14 +67,15 @@ int iosgetforeign(int& l, std::string& cstr) {
     return l > 0 ? 1 : 0;
 }
 
-int foreignarg(char cdelim, std::vector<std::string>& cvar, std::string& carg) {
+int foreignarg(const std::vector<std::string>& args, char cdelim, std::vector<std::string>& cvar,
+               std::string& carg) {
     const bool quiet = !cvar.empty() && trimmed(cvar.front()) == "quiet";
     for (auto& v : cvar) v.clear();
     carg.clear();
 
     std::string line;
     int length = 0;
-    if (iosgetforeign(length, line) == 0) return 0;
+    if (iosgetforeign(args, length, line) == 0) return 0;
 
     auto separator = [&](char c) { return c == cdelim || c == ' ' || c == '-'; };
     auto next_separator = [&](std::size_t from) {

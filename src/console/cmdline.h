@@ -14,22 +14,23 @@ inline constexpr std::size_t kCommandLineMax = 500; // the joined line
 inline constexpr std::size_t kEntryMax = 100;       // one entry of CVAR
 inline constexpr std::size_t kSwitchMax = 100;      // the switch text CARG
 
-// Hands over the process arguments; main calls it once at start-up.
-void set_process_arguments(int argc, char** argv);
+// The arguments of a program after its name, as main receives them.
+std::vector<std::string> process_arguments(int argc, char** argv);
 
-// CSTR = the arguments after the program name, each without trailing blanks,
-// joined by one blank and cut at 500 characters; L = its length. Returns 1
-// when CSTR is not empty, else 0.
-int iosgetforeign(int& l, std::string& cstr);
+// CSTR = the arguments ARGS (those after the program name), each without
+// trailing blanks, joined by one blank and cut at 500 characters; L = its
+// length. Returns 1 when CSTR is not empty, else 0.
+int iosgetforeign(const std::vector<std::string>& args, int& l, std::string& cstr);
 
-// Splits the command line at CDELIM, blanks and "-" into entries and
+// Splits the command line of the arguments ARGS at CDELIM, blanks and "-" into entries and
 // switches. CVAR's size is the capacity: on return it holds the entries
 // (blank beyond the count, further entries dropped) and CARG the switches with
 // their "-". "--" stands for a literal "-", and a separator followed by a
 // digit does not end the entry ("-5" is a number). Returns the number of
 // entries. Unless CVAR(1) held "quiet" on entry, a non-empty result is listed
 // through say with tag "ForeignArg".
-int foreignarg(char cdelim, std::vector<std::string>& cvar, std::string& carg);
+int foreignarg(const std::vector<std::string>& args, char cdelim, std::vector<std::string>& cvar,
+               std::string& carg);
 
 // The file template for KEY from the first N entries of CVAR: the text after
 // "KEY=" (KEY all lower case or all upper case, at the start of the entry; a

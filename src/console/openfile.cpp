@@ -28,9 +28,11 @@ std::string default_file() {
 
 // An existing file: NAME must match exactly one file.
 bool resolve_existing(std::string_view name, std::string& resolved) {
-    if (util::isearch(util::search::kFiles, name, resolved) != util::found::kMatch) return false;
+    util::SearchListing listing;
+    if (util::isearch(listing, util::search::kFiles, name, resolved) != util::found::kMatch)
+        return false;
     std::string another;
-    return util::isearch(util::search::kFiles + util::search::kNext, "", another) !=
+    return util::isearch(listing, util::search::kFiles + util::search::kNext, "", another) !=
            util::found::kMatch;
 }
 

@@ -96,8 +96,8 @@ void read_ips(RunState& run) {
     const readers::IpsLimits glimits{p.XELOWG, p.XEHIGHG, p.IEORWG, p.XRLIMG};
     auto ips = [&](const readers::IpsStation& station, const std::string& cwild, float rrs,
                    const readers::IpsLimits& limits, ObsSet& obs) {
-        return readers::readvipsn8(station, cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND,
-                                   run.ICAR, t.XMJDEND, rrs, limits, obs);
+        return readers::readvipsn8(run.ips_templates, station, cwild, NCAR, run.JDCAR.data(),
+                                   t.XCWBEG, t.XCWEND, run.ICAR, t.XMJDEND, rrs, limits, obs);
     };
     // EISCAT data come in the Nagoya layout from the "nagoya" template.
     if (d.IVSOURCE == vsource::NAGOYA || d.IVSOURCE == vsource::EISCAT)

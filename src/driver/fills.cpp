@@ -49,8 +49,9 @@ void onto_grid(const Reconstruction& from, const Reconstruction& to, const Map& 
              w.SERIES.data());
 }
 
-void smooth_map(Map& map, int k, float width) {
-    maps::gridsphere2d(tomography::XSPAN, NLNG, NLAT, 1, map_at(map, k), width, 3, 0.0f, 0.0f);
+void smooth_map(maps::SmoothingTables& smoothing, Map& map, int k, float width) {
+    maps::gridsphere2d(smoothing, tomography::XSPAN, NLNG, NLAT, 1, map_at(map, k), width, 3, 0.0f,
+                       0.0f);
 }
 
 void fill_whole(Kind kind, Map& maps, const Reconstruction& grid, int iter, int niter,
@@ -59,8 +60,8 @@ void fill_whole(Kind kind, Map& maps, const Reconstruction& grid, int iter, int 
                      grid.TWID, maps.data(), w.ROW.data());
 }
 
-void fill_series(Kind kind, Map& maps, const Reconstruction& grid, const FillChain& c, int iter,
-                 int niter, Workspace& w) {
+void fill_series(maps::SmoothingTables& smoothing, Kind kind, Map& maps, const Reconstruction& grid,
+                 const FillChain& c, int iter, int niter, Workspace& w) {
     const auto& g = grid.grid;
     const int nt = grid.nt;
     fill_whole(kind, maps, grid, iter, niter, w);
@@ -75,20 +76,20 @@ void fill_series(Kind kind, Map& maps, const Reconstruction& grid, const FillCha
         // of the map.
         fill_along(5, g, maps, k);
         fill_along(2, g, maps, k);
-        smooth_map(maps, k, c.width);
+        smooth_map(smoothing, maps, k, c.width);
     }
     maps::timesmooth(NLNG, NLAT, nt, maps.data(), 0, c.tdays / grid.s.ANDAY, 0.0f, w.ZTMP.data());
     for (int k = 1; k <= nt; ++k) fill_along(5, g, maps, k);
 }
 
-void build_outflow(Reconstruction& r, const Map& vmaps, const Map& dmaps, const OutflowSettings& s,
-                   Workspace& w) {
+void build_outflow(maps::SmoothingTables& smoothing, Reconstruction& r, const Map& vmaps,
+                   const Map& dmaps, const OutflowSettings& s, Workspace& w) {
     const tomography::OutflowScratch scratch{r.VTMP.data(),  w.DTMPS.data(),  w.XLTTMP.data(),
                                              w.XLTMP.data(), w.XLTMPT.data(), w.DTMPT.data()};
-    tomography::mkshiftdn0n(r.grid.xcbe.data(), r.grid.xctbeg, r.grid.xctend, tomography::XSPAN,
-                            NLNG, NLAT, tomography::NRAD, r.nt, s.SPEED, vmaps.data(), dmaps.data(),
-                            w.XCSHIFT.data(), w.DVFACT.data(), w.DDFACT.data(), tomography::DR,
-                            s.CONRV, s.CONRD, s.VLL, s.VUL, scratch);
+    tomography::mkshiftdn0n(
+        smoothing, r.grid.xcbe.data(), r.grid.xctbeg, r.grid.xctend, tomography::XSPAN, NLNG, NLAT,
+        tomography::NRAD, r.nt, s.SPEED, vmaps.data(), dmaps.data(), w.XCSHIFT.data(),
+        w.DVFACT.data(), w.DDFACT.data(), tomography::DR, s.CONRV, s.CONRD, s.VLL, s.VUL, scratch);
     w.MODEL_NT = r.nt;
     w.MODEL_GRID = &r.grid;
 }
@@ -97,7 +98,7 @@ void build_outflow(RunState& run, Reconstruction& r) {
     const auto& p = run.p;
     const Map& vmaps = r.velocity() ? run.V.MAP : run.V.MAPO;
     const Map& dmaps = r.velocity() ? run.D.MAPO : run.D.MAP;
-    build_outflow(r, vmaps, dmaps, {p.SPEED, p.CONRV, p.CONRD, p.VLL, p.VUL}, run.w);
+    build_outflow(run.smoothing, r, vmaps, dmaps, {p.SPEED, p.CONRV, p.CONRD, p.VLL, p.VUL}, run.w);
 }
 
 } // namespace hv::driver

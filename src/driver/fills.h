@@ -7,6 +7,7 @@
 #include "driver/reconstruction.h"
 #include "driver/run.h"
 #include "driver/workspace.h"
+#include "maps/smoothing.h"
 #include "tomography/grid.h"
 #include "util/array.h"
 
@@ -52,15 +53,15 @@ struct FillChain {
 // naming the kind, its time width the grid's); [fillmaptn]; per map
 // [fillmapols mode 2], fillmapl 5 and 2, gridsphere2d (mode 3); timesmooth
 // (mode 0, the width in steps of the grid); per map fillmapl 5.
-void fill_series(Kind kind, Map& maps, const Reconstruction& grid, const FillChain& chain, int iter,
-                 int niter, Workspace& w);
+void fill_series(maps::SmoothingTables& smoothing, Kind kind, Map& maps, const Reconstruction& grid,
+                 const FillChain& chain, int iter, int niter, Workspace& w);
 
 // fillwholet alone over the series MAPS of kind KIND on the grid of GRID.
 void fill_whole(Kind kind, Map& maps, const Reconstruction& grid, int iter, int niter,
                 Workspace& w);
 
 // Angular smoothing (gridsphere2d mode 3) of map K of the series.
-void smooth_map(Map& map, int k, float width);
+void smooth_map(maps::SmoothingTables& smoothing, Map& map, int k, float width);
 
 // The outflow model of the grid of R from the speed and the density maps on
 // that grid into the workspace (XCSHIFT, DVFACT, DDFACT with MODEL_NT), with
@@ -68,8 +69,8 @@ void smooth_map(Map& map, int k, float width);
 struct OutflowSettings {
     float SPEED, CONRV, CONRD, VLL, VUL;
 };
-void build_outflow(Reconstruction& r, const Map& vmaps, const Map& dmaps, const OutflowSettings& s,
-                   Workspace& w);
+void build_outflow(maps::SmoothingTables& smoothing, Reconstruction& r, const Map& vmaps,
+                   const Map& dmaps, const OutflowSettings& s, Workspace& w);
 // The same from the run's maps on the grid of R.
 void build_outflow(RunState& run, Reconstruction& r);
 

@@ -163,18 +163,18 @@ void update_maps(RunState& run, Reconstruction& r, int iter) {
     const int limit = iter == r.s.LIMITO ? 1 : 0;
     if (r.velocity())
         tomography::mkvmaptdn0n_in(
-            w.los, w.ins, w.wv, w.res.fix, r.NL, r.N_IN, NLOSW, NLNG, NLAT, nt, series(r.MAP, nt),
-            r.s.ANLIMIT, p.VLIM, r.SSIG, r.s.SIGB, limit, r.NBS, r.pass.MAPSIG, series(r.ANMAP, nt),
-            series(r.AWTMAP, nt), series(r.MA, nt), series(r.FIXM, nt), series(r.WTSM, nt),
-            series(r.MEANF, nt), series(r.FIXM2, nt), tomography::XSPAN, r.s.CONR, r.s.CONT,
-            r.s.ANDAY, series(r.ZTMP, nt));
+            run.smoothing, w.los, w.ins, w.wv, w.res.fix, r.NL, r.N_IN, NLOSW, NLNG, NLAT, nt,
+            series(r.MAP, nt), r.s.ANLIMIT, p.VLIM, r.SSIG, r.s.SIGB, limit, r.NBS, r.pass.MAPSIG,
+            series(r.ANMAP, nt), series(r.AWTMAP, nt), series(r.MA, nt), series(r.FIXM, nt),
+            series(r.WTSM, nt), series(r.MEANF, nt), series(r.FIXM2, nt), tomography::XSPAN,
+            r.s.CONR, r.s.CONT, r.s.ANDAY, series(r.ZTMP, nt));
     else
-        tomography::mkdmaptdn0n_in(w.los, w.ins, w.wg, w.res.fix, r.NL, r.N_IN, NLOSW, NLNG, NLAT,
-                                   nt, series(r.MAP, nt), r.s.ANLIMIT, r.SSIG, r.s.SIGB, limit,
-                                   r.NBS, r.pass.MAPSIG, series(r.ANMAP, nt), series(r.AWTMAP, nt),
-                                   series(r.MA, nt), series(r.FIXM, nt), series(r.WTSM, nt),
-                                   series(r.MEANF, nt), series(r.FIXM2, nt), tomography::XSPAN,
-                                   r.s.CONR, r.s.CONT, r.s.ANDAY, series(r.ZTMP, nt));
+        tomography::mkdmaptdn0n_in(
+            run.smoothing, w.los, w.ins, w.wg, w.res.fix, r.NL, r.N_IN, NLOSW, NLNG, NLAT, nt,
+            series(r.MAP, nt), r.s.ANLIMIT, r.SSIG, r.s.SIGB, limit, r.NBS, r.pass.MAPSIG,
+            series(r.ANMAP, nt), series(r.AWTMAP, nt), series(r.MA, nt), series(r.FIXM, nt),
+            series(r.WTSM, nt), series(r.MEANF, nt), series(r.FIXM2, nt), tomography::XSPAN,
+            r.s.CONR, r.s.CONT, r.s.ANDAY, series(r.ZTMP, nt));
 }
 
 } // namespace
@@ -299,7 +299,7 @@ void normalise_density(const Reconstruction& d, const InSituFit& f,
 
 void fill_own_maps(RunState& run, Reconstruction& r, int iter) {
     const auto& p = run.p;
-    fill_series(r.kind, r.MAP, r,
+    fill_series(run.smoothing, r.kind, r.MAP, r,
                 {.maptn = true,
                  .cnst = r.s.CONST,
                  .antiearth = true,
@@ -319,7 +319,7 @@ namespace {
 void carry_onto(RunState& run, Reconstruction& from, const Reconstruction& to,
                 const FillChain& chain, int iter) {
     onto_grid(from, to, from.MAP, from.MAPO, run.w);
-    fill_series(from.kind, from.MAPO, to, chain, iter, run.p.NITERT, run.w);
+    fill_series(run.smoothing, from.kind, from.MAPO, to, chain, iter, run.p.NITERT, run.w);
 }
 
 } // namespace
@@ -334,7 +334,7 @@ void iterate(RunState& run) {
     D.pass.RATION.assign(halves, 0.0f);
 
     build_outflow(run, V);
-    for (int t = 1; t <= V.nt; ++t) smooth_map(V.MAP, t, V.s.CONR);
+    for (int t = 1; t <= V.nt; ++t) smooth_map(run.smoothing, V.MAP, t, V.s.CONR);
 
     // The speed on the density grid and the density on the velocity grid are
     // both smoothed with the density filters.

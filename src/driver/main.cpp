@@ -14,8 +14,8 @@
 #include <memory>
 
 int main(int argc, char** argv) try {
-    hv::console::set_process_arguments(argc, argv);
     auto run = std::make_unique<hv::driver::RunState>();
+    run->cmd.ARGS = hv::console::process_arguments(argc, argv);
     hv::driver::startup(*run);
     hv::driver::dialogue(*run);
     hv::driver::derive_settings(*run);

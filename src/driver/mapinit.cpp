@@ -83,7 +83,7 @@ int start_maps(RunState& run, Reconstruction& r) {
                 util::View<float, 2>(&weights.wts(1, n1), NLOSW, count), r.s.PWR);
         std::copy_n(map, CELLS, map_at(r.MAPHOLE, k));
         if (has_valid(map, mn, mx)) {
-            smooth_map(r.MAP, k, r.s.CONR);
+            smooth_map(run.smoothing, r.MAP, k, r.s.CONR);
             has_valid(map, mn, mx);
             freeline(std::string("The ") + r.names().map, k, " min and max is", mn, mx);
         }
@@ -206,6 +206,7 @@ void first_filling(RunState& run) {
     auto& w = run.w;
     auto& V = run.V;
     auto& D = run.D;
+    auto& tables = run.smoothing;
     fill_whole(Kind::density, D.MAP, D, 0, niter, w);
     fill_whole(Kind::velocity, V.MAP, V, 0, niter, w);
     onto_grid(D, V, D.MAP, D.MAPO, w);
@@ -214,10 +215,10 @@ void first_filling(RunState& run) {
     auto chain = [](const Reconstruction& r) {
         return FillChain{.maptn = true, .cnst = r.s.CONST, .width = r.s.CONR, .tdays = r.s.CONT};
     };
-    fill_series(Kind::density, D.MAP, D, chain(D), 0, niter, w);
-    fill_series(Kind::velocity, V.MAP, V, chain(V), 0, niter, w);
-    fill_series(Kind::density, D.MAPO, V, chain(D), 0, niter, w);
-    fill_series(Kind::velocity, V.MAPO, D, chain(V), 0, niter, w);
+    fill_series(tables, Kind::density, D.MAP, D, chain(D), 0, niter, w);
+    fill_series(tables, Kind::velocity, V.MAP, V, chain(V), 0, niter, w);
+    fill_series(tables, Kind::density, D.MAPO, V, chain(D), 0, niter, w);
+    fill_series(tables, Kind::velocity, V.MAPO, D, chain(V), 0, niter, w);
 }
 
 void initialise_maps(RunState& run) {

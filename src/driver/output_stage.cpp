@@ -92,7 +92,8 @@ struct MapFills {
                 antiearth(k, 0.0f);
                 along(2, k);
             }
-            maps::gridsphere2d(tomography::XSPAN, NLNG, NLAT, 1, at(k), width, 0, 0.0f, 0.0f);
+            maps::gridsphere2d(run.smoothing, tomography::XSPAN, NLNG, NLAT, 1, at(k), width, 0,
+                               0.0f, 0.0f);
         }
     }
 
@@ -244,9 +245,11 @@ void high_resolution(RunState& run, std::string_view prefix, int ir1, int nhrmax
     hr.ervlos = e.ervlos;
     hr.anmapd = run.D.ANMAP.data();
     hr.anmapv = on_dgrid(run, run.V.ANMAP, run.V.ZTMP);
-    output::write3d_infotd3dm_hr(0, writer_run(run, prefix, 3), run.D.grid,
+    hr.window_upper = run.HRWINDOW; // a window of NC < 0 continues the last call's
+    output::write3d_infotd3dm_hr(run.t3d, 0, writer_run(run, prefix, 3), run.D.grid,
                                  writer_model(run, run.V.MAPO.data(), run.D.MAP.data()), hr,
                                  snapshot_hr(w));
+    run.HRWINDOW = hr.window_upper;
 }
 
 // The levels of the high-resolution grid stay within what its arrays hold:
@@ -255,10 +258,10 @@ int capped_levels(int nhrmax) { return 4 * nhrmax + 1 > 125 ? tomography::NRAD :
 
 // The run-wide slots of the 3D-file header that no writer sets: the counts and
 // the sampling of the lines of sight of the reconstruction.
-void set_los_slots(const RunState& run) {
+void set_los_slots(RunState& run) {
     const float los[] = {float(run.V.NL), float(run.D.NL), 0.05f,          0.05f,
                          40.0f,           40.0f,           run.p.ANLIMITV, run.p.ANLIMITG};
-    output::t3d_set(slot::LINES_OF_SIGHT, slot::LINES_OF_SIGHT_COUNT, los);
+    output::t3d_set(run.t3d, slot::LINES_OF_SIGHT, slot::LINES_OF_SIGHT_COUNT, los);
 }
 
 // The 3D magnetic field carried along the last maps of the run: the run-wide
@@ -280,20 +283,21 @@ void magnetic_field(RunState& run, output::RunLong3d& longrun) {
     freeline(g.xcint(1) + 0.5f * r);
 
     const std::int32_t grid[] = {NLNG, NLAT, tomography::NRAD};
-    output::t3d_iset(slot::DIMENSIONS, slot::DIMENSIONS_COUNT, grid);
-    output::t3d_iset(slot::CARRINGTON_OFFSET, 1, &run.ICAR);
-    output::t3d_iset(slot::ITERATIONS, 1, &p.NITERT);
+    output::t3d_iset(run.t3d, slot::DIMENSIONS, slot::DIMENSIONS_COUNT, grid);
+    output::t3d_iset(run.t3d, slot::CARRINGTON_OFFSET, 1, &run.ICAR);
+    output::t3d_iset(run.t3d, slot::ITERATIONS, 1, &p.NITERT);
     const float radial[] = {p.RRS, tomography::DR};
-    output::t3d_set(slot::RADIAL, slot::RADIAL_COUNT, radial);
+    output::t3d_set(run.t3d, slot::RADIAL, slot::RADIAL_COUNT, radial);
     const float params[] = {p.PWV,   p.PWG,    p.PWRV,   p.PWRG,  run.norm.DEN1AU, p.CONRV,
                             p.CONRD, p.CONSTV, p.CONSTG, p.CONVT, p.CONDT,         90.0f};
-    output::t3d_set(slot::RUN_PARAMETERS, slot::RUN_PARAMETERS_COUNT, params);
+    output::t3d_set(run.t3d, slot::RUN_PARAMETERS, slot::RUN_PARAMETERS_COUNT, params);
     // The line-of-sight slots were set at the start of the stage.
 
-    output::write3d_infotd3dmm(run.d.IR1FILLED, writer_run(run, "null", 3), run.D.grid,
+    output::write3d_infotd3dmm(run.t3d, run.d.IR1FILLED, writer_run(run, "null", 3), run.D.grid,
                                writer_model(run, run.V.MAPO.data(), run.D.MAP.data()), snapshot(w),
                                longrun);
-    bfield::write3d_bbt(std::span<const float>(g.xcbe.data(), 2 * std::size_t(ntg)),
+    bfield::write3d_bbt(run.t3d, run.fieldmaps,
+                        std::span<const float>(g.xcbe.data(), 2 * std::size_t(ntg)),
                         longrun.itfirst, 4 * ntg, longrun.tt3d, longrun.xc3dt, longrun.v3dt,
                         w.BR2DT, w.BR3D, w.BT3D);
 }
@@ -382,8 +386,8 @@ void output_stage(RunState& run) {
     // show it and the file names carry no iteration number.
     output::RunLong3d longrun{w.TT3D, w.XC3DT, w.V3DT, w.D3DT, 0, 0};
     const auto maps_model = [&] { return writer_model(run, run.V.MAPO.data(), D.MAP.data()); };
-    output::write3d_infotd3d(d.IR1HOLES, writer_run(run, "nv3d", d.NINTHOLES), g, maps_model(),
-                             snapshot(w), longrun);
+    output::write3d_infotd3d(run.t3d, d.IR1HOLES, writer_run(run, "nv3d", d.NINTHOLES), g,
+                             maps_model(), snapshot(w), longrun);
     std::vector<float> xcbe(2 * std::size_t(Workspace::NOUT));
     for (int i = 0; i < Workspace::NOUT; ++i) {
         xcbe[2 * std::size_t(i)] = g.xcbe(1, 1);
@@ -395,11 +399,11 @@ void output_stage(RunState& run) {
     if (p.BWRERR) {
         putline("Before the error1 (L.O.S. crossings) write");
         output::write3d_infotd3dm(
-            2, writer_run(run, "er1_", 0), g,
+            run.t3d, 2, writer_run(run, "er1_", 0), g,
             writer_model(run, on_dgrid(run, run.V.ANMAP, run.V.ZTMP), D.ANMAP.data()), snapshot(w));
         putline("Before the error2 (projected weights) write");
         output::write3d_infotd3dm(
-            2, writer_run(run, "er2_", 0), g,
+            run.t3d, 2, writer_run(run, "er2_", 0), g,
             writer_model(run, on_dgrid(run, run.V.AWTMAP, run.V.ZTMP), D.AWTMAP.data()),
             snapshot(w));
     }
@@ -413,8 +417,8 @@ void output_stage(RunState& run) {
     }
 
     mostly_filled_maps(run);
-    output::write3d_infotd3d(d.IR1FILLED, writer_run(run, "nv3f", d.NINTFILLED), g, maps_model(),
-                             snapshot(w), longrun);
+    output::write3d_infotd3d(run.t3d, d.IR1FILLED, writer_run(run, "nv3f", d.NINTFILLED), g,
+                             maps_model(), snapshot(w), longrun);
 
     // The high-resolution levels stay within what their arrays hold.
     const int nhrmax = capped_levels(d.NHRMAX);
@@ -432,7 +436,8 @@ void output_stage(RunState& run) {
         putline("Before third write3D_infotd");
         if (p.BWRITE3DO) {
             const ScaledDensity scaled(D, frr);
-            output::write3d_infotd3dm(0, writer_run(run, "nv3o", 3), g, maps_model(), snapshot(w));
+            output::write3d_infotd3dm(run.t3d, 0, writer_run(run, "nv3o", 3), g, maps_model(),
+                                      snapshot(w));
         }
         if (p.BWRITE3D_HRB) {
             const ScaledDensity scaled(D, frr);

@@ -145,7 +145,7 @@ void ask_forecast_mjd(RunState& run) {
     // Table-relative, as every Carrington slot of the 3D header: the header
     // writes it in the Carrington form, beside the Carrington offset.
     const float rotation = t.XCROT + 0.5f;
-    output::t3d_set(slot::FORECAST_TIME, 0, &rotation);
+    output::t3d_set(run.t3d, slot::FORECAST_TIME, 0, &rotation);
     t.MJDCNTR = t.XMJD;
     t.XCWBEG = t.XCROT - 0.5f;
     t.XCWEND = t.XCROT + static_cast<float>(p.NC) + 0.5f;

@@ -119,7 +119,7 @@ void ask_products(RunState& run) {
     ask_bodies(p.BEXTRACTF, run.period.IYR, "filled file");
 
     askyn("Do you want to make a magnetic map?", p.BMAGNETIC);
-    if (p.BMAGNETIC) p.BMAGNETIC = bfield::bfield_choose(run.cmd.NARG, run.cmd.CVAR);
+    if (p.BMAGNETIC) p.BMAGNETIC = bfield::bfield_choose(run.fieldmaps, run.cmd.NARG, run.cmd.CVAR);
 }
 
 } // namespace hv::driver

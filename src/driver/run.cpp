@@ -13,9 +13,9 @@ namespace hv::driver {
 
 void startup(RunState& run) {
     // Every 3D file of this program carries mode bit 30.
-    output::t3d_set_mode(output::T3D_MODE_TIME_DEPENDENT, 1);
+    output::t3d_set_mode(run.t3d, output::T3D_MODE_TIME_DEPENDENT, 1);
 
-    run.cmd.NARG = console::foreignarg(' ', run.cmd.CVAR, run.cmd.CARG);
+    run.cmd.NARG = console::foreignarg(run.cmd.ARGS, ' ', run.cmd.CVAR, run.cmd.CARG);
 
     int iyr = 1985;
     float doy = 1.0f;

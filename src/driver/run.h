@@ -9,8 +9,12 @@
 // name. Maps are indexed (longitude, latitude, time), 1-based.
 #pragma once
 
+#include "bfield/maptimes.h"
 #include "driver/reconstruction.h"
 #include "driver/workspace.h"
+#include "maps/smoothing.h"
+#include "output/t3d.h"
+#include "readers/ips.h"
 #include "tomography/grid.h"
 #include "tomography/obsset.h"
 #include "util/array.h"
@@ -165,6 +169,7 @@ struct Period {
 // Command-line entries (foreignarg), read again by foreignfile and
 // bfield_choose.
 struct CommandLine {
+    std::vector<std::string> ARGS; // the process arguments after the program name
     std::vector<std::string> CVAR = std::vector<std::string>(3);
     std::string CARG;
     int NARG = 0;
@@ -210,6 +215,19 @@ struct RunState {
     GriddingWindow window;
     // The reconstruction's arrays and the state that the passes carry on.
     Workspace w;
+    // The smoothing's grid and weight tables, shared by every smoothing of the
+    // run so that they are built once per grid.
+    maps::SmoothingTables smoothing;
+    // The 3D-file header store of the run's products.
+    output::T3dStore t3d;
+    // The field-map collections named on the command line and the work space
+    // of their reads.
+    bfield::FieldMaps fieldmaps;
+    // The IPS file templates read so far, with what their first read found.
+    readers::IpsTemplates ips_templates;
+    // The upper limit of the last high-resolution window, for a later window
+    // with a negative number of rotations.
+    float HRWINDOW = 0.0f;
 
     // The other kind's reconstruction.
     Reconstruction& other(const Reconstruction& r) { return r.velocity() ? D : V; }

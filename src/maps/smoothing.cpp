@@ -1,5 +1,6 @@
 // gridsphere2d and gridsphere3d: Gaussian smoothing of maps on the sphere by
-// great-circle distance, with the trigonometric and weight tables they keep.
+// great-circle distance, with the trigonometric and weight tables of the
+// caller's SmoothingTables.
 #include "maps/smoothing.h"
 
 #include "maps/gridfill.h"
@@ -21,46 +22,10 @@ namespace {
 constexpr float kPi = 3.1415926536f;
 constexpr float kDegToRad = 0.01745329252f;
 
-// Trigonometric tables of the grid. They start empty, so the first call builds
-// both; a later call rebuilds a table only when its grid dimension changes.
-struct GridTables {
-    int nlng = 0, nlat = 0;
-    float xspan = 0.0f;
-    float dlng = 0.0f, dlat = 0.0f;                // radians
-    std::array<float, gridsphere_maxlng> coslng{}; // index k: column offset k
-    std::array<float, gridsphere_maxlat> sinlat{}; // index i-1: row i
-    std::array<float, gridsphere_maxlat> coslat{}; // clipped at 0: exactly 0 at the poles
-    unsigned generation = 0; // counts rebuilds; weight tables keep the count they were built for
-};
-
-// Gaussian weights of one width for every column offset k and pair of rows
-// (l, i) that the latitude window admits, at g[k + nLng*((l-1) + nLat*(i-1))].
-// The widths of a run are few (the angular filters of velocity and density and
-// fixed fractions of them), so a handful of tables serves every call; a grid
-// too large for a table evaluates its weights where they are used.
-constexpr std::size_t kWeightCapacity = std::size_t{1} << 16;
-constexpr int kWeightSlots = 8;
-struct WeightTable {
-    bool used = false;
-    unsigned generation = 0;
-    float width = 0.0f; // the signed WIDTH: its sign selects the rows admitted
-    std::vector<float> g;
-};
-
-struct Engine {
-    GridTables grid;
-    std::array<WeightTable, kWeightSlots> weights;
-    int next_slot = 0;
-    std::vector<float> result;      // grows to the largest stack seen
-    std::vector<std::int8_t> nside; // gridfill scratch, nLng*nLat*9 bytes
-};
-
-// Process-wide: the tables and buffers live for the whole run. Unguarded, as
-// the smoothing is only called outside the program's parallel loops.
-Engine& engine() {
-    static Engine e;
-    return e;
-}
+using GridTables = SmoothingTables::Grid;
+using WeightTable = SmoothingTables::Weights;
+constexpr std::size_t kWeightCapacity = SmoothingTables::kWeightCapacity;
+constexpr int kWeightSlots = SmoothingTables::kWeightSlots;
 
 float weight(const GridTables& t, int k, int l, int i, float w) {
     float c = t.coslng[static_cast<std::size_t>(k)] * t.coslat[static_cast<std::size_t>(l - 1)] *
@@ -98,15 +63,15 @@ void refresh_tables(GridTables& t, float xspan, int nlng, int nlat) {
 
 // The weight table of this width on the current grid, built if needed; null
 // when the grid is too large for a table.
-const float* weight_table(Engine& e, float width, float w, int di) {
-    const GridTables& t = e.grid;
+const float* weight_table(SmoothingTables& tables, float width, float w, int di) {
+    const GridTables& t = tables.grid;
     const std::size_t n = static_cast<std::size_t>(t.nlng) * t.nlat * t.nlat;
     if (n > kWeightCapacity) return nullptr;
-    for (const WeightTable& s : e.weights)
+    for (const WeightTable& s : tables.weights)
         if (s.used && s.generation == t.generation && s.width == width) return s.g.data();
 
-    WeightTable& s = e.weights[static_cast<std::size_t>(e.next_slot)];
-    e.next_slot = (e.next_slot + 1) % kWeightSlots;
+    WeightTable& s = tables.weights[static_cast<std::size_t>(tables.next_slot)];
+    tables.next_slot = (tables.next_slot + 1) % kWeightSlots;
     s.g.resize(kWeightCapacity); // once per slot
     for (int i = 1; i <= t.nlat; ++i) {
         for (int l = std::max(1, i - di); l <= std::min(t.nlat, i + di); ++l) {
@@ -122,13 +87,13 @@ const float* weight_table(Engine& e, float width, float w, int di) {
 
 } // namespace
 
-void gridsphere2d(float xspan, int nlng, int nlat, int nmap, float* z, float width, int mode,
-                  float wsummin, float dlngmax) {
-    gridsphere3d(xspan, nlng, nlat, nmap, z, width, -1.0f, mode, wsummin, dlngmax);
+void gridsphere2d(SmoothingTables& tables, float xspan, int nlng, int nlat, int nmap, float* z,
+                  float width, int mode, float wsummin, float dlngmax) {
+    gridsphere3d(tables, xspan, nlng, nlat, nmap, z, width, -1.0f, mode, wsummin, dlngmax);
 }
 
-void gridsphere3d(float xspan, int nlng, int nlat, int nmap, float* z, float width, float width3,
-                  int mode, float wsummin, float /*dlngmax*/) {
+void gridsphere3d(SmoothingTables& tables, float xspan, int nlng, int nlat, int nmap, float* z,
+                  float width, float width3, int mode, float wsummin, float /*dlngmax*/) {
     if (nlng <= 0 || nlat <= 0 || nmap <= 0) return;
     const float bad = util::badr4();
     const std::ptrdiff_t npts = static_cast<std::ptrdiff_t>(nlng) * nlat;
@@ -149,8 +114,7 @@ void gridsphere3d(float xspan, int nlng, int nlat, int nmap, float* z, float wid
         return;
     }
 
-    Engine& e = engine();
-    GridTables& t = e.grid;
+    GridTables& t = tables.grid;
     refresh_tables(t, xspan, nlng, nlat);
 
     const float w = std::fabs(width) * kDegToRad;
@@ -162,7 +126,7 @@ void gridsphere3d(float xspan, int nlng, int nlat, int nmap, float* z, float wid
         const float x = 3.0f * w / t.dlat;
         di = x < static_cast<float>(nlat) ? static_cast<int>(x) : nlat;
     }
-    const float* gtab = weight_table(e, width, w, di);
+    const float* gtab = weight_table(tables, width, w, di);
 
     const bool mix = width3 > 0.0f;
     int dm = 0;
@@ -171,9 +135,9 @@ void gridsphere3d(float xspan, int nlng, int nlat, int nmap, float* z, float wid
         dm = !limited || !(x < static_cast<float>(nmap)) ? nmap : static_cast<int>(x);
     }
 
-    if (e.result.size() < static_cast<std::size_t>(total))
-        e.result.resize(static_cast<std::size_t>(total));
-    float* res = e.result.data();
+    if (tables.result.size() < static_cast<std::size_t>(total))
+        tables.result.resize(static_cast<std::size_t>(total));
+    float* res = tables.result.data();
     const bool even = nlng % 2 == 0;
 
     for (int m = 0; m < nmap; ++m) {
@@ -252,10 +216,10 @@ void gridsphere3d(float xspan, int nlng, int nlat, int nmap, float* z, float wid
 
     if (fill) {
         const std::size_t nside = static_cast<std::size_t>(npts) * gridfill_layers;
-        if (e.nside.size() < nside) e.nside.resize(nside);
+        if (tables.nside.size() < nside) tables.nside.resize(nside);
         float zmin = 0.0f, zmax = 0.0f;
         for (int m = 0; m < nmap; ++m)
-            gridfill(0, nlng, nlat, z + m * npts, e.nside.data(), zmin, zmax);
+            gridfill(0, nlng, nlat, z + m * npts, tables.nside.data(), zmin, zmax);
     }
 }
 

@@ -9,6 +9,11 @@
 // longitude axis in full turns (both end columns are grid points).
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 namespace hv::maps {
 
 // Capacities of the engine.
@@ -16,10 +21,53 @@ constexpr int gridsphere_maxlng = 1800;
 constexpr int gridsphere_maxlat = 900;
 constexpr long gridsphere_maxpoints = 1620000; // nLng*nLat*NMAP
 
+// What the smoothing keeps from one call to the next: the trigonometric tables
+// of the grid last smoothed, the Gaussian weights of the widths in use, and the
+// result and fill buffers. Whoever runs the computation owns one and hands it
+// to every smoothing of the run, so that the tables are built once per grid
+// rather than once per map. Not for concurrent use: one object per thread.
+class SmoothingTables {
+  public:
+    // Trigonometric tables of the grid. They start empty, so the first call
+    // builds both; a later call rebuilds a table only when its grid dimension
+    // changes.
+    struct Grid {
+        int nlng = 0, nlat = 0;
+        float xspan = 0.0f;
+        float dlng = 0.0f, dlat = 0.0f;                // radians
+        std::array<float, gridsphere_maxlng> coslng{}; // index k: column offset k
+        std::array<float, gridsphere_maxlat> sinlat{}; // index i-1: row i
+        std::array<float, gridsphere_maxlat> coslat{}; // clipped at 0: exactly 0 at the poles
+        unsigned generation =
+            0; // counts rebuilds; weight tables keep the count they were built for
+    };
+
+    // Gaussian weights of one width for every column offset k and pair of
+    // rows (l, i) that the latitude window admits, at
+    // g[k + nLng*((l-1) + nLat*(i-1))]. The widths of a run are few (the
+    // angular filters of velocity and density and fixed fractions of them), so
+    // a handful of tables serves every call; a grid too large for a table
+    // evaluates its weights where they are used.
+    static constexpr std::size_t kWeightCapacity = std::size_t{1} << 16;
+    static constexpr int kWeightSlots = 8;
+    struct Weights {
+        bool used = false;
+        unsigned generation = 0;
+        float width = 0.0f; // the signed WIDTH: its sign selects the rows admitted
+        std::vector<float> g;
+    };
+
+    Grid grid;
+    std::array<Weights, kWeightSlots> weights;
+    int next_slot = 0;
+    std::vector<float> result;      // grows to the largest stack seen
+    std::vector<std::int8_t> nside; // gridfill scratch, nLng*nLat*9 bytes
+};
+
 // Smooths each of the NMAP maps of the stack Z(nLng, nLat, NMAP) by itself
 // (gridsphere3d with the third-axis width -1).
-void gridsphere2d(float xspan, int nlng, int nlat, int nmap, float* z, float width, int mode,
-                  float wsummin, float dlngmax);
+void gridsphere2d(SmoothingTables& tables, float xspan, int nlng, int nlat, int nmap, float* z,
+                  float width, int mode, float wsummin, float dlngmax);
 
 // The engine. WIDTH is the 1/e half-width of the Gaussian in degrees; WIDTH > 0
 // limits the search to three widths in latitude and, scaled by 1/cos(latitude),
@@ -41,11 +89,10 @@ void gridsphere2d(float xspan, int nlng, int nlat, int nmap, float* z, float wid
 // sinLat array" when the trigonometric tables are rebuilt.
 //
 // The tables of the grid (and the Gaussian weights of the widths in use) are
-// kept between calls and rebuilt only when nLng or XSPAN, respectively nLat,
-// change; the result array and the fill scratch are buffers kept for the next
-// call. This state is process-wide and unguarded: the program calls the
-// smoothing only outside its parallel loops.
-void gridsphere3d(float xspan, int nlng, int nlat, int nmap, float* z, float width, float width3,
-                  int mode, float wsummin, float dlngmax);
+// kept in TABLES between calls and rebuilt only when nLng or XSPAN,
+// respectively nLat, change; the result array and the fill scratch are
+// buffers kept there for the next call.
+void gridsphere3d(SmoothingTables& tables, float xspan, int nlng, int nlat, int nmap, float* z,
+                  float width, float width3, int mode, float wsummin, float dlngmax);
 
 } // namespace hv::maps

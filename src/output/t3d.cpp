@@ -9,8 +9,6 @@ namespace hv::output {
 
 namespace {
 
-std::array<float, T3D_NSLOTS> t3d{}; // T3D(1..48) at t3d[0..47]
-
 bool in_store(int slot) { return slot >= 1 && slot <= T3D_NSLOTS; }
 
 // Rounded value of a slot, halves away from zero.
@@ -18,79 +16,81 @@ std::int64_t rounded(float x) { return std::llround(x); }
 
 } // namespace
 
-void t3d_set(int id, int n, const float* r) {
+void t3d_set(T3dStore& t3d, int id, int n, const float* r) {
     const int m = n > 1 ? n : 1;
     for (int k = 0; k < m; ++k)
-        if (in_store(id + k)) t3d[id + k - 1] = r[k];
+        if (in_store(id + k)) t3d.slots[id + k - 1] = r[k];
 }
 
-void t3d_iset(int id, int n, const std::int32_t* iv) {
+void t3d_iset(T3dStore& t3d, int id, int n, const std::int32_t* iv) {
     const int m = n > 1 ? n : 1;
     for (int k = 0; k < m; ++k)
-        if (in_store(id + k)) t3d[id + k - 1] = static_cast<float>(iv[k]);
+        if (in_store(id + k)) t3d.slots[id + k - 1] = static_cast<float>(iv[k]);
 }
 
-void t3d_get(int id, int n, float* r) {
+void t3d_get(const T3dStore& t3d, int id, int n, float* r) {
     const int m = n > 1 ? n : 1;
-    for (int k = 0; k < m; ++k) r[k] = in_store(id + k) ? t3d[id + k - 1] : 0.0f;
+    for (int k = 0; k < m; ++k) r[k] = in_store(id + k) ? t3d.slots[id + k - 1] : 0.0f;
 }
 
-void t3d_iget(int id, int n, std::int32_t* iv) {
+void t3d_iget(const T3dStore& t3d, int id, int n, std::int32_t* iv) {
     const int m = n > 1 ? n : 1;
     for (int k = 0; k < m; ++k)
-        iv[k] = in_store(id + k) ? static_cast<std::int32_t>(rounded(t3d[id + k - 1])) : 0;
+        iv[k] = in_store(id + k) ? static_cast<std::int32_t>(rounded(t3d.slots[id + k - 1])) : 0;
 }
 
-void t3d_set_mode(int bit, int v) {
-    std::int64_t k = rounded(t3d[0]);
+void t3d_set_mode(T3dStore& t3d, int bit, int v) {
+    std::int64_t k = rounded(t3d.slots[0]);
     if (bit >= 0 && bit <= 31) {
         const std::int64_t b = std::int64_t{1} << bit;
         k = k - (k & b) + static_cast<std::int64_t>(v) * b;
     }
-    t3d[0] = static_cast<float>(k);
+    t3d.slots[0] = static_cast<float>(k);
 }
 
-void t3d_get_mode(int bit, int& on) {
-    const std::int64_t k = rounded(t3d[0]);
+void t3d_get_mode(const T3dStore& t3d, int bit, int& on) {
+    const std::int64_t k = rounded(t3d.slots[0]);
     on = (bit >= 0 && bit <= 31 && (k & (std::int64_t{1} << bit)) != 0) ? 1 : 0;
 }
 
-void t3d_fill_time(int itime, float xc, float xcbeg, float xcend, float xcroi1, float xcroi2) {
+void t3d_fill_time(T3dStore& t3d, int itime, float xc, float xcbeg, float xcend, float xcroi1,
+                   float xcroi2) {
     const std::int32_t it = itime;
-    t3d_iset(9, 1, &it);
-    t3d_set(10, 1, &xc);
+    t3d_iset(t3d, 9, 1, &it);
+    t3d_set(t3d, 10, 1, &xc);
     const float limits[4] = {xcbeg, xcend, xcroi1, xcroi2};
-    t3d_set(12, 4, limits);
+    t3d_set(t3d, 12, 4, limits);
 }
 
-void t3d_fill_global(int iter, int niter, int icar, float xcstart, float xcres, float rref,
-                     float dr, int nlng, int nlat, int nrad, int ntim, const T3dRunParams& p) {
+void t3d_fill_global(T3dStore& t3d, int iter, int niter, int icar, float xcstart, float xcres,
+                     float rref, float dr, int nlng, int nlat, int nrad, int ntim,
+                     const T3dRunParams& p) {
     const std::int32_t iters[2] = {iter, niter};
-    t3d_iset(7, 2, iters);
+    t3d_iset(t3d, 7, 2, iters);
     const std::int32_t car = icar;
-    t3d_iset(6, 1, &car);
+    t3d_iset(t3d, 6, 1, &car);
     const float times[2] = {xcstart, xcres};
-    t3d_set(20, 2, times);
+    t3d_set(t3d, 20, 2, times);
     const float radial[2] = {rref, dr};
-    t3d_set(18, 2, radial);
+    t3d_set(t3d, 18, 2, radial);
     const std::int32_t dims[4] = {nlng, nlat, nrad, ntim};
-    t3d_iset(2, 4, dims);
+    t3d_iset(t3d, 2, 4, dims);
     const float run[12] = {p.pwv,   p.pwg,    p.pwrv,   p.pwrg,  p.den1au, p.conrv,
                            p.conrd, p.constv, p.constg, p.convt, p.condt,  p.xclip};
-    t3d_set(22, 12, run);
+    t3d_set(t3d, 22, 12, run);
     const float scale[4] = {p.scale[0], p.scale[1], p.scale[0], p.scale[1]};
-    t3d_set(34, 4, scale);
+    t3d_set(t3d, 34, 4, scale);
     const float lat[2] = {-90.0f, 90.0f};
-    t3d_set(16, 2, lat);
+    t3d_set(t3d, 16, 2, lat);
 }
 
-T3dGrid t3d_get_grid() {
+T3dGrid t3d_get_grid(const T3dStore& t3d) {
     T3dGrid g{};
     float times[2], radial[2];
-    t3d_get(20, 2, times);
-    t3d_get(18, 2, radial);
+    t3d_get(t3d, 20, 2, times);
+    t3d_get(t3d, 18, 2, radial);
     std::int32_t dims[4];
-    t3d_iget(2, 4, dims);
+    t3d_iget(t3d, 2, 4, dims);
     g.xcstart = times[0];
     g.xcres = times[1];
     g.rref = radial[0];

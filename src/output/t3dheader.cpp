@@ -20,8 +20,6 @@ namespace hv::output {
 
 namespace {
 
-int g_marker = 0; // the run's marker; 0 until the first t3d_marker call
-
 std::string zero_padded(int value, int digits) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%0*d", std::clamp(digits, 1, 12), value);
@@ -51,15 +49,15 @@ int run_value(std::string_view run) {
     return v;
 }
 
-float slot(int id) {
+float slot(const T3dStore& t3d, int id) {
     float x = 0.0f;
-    t3d_get(id, 1, &x);
+    t3d_get(t3d, id, 1, &x);
     return x;
 }
 
-int islot(int id) {
+int islot(const T3dStore& t3d, int id) {
     std::int32_t i = 0;
-    t3d_iget(id, 1, &i);
+    t3d_iget(t3d, id, 1, &i);
     return i;
 }
 
@@ -77,7 +75,8 @@ int choose_marker(const std::string& name) {
         int n = num + offset;
         t3d_marker_num(1, probe, n);
         std::string found;
-        int result = util::isearch(util::search::kFiles, probe + "*", found);
+        util::SearchListing listing;
+        int result = util::isearch(listing, util::search::kFiles, probe + "*", found);
         while (result == util::found::kMatch) {
             const std::string type = util::isetfilespec(found).type;
             const auto numbers = digit_runs(type);
@@ -86,7 +85,7 @@ int choose_marker(const std::string& name) {
                 largest = found_one ? std::max(largest, used) : used;
                 found_one = true;
             }
-            result = util::isearch(util::search::kFiles + util::search::kNext, "", found);
+            result = util::isearch(listing, util::search::kFiles + util::search::kNext, "", found);
         }
         if (found_one) break;
     }
@@ -121,10 +120,6 @@ std::string line(std::string_view label, std::initializer_list<std::string> valu
     return s;
 }
 
-std::string fig(int id, int nfig) { return util::flt2str(slot(id), nfig); }
-std::string car(int id) { return xcvarformat(0, slot(id)); }
-std::string num(int id) { return util::int2str(islot(id)); }
-
 } // namespace
 
 std::string xcvarformat(int icar, float xc, int ndigits) {
@@ -145,18 +140,23 @@ std::string xcvarformat(int icar, float xc, int ndigits) {
     return (ndigits > 0 ? zero_padded(rotation, ndigits) : util::int2str(rotation)) + fraction;
 }
 
-int t3d_header(std::string_view prefix, std::string& file, std::vector<std::string>& hdr) {
-    const std::string pre(util::trimmed(prefix));
-    const int icar = islot(6);
+int t3d_header(T3dStore& t3d, std::string_view prefix, std::string& file,
+               std::vector<std::string>& hdr) {
+    auto fig = [&t3d](int id, int nfig) { return util::flt2str(slot(t3d, id), nfig); };
+    auto car = [&t3d](int id) { return xcvarformat(0, slot(t3d, id)); };
+    auto num = [&t3d](int id) { return util::int2str(islot(t3d, id)); };
 
-    file = pre + xcvarformat(icar, slot(10), 4);
+    const std::string pre(util::trimmed(prefix));
+    const int icar = islot(t3d, 6);
+
+    file = pre + xcvarformat(icar, slot(t3d, 10), 4);
     int timedep = 0;
-    t3d_get_mode(T3D_MODE_TIME_DEPENDENT, timedep);
+    t3d_get_mode(t3d, T3D_MODE_TIME_DEPENDENT, timedep);
     if (timedep != 0) {
         int marker = 0;
-        t3d_marker(file, marker);
+        t3d_marker(t3d, file, marker);
     }
-    const int iter = islot(7), niter = islot(8);
+    const int iter = islot(t3d, 7), niter = islot(t3d, 8);
     if (iter > 0 && niter >= iter)
         file.append("_").append(
             zero_padded(iter, static_cast<int>(std::log10(static_cast<double>(niter))) + 1));
@@ -164,7 +164,7 @@ int t3d_header(std::string_view prefix, std::string& file, std::vector<std::stri
     hdr = {
         line("T3D_header, v1.04 FOR"),
         line("File name prefix:", {pre}),
-        line("Universal time:", {universal_time(icar, slot(10))}),
+        line("Universal time:", {universal_time(icar, slot(t3d, 10))}),
         line("Carrington offset:", {num(6)}),
         line("Carrington time:", {car(10)}),
         line("Carrington limits of array (start/end):", {car(12), car(13)}),
@@ -204,15 +204,15 @@ int t3d_header(std::string_view prefix, std::string& file, std::vector<std::stri
     return T3D_NHDR;
 }
 
-int t3d_marker(std::string& file, int& marker) {
+int t3d_marker(T3dStore& t3d, std::string& file, int& marker) {
     file = std::string(util::trimmed(file));
-    if (g_marker == 0) g_marker = choose_marker(file);
-    marker = g_marker;
+    if (t3d.marker == 0) t3d.marker = choose_marker(file);
+    marker = t3d.marker;
     file.append("_").append(zero_padded(marker, 5));
     return static_cast<int>(file.size());
 }
 
-void t3d_marker_forget() { g_marker = 0; }
+void t3d_marker_forget(T3dStore& t3d) { t3d.marker = 0; }
 
 void t3d_marker_num(int mode, std::string& name, int& num) {
     util::FileSpec fs = util::isetfilespec(name);

@@ -26,7 +26,7 @@ struct GridWriter {
     bool files;      // the call may write files and fill the header store
 };
 
-void write_on_grid(const GridWriter& w, int mode, const Write3dRun& run,
+void write_on_grid(T3dStore& t3d, const GridWriter& w, int mode, const Write3dRun& run,
                    const tomography::TimeGrid& grid, const Write3dModel& model,
                    const Snapshot3d& out, RunLong3d* longrun) {
     const float bad = util::badr4();
@@ -78,11 +78,11 @@ void write_on_grid(const GridWriter& w, int mode, const Write3dRun& run,
 
     const bool files = w.files && mode >= 0;
     if (files) {
-        t3d_fill_global(run.iter, run.niter, run.icar, static_cast<float>(grid.xctbeg),
+        t3d_fill_global(t3d, run.iter, run.niter, run.icar, static_cast<float>(grid.xctbeg),
                         static_cast<float>((grid.xctend - grid.xctbeg) / nt), run.r0, run.dr,
                         run.nlng, run.nlat, run.nrad, nt, run.params);
         const float powers[2] = {0.0f, 2.0f}; // velocity as it is, density times r^2
-        t3d_set(38, 2, powers);
+        t3d_set(t3d, 38, 2, powers);
     }
     const bool extra_falloff = mode == 1 || mode == -1;
 
@@ -140,9 +140,9 @@ void write_on_grid(const GridWriter& w, int mode, const Write3dRun& run,
             }
 
             if (files) {
-                t3d_fill_time(nt, xe, xcb, xce, xe - 0.5f, xe + 0.5f);
+                t3d_fill_time(t3d, nt, xe, xcb, xce, xe - 0.5f, xe + 0.5f);
                 std::string file;
-                t3d_write_nv(run.prefix, out, file);
+                t3d_write_nv(t3d, run.prefix, out, file);
             }
         }
     }
@@ -150,33 +150,37 @@ void write_on_grid(const GridWriter& w, int mode, const Write3dRun& run,
 
 } // namespace
 
-void write3d_infotd3d(int mode, const Write3dRun& run, const tomography::TimeGrid& grid,
-                      const Write3dModel& model, const Snapshot3d& out, RunLong3d& longrun) {
-    write_on_grid({"Write3D_infotd3D", 0.75f, 1.0f, true, true}, mode, run, grid, model, out,
+void write3d_infotd3d(T3dStore& t3d, int mode, const Write3dRun& run,
+                      const tomography::TimeGrid& grid, const Write3dModel& model,
+                      const Snapshot3d& out, RunLong3d& longrun) {
+    write_on_grid(t3d, {"Write3D_infotd3D", 0.75f, 1.0f, true, true}, mode, run, grid, model, out,
                   &longrun);
 }
 
-void write3d_infotd3dmm(int mode, const Write3dRun& run, const tomography::TimeGrid& grid,
-                        const Write3dModel& model, const Snapshot3d& out, RunLong3d& longrun) {
+void write3d_infotd3dmm(T3dStore& t3d, int mode, const Write3dRun& run,
+                        const tomography::TimeGrid& grid, const Write3dModel& model,
+                        const Snapshot3d& out, RunLong3d& longrun) {
     const bool null = util::trimmed(run.prefix) == "null";
-    write_on_grid({"Write3D_infotd3Dmm", 0.75f, 1.0f, true, !null}, mode, run, grid, model, out,
-                  &longrun);
+    write_on_grid(t3d, {"Write3D_infotd3Dmm", 0.75f, 1.0f, true, !null}, mode, run, grid, model,
+                  out, &longrun);
 }
 
-void write3d_infotd3dm(int mode, const Write3dRun& run, const tomography::TimeGrid& grid,
-                       const Write3dModel& model, const Snapshot3d& out) {
-    write_on_grid({"Write3D_infotd3Dm", 0.75f, 0.8f, false, true}, mode, run, grid, model, out,
+void write3d_infotd3dm(T3dStore& t3d, int mode, const Write3dRun& run,
+                       const tomography::TimeGrid& grid, const Write3dModel& model,
+                       const Snapshot3d& out) {
+    write_on_grid(t3d, {"Write3D_infotd3Dm", 0.75f, 0.8f, false, true}, mode, run, grid, model, out,
                   nullptr);
 }
 
-void t3d_write_nv(std::string_view prefix, const Snapshot3d& out, std::string& file) {
+void t3d_write_nv(T3dStore& t3d, std::string_view prefix, const Snapshot3d& out,
+                  std::string& file) {
     const std::string_view pre = util::trimmed(prefix).empty() ? "nv3d" : util::trimmed(prefix);
     std::vector<std::string> hdr;
-    t3d_header(pre, file, hdr);
+    t3d_header(t3d, pre, file, hdr);
     hdr.emplace_back("Velocity (km s^-1)/normalized density (cm^-3)");
 
     std::int32_t dims[3];
-    t3d_iget(2, 3, dims);
+    t3d_iget(t3d, 2, 3, dims);
     const int nx = dims[0], nlat = dims[1], ny = dims[1] * dims[2];
     const std::size_t nmap = std::size_t(nx) * nlat, nvol = std::size_t(nx) * ny;
     if (out.vm.size() < nmap || out.dm.size() < nmap || out.v3d.size() < nvol ||
@@ -186,7 +190,7 @@ void t3d_write_nv(std::string_view prefix, const Snapshot3d& out, std::string& f
     wr2darr(3, nx, ny, out.v3d.data(), file, "(F10.4)", false, hdr);
     wr2darr(2, nx, ny, out.d3d.data(), file, "(F10.4)", false, {});
     int no_maps = 0;
-    t3d_get_mode(T3D_MODE_NO_MAPS, no_maps);
+    t3d_get_mode(t3d, T3D_MODE_NO_MAPS, no_maps);
     if (no_maps == 0) {
         const std::string surface[1] = {hdr.back() + " at source surface"};
         wr2darr(2, nx, nlat, out.vm.data(), file, "(F10.4)", false, surface);

@@ -17,7 +17,8 @@
 // (nLng, nLat[, nRad]).
 //
 // Files are written in the working directory under the name t3d_header builds
-// from PREFIX and the output time. A file that exists already is never
+// from PREFIX and the output time; every writer is handed the run's header
+// store T3D, which the calls that write files fill. A file that exists already is never
 // overwritten: the run stops ("Wr2DArr", severity E, exit status 2).
 #pragma once
 
@@ -82,18 +83,21 @@ struct RunLong3d {
 // MODE +-1 and level l >= 12, N*10/(l-1)). All run-long arrays are first made
 // bad over the nT*S output indices; more output indices than TT3D holds stop
 // the run ("Write3D_infotd3D", E, "Capacity").
-void write3d_infotd3d(int mode, const Write3dRun& run, const tomography::TimeGrid& grid,
-                      const Write3dModel& model, const Snapshot3d& out, RunLong3d& longrun);
+void write3d_infotd3d(T3dStore& t3d, int mode, const Write3dRun& run,
+                      const tomography::TimeGrid& grid, const Write3dModel& model,
+                      const Snapshot3d& out, RunLong3d& longrun);
 
 // The same; the prefix "null" (exactly) computes the arrays only: no header
 // store change, no file.
-void write3d_infotd3dmm(int mode, const Write3dRun& run, const tomography::TimeGrid& grid,
-                        const Write3dModel& model, const Snapshot3d& out, RunLong3d& longrun);
+void write3d_infotd3dmm(T3dStore& t3d, int mode, const Write3dRun& run,
+                        const tomography::TimeGrid& grid, const Write3dModel& model,
+                        const Snapshot3d& out, RunLong3d& longrun);
 
 // The writer without run-long arrays: a snapshot when XCB + 0.8 < XE < XCB + 2,
 // and D3D holds N = DDF*DS (with MODE +-1 and l >= 12, N*10/(l-1)).
-void write3d_infotd3dm(int mode, const Write3dRun& run, const tomography::TimeGrid& grid,
-                       const Write3dModel& model, const Snapshot3d& out);
+void write3d_infotd3dm(T3dStore& t3d, int mode, const Write3dRun& run,
+                       const tomography::TimeGrid& grid, const Write3dModel& model,
+                       const Snapshot3d& out);
 
 // What the high-resolution writer adds: the refinement, the levels, the
 // output window and the error limits.
@@ -103,7 +107,10 @@ struct HighRes3d {
     bool stop = false;                   // forecast: return once XE > XWLO + 0.7 + XWOFF
     float xwlo = 0.0f, xwoff = 0.5f;     // window start (XCWBEG) and its offset
     int nwin = 1;                        // rotations in the window (NC); 0: up to XCE;
-                                         // negative: the upper limit of the previous call
+                                         // negative: WINDOW_UPPER as it comes in
+    float window_upper = 0.0f;           // the window's upper limit: on return, that of the
+                                         // last step, so that a later call with NWIN < 0
+                                         // handed the same HighRes3d continues the window
     bool bddener = false;                // density crossings limit the densities
     bool bvdener = false;                // density crossings limit the velocities
     bool bvverer = false;                // velocity crossings limit the velocities
@@ -130,15 +137,16 @@ struct HighRes3d {
 // sub-step in rotations; XU = NWIN + XWLO + XWOFF for NWIN >= 1, XCE for
 // NWIN = 0); a progress line "Calculating 3D file" precedes it. OUT's arrays
 // must hold the refined grid ("Write3D_infotd3Dm_HR", E, "Capacity").
-void write3d_infotd3dm_hr(int mode, const Write3dRun& run, const tomography::TimeGrid& grid,
-                          const Write3dModel& model, const HighRes3d& hr, const Snapshot3d& out);
+void write3d_infotd3dm_hr(T3dStore& t3d, int mode, const Write3dRun& run,
+                          const tomography::TimeGrid& grid, const Write3dModel& model,
+                          HighRes3d& hr, const Snapshot3d& out);
 
-// Writes one 3D file: the name and 34 header lines from the store
+// Writes one 3D file: the name and 34 header lines from the store T3D
 // (t3d_header; a blank PREFIX becomes "nv3d"), the line
 // "Velocity (km s^-1)/normalized density (cm^-3)", V3D and D3D as
 // nLng x (nLat*nRad) blocks, and (bit 11 of the mode word clear) the line with
 // " at source surface" and the blocks VM and DM of nLng x nLat. The dimensions
 // are those of the store (slots 2-4). FILE receives the file name.
-void t3d_write_nv(std::string_view prefix, const Snapshot3d& out, std::string& file);
+void t3d_write_nv(T3dStore& t3d, std::string_view prefix, const Snapshot3d& out, std::string& file);
 
 } // namespace hv::output

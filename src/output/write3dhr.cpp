@@ -19,9 +19,6 @@ namespace {
 constexpr const char* kTag = "Write3D_infotd3Dm_HR";
 constexpr float kSynodic = 27.2753f; // days per rotation, for half a sub-step in rotations
 
-// The window's upper limit of the last call, for calls with NWIN < 0.
-float g_window_upper = 0.0f;
-
 // Positions of a refined axis: between neighbours a and a+1 of COARSE the
 // points coarse(a) + (m-1)*(coarse(a+1)-coarse(a))/(NSUB+1), m = 1..NSUB+1,
 // and the last point alone.
@@ -50,8 +47,9 @@ float in_range(float value, float factor, float source, const char* what, int i,
 
 } // namespace
 
-void write3d_infotd3dm_hr(int mode, const Write3dRun& run, const tomography::TimeGrid& grid,
-                          const Write3dModel& model, const HighRes3d& hr, const Snapshot3d& out) {
+void write3d_infotd3dm_hr(T3dStore& t3d, int mode, const Write3dRun& run,
+                          const tomography::TimeGrid& grid, const Write3dModel& model,
+                          HighRes3d& hr, const Snapshot3d& out) {
     const float bad = util::badr4();
     const int nt = grid.nt;
     const int s = run.nint + 1;
@@ -80,11 +78,11 @@ void write3d_infotd3dm_hr(int mode, const Write3dRun& run, const tomography::Tim
     util::View<float, 3> v3d(out.v3d.data(), nl, nb, nr), d3d(out.d3d.data(), nl, nb, nr);
 
     if (mode >= 0) {
-        t3d_fill_global(run.iter, run.niter, run.icar, static_cast<float>(grid.xctbeg),
+        t3d_fill_global(t3d, run.iter, run.niter, run.icar, static_cast<float>(grid.xctbeg),
                         static_cast<float>((grid.xctend - grid.xctbeg) / nt), rref,
                         run.dr / static_cast<float>(hr.nsubr + 1), nl, nb, nr, nt, run.params);
         const float powers[2] = {0.0f, 2.0f};
-        t3d_set(38, 2, powers);
+        t3d_set(t3d, 38, 2, powers);
     }
     const bool extra_falloff = mode == 1 || mode == -1;
     const bool dlimit = hr.bddener || hr.bvdener;
@@ -105,12 +103,12 @@ void write3d_infotd3dm_hr(int mode, const Write3dRun& run, const tomography::Tim
         const std::vector<float> xc_hr = refined(xcol, hr.nsubl);
         const double substep = (grid.xcintd(k + 1) - grid.xcintd(k)) / s;
         const float h = static_cast<float>(substep) * 0.5f / kSynodic;
-        float xu = g_window_upper;
+        float xu = hr.window_upper;
         if (hr.nwin >= 1)
             xu = static_cast<float>(hr.nwin) + hr.xwlo + hr.xwoff;
         else if (hr.nwin == 0)
             xu = xce;
-        g_window_upper = xu;
+        hr.window_upper = xu;
 
         for (int j = 1; j <= s; ++j) {
             const double t = output_time(grid, k, j, s);
@@ -171,9 +169,9 @@ void write3d_infotd3dm_hr(int mode, const Write3dRun& run, const tomography::Tim
             }
 
             if (mode >= 0) {
-                t3d_fill_time(nt, xe, xcb, xce, xe - 0.5f, xe + 0.5f);
+                t3d_fill_time(t3d, nt, xe, xcb, xce, xe - 0.5f, xe + 0.5f);
                 std::string file;
-                t3d_write_nv(run.prefix, out, file);
+                t3d_write_nv(t3d, run.prefix, out, file);
             }
         }
         util::progress("helvox: " + std::string(run.prefix) + " files, time steps", k, nt);

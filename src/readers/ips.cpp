@@ -22,12 +22,7 @@ constexpr std::string_view kWild = "????";
 constexpr std::size_t kRecordText = 115; // stored record texts are blank-padded to this
 constexpr std::size_t kFileName = 11;    // stored file names keep this many characters
 
-// What a template's first use finds out: where the year goes in it and the
-// earliest year that has a file.
-struct TemplateInfo {
-    std::size_t wildpos = 0;
-    int first_year = 0;
-};
+using TemplateInfo = IpsTemplateInfo;
 
 // The four characters at POS of NAME as a year, or -1 when they are not digits.
 int year_at(std::string_view name, std::size_t pos) {
@@ -68,9 +63,11 @@ TemplateInfo find_template(const std::string& cwild) {
     TemplateInfo info;
     info.wildpos = cwild.size() - nametype.size() + inname;
     std::string found;
+    util::SearchListing listing;
     int mode = util::search::kFiles;
     for (bool matched = false;; matched = true) {
-        if (util::isearch(mode, cwild, found) != util::found::kMatch) no_year_file(cwild, matched);
+        if (util::isearch(listing, mode, cwild, found) != util::found::kMatch)
+            no_year_file(cwild, matched);
         mode = util::search::kFiles + util::search::kNext;
         const int year = year_at(util::igetfilespec(found, util::fs_part::kNameType), inname);
         if (year >= 0) {
@@ -80,8 +77,8 @@ TemplateInfo find_template(const std::string& cwild) {
     }
 }
 
-const TemplateInfo& template_info(const std::string& cwild) {
-    static std::map<std::string, TemplateInfo> known;
+const TemplateInfo& template_info(IpsTemplates& templates, const std::string& cwild) {
+    auto& known = templates.known;
     const auto it = known.find(cwild);
     if (it != known.end()) return it->second;
     return known.emplace(cwild, find_template(cwild)).first->second;
@@ -131,11 +128,12 @@ void store(tomography::ObsSet& obs, int n, const std::string& file, int year, co
 }
 } // namespace
 
-int readvipsn8(const IpsStation& station, std::string_view cwild_text, int ncar,
-               const double* jdcar, float xcbeg, float xcend, int icar, double xmjdmax, float rrs,
-               const IpsLimits& limits, tomography::ObsSet& obs) {
+int readvipsn8(IpsTemplates& templates, const IpsStation& station, std::string_view cwild_text,
+               int ncar, const double* jdcar, float xcbeg, float xcend, int icar, double xmjdmax,
+               float rrs, const IpsLimits& limits, tomography::ObsSet& obs) {
     const std::string cwild(util::trimmed(cwild_text));
-    const TemplateInfo& info = template_info(cwild);
+    const TemplateInfo& info = template_info(templates, cwild);
+    const std::unique_ptr<IpsLineReader> reader = station.reader();
 
     int nl = 0;
     const int nsmax = obs.capacity();
@@ -166,7 +164,7 @@ int readvipsn8(const IpsStation& station, std::string_view cwild_text, int ncar,
                 util::say(kTag, "I", "Reading", file);
                 announced = true;
             }
-            const int rc = station.iread(iu, ifirst, why);
+            const int rc = reader->iread(iu, ifirst, why);
             ifirst = 0;
             if (rc == ips_read::kEnd) break;
             if (rc != ips_read::kOk) {
@@ -176,7 +174,7 @@ int readvipsn8(const IpsStation& station, std::string_view cwild_text, int ncar,
                               " cannot be read: " + why);
                 continue;
             }
-            const int kind = station.iprocess(ncar, jdcar, icar, xcend, rrs, s);
+            const int kind = reader->iprocess(ncar, jdcar, icar, xcend, rrs, s);
             if (kind == ips_process::kStop) {
                 done = true;
                 break;

@@ -6,7 +6,10 @@
 
 #include "tomography/obsset.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -47,15 +50,35 @@ inline constexpr int kCandidate = 1; // the outputs are set
 inline constexpr int kStop = 2;      // later than the window: stop reading
 } // namespace ips_process
 
-// A station's pair of record routines. IREAD reads the next line of unit IU
-// into the station's own buffer (IFIRST 1 for the first line of a file, else
-// 0). IPROCESS turns the buffered line into OUT, given the JDCar table of NCAR
-// entries, the Carrington offset ICAR, the window end XCEND and the
-// source-surface distance RRS (AU).
+// A station's pair of record routines with the station's own line buffer.
+// IREAD reads the next line of unit IU into the buffer (IFIRST 1 for the
+// first line of a file, else 0). IPROCESS turns the buffered line into OUT,
+// given the JDCar table of NCAR entries, the Carrington offset ICAR, the window
+// end XCEND and the source-surface distance RRS (AU).
+class IpsLineReader {
+  public:
+    virtual ~IpsLineReader() = default;
+    virtual int iread(int iu, int ifirst, std::string& why) = 0;
+    virtual int iprocess(int ncar, const double* jdcar, int icar, float xcend, float rrs,
+                         IpsSource& out) const = 0;
+};
+
+// A station: READER makes the line reader of one reading, with an empty
+// buffer and no line counted yet.
 struct IpsStation {
-    int (*iread)(int iu, int ifirst, std::string& why);
-    int (*iprocess)(int ncar, const double* jdcar, int icar, float xcend, float rrs,
-                    IpsSource& out);
+    std::unique_ptr<IpsLineReader> (*reader)();
+};
+
+// What the first use of a template finds out: where the year goes in it and
+// the earliest year that has a file.
+struct IpsTemplateInfo {
+    std::size_t wildpos = 0;
+    int first_year = 0;
+};
+// The templates a run has read, by template text. The owner keeps them for
+// the reads after the first, so that a template's files are listed once.
+struct IpsTemplates {
+    std::map<std::string, IpsTemplateInfo, std::less<>> known;
 };
 
 // Which lines of sight a run takes: elongation range XELOW..XEHIGH (degrees),
@@ -75,10 +98,10 @@ struct IpsLimits {
 // 0, is the latest MJD taken. CWILD names the files with "????" where the year
 // goes. Returns the number of entries filled (at most OBS's capacity).
 // The template's first year and wildcard position are found on its first use
-// and kept for later calls. A template without "????", a template that
+// and kept in TEMPLATES for later calls. A template without "????", a template that
 // matches no file, and a window outside the table end the run.
-int readvipsn8(const IpsStation& station, std::string_view cwild, int ncar, const double* jdcar,
-               float xcbeg, float xcend, int icar, double xmjdmax, float rrs,
+int readvipsn8(IpsTemplates& templates, const IpsStation& station, std::string_view cwild, int ncar,
+               const double* jdcar, float xcbeg, float xcend, int icar, double xmjdmax, float rrs,
                const IpsLimits& limits, tomography::ObsSet& obs);
 
 } // namespace hv::readers

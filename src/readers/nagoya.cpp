@@ -27,11 +27,11 @@ struct NagoyaLine {
     std::int32_t irec = 0;
     std::string raw;
 };
-NagoyaLine g_line;
 } // namespace
 
-int ireadnagoyan8(int iu, int ifirst, std::string& why) {
-    auto& b = g_line;
+namespace {
+
+int ireadnagoyan8(NagoyaLine& b, int iu, int ifirst, std::string& why) {
     if (!detail::next_line(iu, b.raw)) return ips_read::kEnd;
     b.irec = ifirst == 1 ? 1 : b.irec + 1;
     const auto& f = nagoya_format();
@@ -48,9 +48,8 @@ int ireadnagoyan8(int iu, int ifirst, std::string& why) {
     return ips_read::kOk;
 }
 
-int iprocessnagoyan8(int ncar, const double* jdcar, int icar, float xcend, float rrs,
-                     IpsSource& out) {
-    const auto& b = g_line;
+int iprocessnagoyan8(const NagoyaLine& b, int ncar, const double* jdcar, int icar, float xcend,
+                     float rrs, IpsSource& out) {
     if (b.ivel == 0) return ips_process::kSkip;
     const int start =
         detail::observation_time(b.iy + 1900, b.im, b.id, b.ut, ncar, jdcar, xcend, out);
@@ -87,5 +86,25 @@ int iprocessnagoyan8(int ncar, const double* jdcar, int icar, float xcend, float
     out.dra = detail::wrap_dra(ra - ra_sun);
     return ips_process::kCandidate;
 }
+
+// The record routines on a buffer of the reader's own, so that every reading
+// starts from an empty buffer and its own line count.
+class NagoyaReader final : public IpsLineReader {
+  public:
+    int iread(int iu, int ifirst, std::string& why) override {
+        return ireadnagoyan8(line_, iu, ifirst, why);
+    }
+    int iprocess(int ncar, const double* jdcar, int icar, float xcend, float rrs,
+                 IpsSource& out) const override {
+        return iprocessnagoyan8(line_, ncar, jdcar, icar, xcend, rrs, out);
+    }
+
+  private:
+    NagoyaLine line_;
+};
+
+} // namespace
+
+std::unique_ptr<IpsLineReader> nagoyareader() { return std::make_unique<NagoyaReader>(); }
 
 } // namespace hv::readers

@@ -11,16 +11,13 @@
 
 namespace hv::readers {
 
-// Reads the next line of unit IU into the Nagoya buffer (IFIRST 1 starts the
-// line count of a new file). Result ips_read::kOk, kEnd, or kBad with WHY
-// naming the field that holds no number.
-int ireadnagoyan8(int iu, int ifirst, std::string& why);
+// A reader of Nagoya lines: ireadnagoyan8 and iprocessnagoyan8 on a buffer of
+// its own. IREAD gives ips_read::kOk, kEnd, or kBad with WHY naming the field
+// that holds no number (IFIRST 1 starts the line count of a new file);
+// IPROCESS gives ips_process::kSkip (no velocity, or a time outside the
+// table), kCandidate, or kStop (past XCEND).
+std::unique_ptr<IpsLineReader> nagoyareader();
 
-// Turns the buffered line into OUT; result ips_process::kSkip (no velocity,
-// or a time outside the table), kCandidate, or kStop (past XCEND).
-int iprocessnagoyan8(int ncar, const double* jdcar, int icar, float xcend, float rrs,
-                     IpsSource& out);
-
-inline constexpr IpsStation kNagoya{ireadnagoyan8, iprocessnagoyan8};
+inline constexpr IpsStation kNagoya{nagoyareader};
 
 } // namespace hv::readers

@@ -36,15 +36,15 @@ struct OotyLine {
     std::int32_t irec = 0;
     std::string raw;
 };
-OotyLine g_line;
 } // namespace
 
 float ooty_angle(std::int32_t a, std::int32_t b, std::int32_t c) {
     return static_cast<float>(a) + (static_cast<float>(b) + static_cast<float>(c) / 60.0f) / 60.0f;
 }
 
-int ireadootyn8(int iu, int ifirst, std::string& why) {
-    auto& b = g_line;
+namespace {
+
+int ireadootyn8(OotyLine& b, int iu, int ifirst, std::string& why) {
     if (!detail::next_line(iu, b.raw)) return ips_read::kEnd;
     b.irec = ifirst == 1 ? 1 : b.irec + 1;
     const auto& f = ooty_format();
@@ -61,10 +61,9 @@ int ireadootyn8(int iu, int ifirst, std::string& why) {
     return ips_read::kOk;
 }
 
-int iprocessootyn8(int ncar, const double* jdcar, int /*icar*/, float xcend, float rrs,
-                   IpsSource& out) {
+int iprocessootyn8(const OotyLine& b, int ncar, const double* jdcar, int /*icar*/, float xcend,
+                   float rrs, IpsSource& out) {
     constexpr double deg = std::numbers::pi / 180.0;
-    const auto& b = g_line;
     if (b.ivel <= 0) return ips_process::kSkip;
     const int start =
         detail::observation_time(b.iy + 2000, b.imo, b.id, b.ut, ncar, jdcar, xcend, out);
@@ -106,5 +105,25 @@ int iprocessootyn8(int ncar, const double* jdcar, int /*icar*/, float xcend, flo
         (static_cast<double>(rrs) - r) / b.ivel * detail::kAuPerKmsInRotations + double(xp));
     return ips_process::kCandidate;
 }
+
+// The record routines on a buffer of the reader's own, so that every reading
+// starts from an empty buffer and its own line count.
+class OotyReader final : public IpsLineReader {
+  public:
+    int iread(int iu, int ifirst, std::string& why) override {
+        return ireadootyn8(line_, iu, ifirst, why);
+    }
+    int iprocess(int ncar, const double* jdcar, int icar, float xcend, float rrs,
+                 IpsSource& out) const override {
+        return iprocessootyn8(line_, ncar, jdcar, icar, xcend, rrs, out);
+    }
+
+  private:
+    OotyLine line_;
+};
+
+} // namespace
+
+std::unique_ptr<IpsLineReader> ootyreader() { return std::make_unique<OotyReader>(); }
 
 } // namespace hv::readers

@@ -13,16 +13,14 @@
 
 namespace hv::readers {
 
-// Reads the next line of unit IU into the Ooty buffer (IFIRST 1 starts the
-// line count of a new file). Result ips_read::kOk, kEnd, or kBad with WHY
-// naming the field that holds no number.
-int ireadootyn8(int iu, int ifirst, std::string& why);
+// A reader of Ooty lines: ireadootyn8 and iprocessootyn8 on a buffer of its
+// own. IREAD gives ips_read::kOk, kEnd, or kBad with WHY naming the field that
+// holds no number (IFIRST 1 starts the line count of a new file); IPROCESS
+// gives ips_process::kSkip (no positive velocity, or a time outside the
+// table), kCandidate, or kStop (past XCEND).
+std::unique_ptr<IpsLineReader> ootyreader();
 
-// Turns the buffered line into OUT; result ips_process::kSkip (no positive
-// velocity, or a time outside the table), kCandidate, or kStop (past XCEND).
-int iprocessootyn8(int ncar, const double* jdcar, int icar, float xcend, float rrs, IpsSource& out);
-
-inline constexpr IpsStation kOoty{ireadootyn8, iprocessootyn8};
+inline constexpr IpsStation kOoty{ootyreader};
 
 // An angle of three fields, each with its own sign: A + (B + C/60)/60, so that
 // -10 -30 0 is -10.5 and -10 30 0 is -9.5.

@@ -16,11 +16,6 @@ namespace {
 
 constexpr float deg = std::numbers::pi_v<float> / 180.0f;
 
-// Scales of the last aips_wtf call of this thread, read by its integrand
-// (the lines of sight are weighted in parallel).
-thread_local float fqips = 0.0f; // wavelength times distance, km^2
-thread_local float fqs = 0.0f;   // source size (radians) times distance, km
-
 // The observing configurations have tables for modes 1..3 only: any other
 // mode would read past them and weight every point by nonsense.
 void check_configuration(const char* tag, int mode) {
@@ -31,32 +26,36 @@ void check_configuration(const char* tag, int mode) {
 
 } // namespace
 
-float ips_fresnel_scale() { return fqips; }
-float ips_source_scale() { return fqs; }
-
-float ipsfuncq(float q) {
+float ipsfuncq(const IpsScales& s, float q) {
     if (q == 0.0f) return 0.0f;
     // sin^2 has period pi; taking whole multiples of 2000 pi off keeps the
     // argument small enough for single precision.
-    float x = fqips * q * q / 12.566371f;
+    float x = s.fqips * q * q / 12.566371f;
     while (x >= 0.7f) x -= 6283.1855f;
-    const float e2 = (fqs * q) * (fqs * q) / 2.0f;
+    const float e2 = (s.fqs * q) * (s.fqs * q) / 2.0f;
     const float e = e2 < 10.0f ? std::exp(-e2) : 0.0f;
     const float sx = std::sin(x);
     return sx * sx * e / (q * q);
 }
 
-float aips_wtf(int mode, float z) {
+IpsScales ips_scales(int mode, float z) {
     static constexpr float frequency[3] = {327.0f, 81.5f, 73.8f}; // MHz
     static constexpr float size[3] = {0.1f, 0.3f, 0.3f};          // arcseconds
     check_configuration("Aips_wtf", mode);
     const int i = mode - 1;
     const double zk = static_cast<double>(z) * 1.4959787061 * 100000000.0;
-    fqips = static_cast<float>(0.2997924624672557 / double(frequency[i]) * zk);
-    fqs = static_cast<float>(double(size[i] * 0.01745329252f / 3600.0f) * zk);
-    if (fqs == 0.0f) return 0.0f;
+    return {static_cast<float>(0.2997924624672557 / static_cast<double>(frequency[i]) * zk),
+            static_cast<float>(static_cast<double>(size[i] * 0.01745329252f / 3600.0f) * zk)};
+}
+
+float aips_wtf(int mode, float z) {
+    // The scales travel with the integrand, so that lines of sight can be
+    // weighted in parallel.
+    const IpsScales s = ips_scales(mode, z);
+    if (s.fqs == 0.0f) return 0.0f;
     int n = 0;
-    return util::simpson(ipsfuncq, 0.0f, 7.745967f / fqs, 1.0e-5f, 13, n);
+    return util::simpson([&s](float q) { return ipsfuncq(s, q); }, 0.0f, 7.745967f / s.fqs, 1.0e-5f,
+                         13, n);
 }
 
 float thom_wtf(float d, float s, float elo, int mode) {

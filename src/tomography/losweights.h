@@ -19,22 +19,25 @@ namespace hv::tomography {
 void mklosweightsm(int nlosw, float ds, int nw, int n, const float* xe, const float* dist,
                    util::View<float, 2> w, float pwr);
 
+// The scales of the IPS weighting at the distance Z (AU) from the observer for
+// the configuration MODE: 1 = 327 MHz and a 0.1" source, 2 = 81.5 MHz and
+// 0.3", 3 = 73.8 MHz and 0.3".
+struct IpsScales {
+    float fqips = 0.0f; // wavelength times distance, km^2
+    float fqs = 0.0f;   // source size in radians times distance, km
+};
+IpsScales ips_scales(int mode, float z);
+
 // IPS weighting function at the distance Z (AU) from the observer for the
-// configuration MODE: 1 = 327 MHz and a 0.1" source, 2 = 81.5 MHz and 0.3",
-// 3 = 73.8 MHz and 0.3". Sets the Fresnel and source-size scales that
-// ipsfuncq reads (process-wide) and integrates ipsfuncq over the spatial
-// wavenumbers the source size lets through. 0 where the source size scale is 0.
+// configuration MODE: ipsfuncq with the scales of MODE and Z integrated over
+// the spatial wavenumbers the source size lets through. 0 where the source
+// size scale is 0.
 float aips_wtf(int mode, float z);
 
-// The integrand of aips_wtf at the spatial wavenumber Q (1/km), for the
-// scales of the last aips_wtf call: the Fresnel filter sin^2 times the
-// source-size cut-off, over Q^2. 0 at Q = 0.
-float ipsfuncq(float q);
-
-// The scales of the last aips_wtf call (km^2 and km): wavelength times
-// distance, and source size in radians times distance.
-float ips_fresnel_scale();
-float ips_source_scale();
+// The integrand of aips_wtf at the spatial wavenumber Q (1/km) for the scales
+// S: the Fresnel filter sin^2 times the source-size cut-off, over Q^2. 0 at
+// Q = 0.
+float ipsfuncq(const IpsScales& s, float q);
 
 // Thomson-scattering weight of a point S (AU) along a line of sight from an
 // observer D (AU) from the Sun at elongation ELO (degrees), for the

@@ -44,6 +44,7 @@ struct Update {
     Map anmap, awtmap, ma, fixm, wtsm, meanf, fixm2;
     float xspan, conr, twidth;
     Map ztmp;
+    maps::SmoothingTables& tables;
 };
 
 // The cell a point of observation n projects to.
@@ -84,7 +85,8 @@ void smooth_crossings(const Update& u) {
                 if (a != bad) any = true;
             }
         if (!any) continue;
-        maps::gridsphere2d(u.xspan, u.nlng, u.nlat, 1, &u.anmap(1, 1, t), u.conr, 3, 0.0f, 0.0f);
+        maps::gridsphere2d(u.tables, u.xspan, u.nlng, u.nlat, 1, &u.anmap(1, 1, t), u.conr, 3, 0.0f,
+                           0.0f);
         for (int j = 1; j <= u.nlat; ++j) {
             float lat = std::fabs(latitude_of_row(j, u.nlat));
             // cos 90 = 0: the pole rows count as lying half a row-width short of it.
@@ -239,10 +241,10 @@ void update_map(const Update& u) {
 
 } // namespace
 
-void mkvmaptdn0n_in(const LosPoints& los, InSituPoints& ins, LosWeights& vw,
-                    const util::Array<float, 1>& fix, int nlv, int n_inv, int nlosw, int nlng,
-                    int nlat, int ntv, util::View<float, 3> vmap, float anlimitv, float vlim,
-                    std::span<const float> vssig, float vsigb, int limit,
+void mkvmaptdn0n_in(maps::SmoothingTables& tables, const LosPoints& los, InSituPoints& ins,
+                    LosWeights& vw, const util::Array<float, 1>& fix, int nlv, int n_inv, int nlosw,
+                    int nlng, int nlat, int ntv, util::View<float, 3> vmap, float anlimitv,
+                    float vlim, std::span<const float> vssig, float vsigb, int limit,
                     std::span<std::int32_t> nbsv, float& vmapsig, util::View<float, 3> anmapv,
                     util::View<float, 3> awtmapv, util::View<float, 3> vmav,
                     util::View<float, 3> fixmv, util::View<float, 3> wtsmv,
@@ -280,12 +282,13 @@ void mkvmaptdn0n_in(const LosPoints& los, InSituPoints& ins, LosWeights& vw,
                       xspan,
                       conrv,
                       convt / andayv,
-                      vztmp});
+                      vztmp,
+                      tables});
 }
 
-void mkdmaptdn0n_in(const LosPoints& los, InSituPoints& ins, LosWeights& gw,
-                    const util::Array<float, 1>& fix, int nlg, int n_ing, int nlosw, int nlng,
-                    int nlat, int ntg, util::View<float, 3> dmap, float anlimitg,
+void mkdmaptdn0n_in(maps::SmoothingTables& tables, const LosPoints& los, InSituPoints& ins,
+                    LosWeights& gw, const util::Array<float, 1>& fix, int nlg, int n_ing, int nlosw,
+                    int nlng, int nlat, int ntg, util::View<float, 3> dmap, float anlimitg,
                     std::span<const float> gssig, float gsigb, int limit,
                     std::span<std::int32_t> nbsg, float& dmapsig, util::View<float, 3> anmapd,
                     util::View<float, 3> awtmapd, util::View<float, 3> dmad,
@@ -324,7 +327,8 @@ void mkdmaptdn0n_in(const LosPoints& los, InSituPoints& ins, LosWeights& gw,
                       xspan,
                       conrd,
                       condt / andayg,
-                      dtmp});
+                      dtmp,
+                      tables});
 }
 
 void writelosmapvg_in(int id, int nlos, int nips, int nin, int nt,

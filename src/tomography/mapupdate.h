@@ -10,6 +10,7 @@
 // VSSIG/GSSIG) are spans with observation n in element n-1.
 #pragma once
 
+#include "maps/smoothing.h"
 #include "tomography/losarrays.h"
 #include "util/array.h"
 
@@ -28,13 +29,13 @@ namespace hv::tomography {
 // corrected. VMAP is replaced by the updated map, bad where no or too few
 // lines of sight (smoothed crossing count below ANLIMITV) arrive; VMAPSIG
 // receives the mean spread of the factors over the updated cells. The
-// crossing maps are smoothed with width CONRV (degrees) in angle and
-// CONVT/ANDAYV (steps) in time; VZTMP is scratch. The result is reported with
+// crossing maps are smoothed (with TABLES) with width CONRV (degrees) in angle
+// and CONVT/ANDAYV (steps) in time; VZTMP is scratch. The result is reported with
 // say, tag "MkVMap". The cell loop runs in parallel over longitude columns.
-void mkvmaptdn0n_in(const LosPoints& los, InSituPoints& ins, LosWeights& vw,
-                    const util::Array<float, 1>& fix, int nlv, int n_inv, int nlosw, int nlng,
-                    int nlat, int ntv, util::View<float, 3> vmap, float anlimitv, float vlim,
-                    std::span<const float> vssig, float vsigb, int limit,
+void mkvmaptdn0n_in(maps::SmoothingTables& tables, const LosPoints& los, InSituPoints& ins,
+                    LosWeights& vw, const util::Array<float, 1>& fix, int nlv, int n_inv, int nlosw,
+                    int nlng, int nlat, int ntv, util::View<float, 3> vmap, float anlimitv,
+                    float vlim, std::span<const float> vssig, float vsigb, int limit,
                     std::span<std::int32_t> nbsv, float& vmapsig, util::View<float, 3> anmapv,
                     util::View<float, 3> awtmapv, util::View<float, 3> vmav,
                     util::View<float, 3> fixmv, util::View<float, 3> wtsmv,
@@ -45,9 +46,9 @@ void mkvmaptdn0n_in(const LosPoints& los, InSituPoints& ins, LosWeights& vw,
 // |INS.gwtij| (GWTIJ_IN), stored into GW.wtp (WTPD) and INS.wtpd (WTPD_IN);
 // every point is corrected (no speed gate); the deviation percentage is taken
 // over NLG; reported with tag "MkDMapn".
-void mkdmaptdn0n_in(const LosPoints& los, InSituPoints& ins, LosWeights& gw,
-                    const util::Array<float, 1>& fix, int nlg, int n_ing, int nlosw, int nlng,
-                    int nlat, int ntg, util::View<float, 3> dmap, float anlimitg,
+void mkdmaptdn0n_in(maps::SmoothingTables& tables, const LosPoints& los, InSituPoints& ins,
+                    LosWeights& gw, const util::Array<float, 1>& fix, int nlg, int n_ing, int nlosw,
+                    int nlng, int nlat, int ntg, util::View<float, 3> dmap, float anlimitg,
                     std::span<const float> gssig, float gsigb, int limit,
                     std::span<std::int32_t> nbsg, float& dmapsig, util::View<float, 3> anmapd,
                     util::View<float, 3> awtmapd, util::View<float, 3> dmad,

@@ -35,10 +35,10 @@ bool no_valid_element(const float* map, std::ptrdiff_t n) {
 
 } // namespace
 
-void mkshiftdn0n(const float* xcbe, double xctbeg, double xctend, float xspan, int nlng, int nlat,
-                 int nrad, int nt, float speed, const float* vmap, const float* dmap,
-                 float* xcshift, float* dvfact, float* ddfact, float dr, float conrv, float conrd,
-                 float vll, float vul, const OutflowScratch& scratch) {
+void mkshiftdn0n(maps::SmoothingTables& tables, const float* xcbe, double xctbeg, double xctend,
+                 float xspan, int nlng, int nlat, int nrad, int nt, float speed, const float* vmap,
+                 const float* dmap, float* xcshift, float* dvfact, float* ddfact, float dr,
+                 float conrv, float conrd, float vll, float vul, const OutflowScratch& scratch) {
     if (nrad < 1) {
         util::say("MkShiftd", "F", "Illegal", "reference distance");
         return;
@@ -63,8 +63,9 @@ void mkshiftdn0n(const float* xcbe, double xctbeg, double xctend, float xspan, i
     util::arrr4copy(nall, dmap, scratch.dtmp);
     util::arrr4setminmax(-nall, slot[0], vll, vul);
     for (int t = 1; t <= nt; ++t) {
-        maps::gridsphere2d(xspan, nlng, nlat, 1, slot[0] + (t - 1) * nmap, conrv, 4, 0.0f, 0.0f);
-        maps::gridsphere2d(xspan, nlng, nlat, 1, &dens(1, 1, t), conrd, 4, 0.0f, 0.0f);
+        maps::gridsphere2d(tables, xspan, nlng, nlat, 1, slot[0] + (t - 1) * nmap, conrv, 4, 0.0f,
+                           0.0f);
+        maps::gridsphere2d(tables, xspan, nlng, nlat, 1, &dens(1, 1, t), conrd, 4, 0.0f, 0.0f);
         for (int j = 1; j <= nlat; ++j)
             for (int i = 1; i <= nlng; ++i) {
                 for (int c = 1; c <= 3; ++c) xcs(i, j, 1, t, c) = 0.0f;
@@ -214,7 +215,8 @@ void mkshiftdn0n(const float* xcbe, double xctbeg, double xctend, float xspan, i
         bool empty_left = false;
         for (int t = 1; t <= nt; ++t) {
             float* map = slot[up] + (t - 1) * nmap;
-            maps::gridsphere2d(xspan, nlng, nlat, 1, map, conrv * 2.0f / 3.0f, 4, 0.0f, 0.0f);
+            maps::gridsphere2d(tables, xspan, nlng, nlat, 1, map, conrv * 2.0f / 3.0f, 4, 0.0f,
+                               0.0f);
             if (no_valid_element(map, nmap)) empty_left = true;
         }
         if (empty_left) {

@@ -5,6 +5,8 @@
 // model is built for, so XCSHIFT's component stride is NLNG*NLAT*NRAD*nT.
 #pragma once
 
+#include "maps/smoothing.h"
+
 namespace hv::tomography {
 
 // Scratch of mkshiftdn0n, allocated once by the caller.
@@ -29,12 +31,13 @@ struct OutflowScratch {
 //                       relative to the foot-point's source-surface values
 // Level 1 holds offsets 0 and factors 1. Levels are DR apart. Source speeds
 // are clamped to [VLL, VUL]; CONRV and CONRD are the angular smoothing widths
-// (degrees) of the speed and density maps; a speed map of a level that has no
-// value at all near the middle of the series becomes SPEED. Diagnostic lines go
+// (degrees) of the speed and density maps (smoothed with TABLES); a speed map
+// of a level that has no value at all near the middle of the series becomes
+// SPEED. Diagnostic lines go
 // to the console; NRAD < 1 ends the run ("MkShiftd", F, "Illegal").
-void mkshiftdn0n(const float* xcbe, double xctbeg, double xctend, float xspan, int nlng, int nlat,
-                 int nrad, int nt, float speed, const float* vmap, const float* dmap,
-                 float* xcshift, float* dvfact, float* ddfact, float dr, float conrv, float conrd,
-                 float vll, float vul, const OutflowScratch& scratch);
+void mkshiftdn0n(maps::SmoothingTables& tables, const float* xcbe, double xctbeg, double xctend,
+                 float xspan, int nlng, int nlat, int nrad, int nt, float speed, const float* vmap,
+                 const float* dmap, float* xcshift, float* dvfact, float* ddfact, float dr,
+                 float conrv, float conrd, float vll, float vul, const OutflowScratch& scratch);
 
 } // namespace hv::tomography

@@ -9,11 +9,11 @@
 namespace hv::util {
 
 namespace detail {
-// Process-wide current sentinels (bit patterns 0xFEFFFFFF and 0xFFDFFFFFFFFFFFFF).
-// They are finite and very negative, so a minimum over data that still holds
-// bad elements is itself bad.
-inline float currentbad_r4 = std::bit_cast<float>(std::uint32_t{0xFEFFFFFFu});
-inline double currentbad_r8 = std::bit_cast<double>(std::uint64_t{0xFFDFFFFFFFFFFFFFull});
+// The sentinels (bit patterns 0xFEFFFFFF and 0xFFDFFFFFFFFFFFFF), fixed for
+// every run. They are finite and very negative, so a minimum over data that
+// still holds bad elements is itself bad.
+inline constexpr float currentbad_r4 = std::bit_cast<float>(std::uint32_t{0xFEFFFFFFu});
+inline constexpr double currentbad_r8 = std::bit_cast<double>(std::uint64_t{0xFFDFFFFFFFFFFFFFull});
 } // namespace detail
 
 inline float badr4() { return detail::currentbad_r4; }

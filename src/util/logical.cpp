@@ -15,40 +15,39 @@ namespace hv::util {
 namespace {
 constexpr std::size_t kMaxListed = 100;
 
-struct Enumeration {
-    std::vector<std::pair<std::string, std::string>> entries;
-    std::size_t next = 0;
-    bool active = false;
-};
-Enumeration g_enum;
-
-void collect_environment() {
-    g_enum = {};
-    g_enum.active = true;
+void collect_environment(LogicalListing& listing) {
+    listing = {};
+    listing.active = true;
     for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
         const char* eq = std::strchr(*e, '=');
         if (eq == nullptr || eq == *e) continue;
-        if (g_enum.entries.size() == kMaxListed) {
+        if (listing.entries.size() == kMaxListed) {
             console_out() << "iGetLogical, not all env vars processed\n";
             break;
         }
-        g_enum.entries.emplace_back(std::string(*e, static_cast<std::size_t>(eq - *e)),
-                                    std::string(eq + 1));
+        listing.entries.emplace_back(std::string(*e, static_cast<std::size_t>(eq - *e)),
+                                     std::string(eq + 1));
     }
 }
 } // namespace
 
 int igetlogical(std::string_view name, std::string& value, std::string* next_name) {
+    LogicalListing own;
+    return igetlogical(own, name, value, next_name);
+}
+
+int igetlogical(LogicalListing& listing, std::string_view name, std::string& value,
+                std::string* next_name) {
     auto n = trimmed(name);
     if (n == "#next_name#") {
-        if (!g_enum.active) collect_environment();
-        if (g_enum.next < g_enum.entries.size()) {
-            const auto& [k, v] = g_enum.entries[g_enum.next++];
+        if (!listing.active) collect_environment(listing);
+        if (listing.next < listing.entries.size()) {
+            const auto& [k, v] = listing.entries[listing.next++];
             if (next_name) *next_name = k;
             value = v;
             return static_cast<int>(value.size());
         }
-        g_enum = {}; // exhausted: the next call starts a new listing
+        listing = {}; // exhausted: the next call starts a new listing
         if (next_name) next_name->clear();
         value.clear();
         return 0;

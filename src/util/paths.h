@@ -4,19 +4,33 @@
 // "*" (any run of characters) and "?" (exactly one character).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hv::util {
 
 // --- logical names ---------------------------------------------------------
 
+// The environment as one enumeration lists it, and how far the listing got.
+struct LogicalListing {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::size_t next = 0;
+    bool active = false;
+};
+
 // Translation of the logical NAME (with or without its leading "$") from the
 // environment; returns the length of VALUE, 0 when not defined. The special
-// NAME "#next_name#" enumerates the environment (up to 100 variables): each
-// call stores the next variable's name in *NEXT_NAME and its value in VALUE,
-// and a blank name once the list is exhausted.
+// NAME "#next_name#" enumerates the environment (up to 100 variables) through
+// the caller's LISTING: each call stores the next variable's name in
+// *NEXT_NAME and its value in VALUE, and a blank name once the list is
+// exhausted; the call after that starts a new listing.
+int igetlogical(LogicalListing& listing, std::string_view name, std::string& value,
+                std::string* next_name = nullptr);
+// The same with a listing of the call's own (an enumeration gives the first
+// variable).
 int igetlogical(std::string_view name, std::string& value, std::string* next_name = nullptr);
 // PATH with a leading directory that equals the value of an environment
 // variable replaced by "$" and the variable's name (the longest such value).
@@ -100,7 +114,15 @@ inline constexpr int kTooLong = 3; // a fragment longer than 128 characters
 // defined, or that holds a control character, is refused (kInvalid); the
 // check is made after "$" and "~" are resolved and before the working
 // directory is put in front. Wildcards in a directory fragment are taken
-// literally.
+// literally. LISTING keeps the matches for the calls in kNext mode that walk
+// them: a caller holds one for the walk, so that searches made meanwhile (an
+// open resolves its name with a search) leave it alone.
+struct SearchListing {
+    std::vector<std::string> matches;
+    std::size_t next = 0;
+};
+int isearch(SearchListing& listing, int mode, std::string_view name, std::string& found);
+// The same with a listing of the call's own: the first match only.
 int isearch(int mode, std::string_view name, std::string& found);
 // Why isearch refuses NAME (kInvalid or kTooLong), in words for a message;
 // empty when it does not.

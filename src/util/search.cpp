@@ -52,13 +52,6 @@ bool fragment_too_long(std::string_view path) {
     return false;
 }
 
-// The matches of the last search, handed out one by one in kNext mode.
-struct Listing {
-    std::vector<std::string> matches;
-    std::size_t next = 0;
-};
-Listing g_listing;
-
 bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
 int finish(int result, std::string_view first, std::string& found) {
@@ -110,13 +103,18 @@ std::vector<std::string> bosfind(std::string_view dir, std::string_view pattern,
 }
 
 int isearch(int mode, std::string_view name, std::string& found) {
+    SearchListing own;
+    return isearch(own, mode, name, found);
+}
+
+int isearch(SearchListing& listing, int mode, std::string_view name, std::string& found) {
     namespace fs = std::filesystem;
     if ((mode / 100) % 10 == 1) {
-        if (g_listing.next < g_listing.matches.size())
-            return finish(found::kMatch, g_listing.matches[g_listing.next++], found);
+        if (listing.next < listing.matches.size())
+            return finish(found::kMatch, listing.matches[listing.next++], found);
         return finish(found::kNone, {}, found);
     }
-    g_listing = {};
+    listing = {};
     const bool parse = (mode / 10) % 10 == 1;
     const bool directories = mode % 10 == search::kDirectories;
 
@@ -154,11 +152,11 @@ int isearch(int mode, std::string_view name, std::string& found) {
 
     if (has_wildcard(last)) {
         for (const auto& entry : bosfind(dir, last, directories))
-            g_listing.matches.push_back(dir + entry + dir_mark);
-        if (g_listing.matches.empty())
+            listing.matches.push_back(dir + entry + dir_mark);
+        if (listing.matches.empty())
             return finish(found::kNone, parse ? dir + last : std::string(), found);
-        g_listing.next = 1;
-        return finish(found::kMatch, g_listing.matches.front(), found);
+        listing.next = 1;
+        return finish(found::kMatch, listing.matches.front(), found);
     }
 
     const std::string full = dir + last;
@@ -169,9 +167,9 @@ int isearch(int mode, std::string_view name, std::string& found) {
         if (!exists || fs::is_directory(status) != directories)
             return finish(found::kNone, {}, found);
     }
-    g_listing.matches.push_back(full + dir_mark);
-    g_listing.next = 1;
-    return finish(found::kMatch, g_listing.matches.front(), found);
+    listing.matches.push_back(full + dir_mark);
+    listing.next = 1;
+    return finish(found::kMatch, listing.matches.front(), found);
 }
 
 std::string isearch_refusal(std::string_view name) {

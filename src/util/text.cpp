@@ -49,8 +49,6 @@ int loclast(char c, std::string_view s) {
 }
 
 namespace {
-int g_int2str_mode = 0;
-
 // Writes |x| with D decimals, D chosen from the significant digits and the
 // largest decimal count; trailing zeros dropped when KEEP is false.
 std::string fixed_point(double x, int nfig, int default_sig, int max_sig) {
@@ -77,15 +75,9 @@ std::string fixed_point(double x, int nfig, int default_sig, int max_sig) {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 } // namespace
 
-int int2strset(int mode) {
-    const int old = g_int2str_mode;
-    g_int2str_mode = mode;
-    return old;
-}
-
-std::string int2str(std::int32_t i, int width) {
+std::string int2str(std::int32_t i, int fill, int width) {
     char buf[32];
-    if (g_int2str_mode == 5)
+    if (fill == 5)
         std::snprintf(buf, sizeof buf, "%0*d", std::clamp(width, 1, 12), i);
     else
         std::snprintf(buf, sizeof buf, "%d", i);

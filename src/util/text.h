@@ -27,12 +27,10 @@ std::string lower(std::string_view s);
 int locfirst(char c, std::string_view s);
 int loclast(char c, std::string_view s);
 
-// Fill modes of int2str: 0 plain (left-justified), 5 leading zeros to WIDTH.
-// int2strset changes the mode and returns the old one.
-int int2strset(int mode);
-// The integer as decimal text. In fill mode 5 it is padded with leading zeros
-// to WIDTH characters. At most 12 characters.
-std::string int2str(std::int32_t i, int width = 12);
+// The integer as decimal text in the fill mode FILL: 0 plain
+// (left-justified), 5 padded with leading zeros to WIDTH characters. At most
+// 12 characters.
+std::string int2str(std::int32_t i, int fill = 0, int width = 12);
 
 // X in fixed-point notation. |NFIG| mod 100 is the largest number of decimals,
 // the hundreds digit the number of significant digits (0 means 6 for flt2str

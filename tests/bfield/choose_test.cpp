@@ -21,11 +21,11 @@ struct Choice {
     std::string messages;
 };
 
-Choice choose(const V& cvar) {
+Choice choose(FieldMaps& maps, const V& cvar) {
     std::ostringstream out;
     hv::util::set_console_out(&out);
     Choice c;
-    c.result = bfield_choose(static_cast<int>(cvar.size()), cvar);
+    c.result = bfield_choose(maps, static_cast<int>(cvar.size()), cvar);
     hv::util::set_console_out(nullptr);
     c.messages = out.str();
     return c;
@@ -41,19 +41,20 @@ TEST(BFieldChoose, NamedCollectionsAreStoredAndReported) {
     // or upper case, and templates holding wildcards are taken as they stand.
     const V cvar{"nagoya=/n/nagoya.????", "NSO_NOAA=" + dir.path() + "/nso/*.fts",
                  "wso=" + dir.path() + "/wso/wso????.txt"};
-    const Choice c = choose(cvar);
+    FieldMaps maps;
+    const Choice c = choose(maps, cvar);
     EXPECT_TRUE(c.result);
-    EXPECT_EQ(bfield_cwild(1), dir.path() + "/wso/wso????.txt");
-    EXPECT_EQ(bfield_cwild(2), "");
-    EXPECT_EQ(bfield_cwild(3), dir.path() + "/nso/*.fts");
+    EXPECT_EQ(bfield_cwild(maps, 1), dir.path() + "/wso/wso????.txt");
+    EXPECT_EQ(bfield_cwild(maps, 2), "");
+    EXPECT_EQ(bfield_cwild(maps, 3), dir.path() + "/nso/*.fts");
     EXPECT_EQ(c.messages, "%BField_Choose-I-wso, maps in $HV_BMAPS/wso/wso????.txt\n"
                           "%BField_Choose-I-nso_noaa, maps in $HV_BMAPS/nso/*.fts\n");
 
     // A later call without entries forgets them.
-    const Choice none = choose({});
+    const Choice none = choose(maps, {});
     EXPECT_FALSE(none.result);
     EXPECT_EQ(none.messages, "");
-    for (int k = 0; k <= 4; ++k) EXPECT_EQ(bfield_cwild(k), "") << k;
+    for (int k = 0; k <= 4; ++k) EXPECT_EQ(bfield_cwild(maps, k), "") << k;
 }
 
 TEST(BFieldChoose, ShortDescriptionsBecomeTemplatesUnderDat) {
@@ -62,9 +63,10 @@ TEST(BFieldChoose, ShortDescriptionsBecomeTemplatesUnderDat) {
     ScopedEnv env;
     env.set("DAT", dir.path());
     // A mixed-case key is not recognised.
-    const Choice c = choose({"wso_noaa=wso_noaa", "Wso=/w/wso????"});
+    FieldMaps maps;
+    const Choice c = choose(maps, {"wso_noaa=wso_noaa", "Wso=/w/wso????"});
     EXPECT_TRUE(c.result);
-    EXPECT_EQ(bfield_cwild(1), "");
-    EXPECT_EQ(bfield_cwild(2), dir.path() + "/wso_noaa/wso_noaa.????");
+    EXPECT_EQ(bfield_cwild(maps, 1), "");
+    EXPECT_EQ(bfield_cwild(maps, 2), dir.path() + "/wso_noaa/wso_noaa.????");
     EXPECT_EQ(c.messages, "%BField_Choose-I-wso_noaa, maps in $DAT/wso_noaa/wso_noaa.????\n");
 }

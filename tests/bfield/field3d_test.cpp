@@ -42,20 +42,18 @@ const float B = badr4();
 
 // The header store as the main program leaves it before the field stage:
 // the grid, ICAR, 18 iterations, the source surface, and the latitude range
-// of the earlier files. Bit 30 marks the run as time-dependent.
-void fill_store(bool time_dependent) {
-    const std::vector<float> zero(hv::output::T3D_NSLOTS, 0.0f);
-    hv::output::t3d_set(1, hv::output::T3D_NSLOTS, zero.data());
-    hv::output::t3d_set_mode(hv::output::T3D_MODE_TIME_DEPENDENT, time_dependent ? 1 : 0);
-    hv::output::t3d_marker_forget();
+// of the earlier files. Bit 30 marks the run as time-dependent. T3D is a
+// store as made (all slots 0, no marker).
+void fill_store(hv::output::T3dStore& t3d, bool time_dependent) {
+    hv::output::t3d_set_mode(t3d, hv::output::T3D_MODE_TIME_DEPENDENT, time_dependent ? 1 : 0);
     const std::int32_t grid[3] = {kNLng, kNLat, kNRad};
-    hv::output::t3d_iset(2, 3, grid);
+    hv::output::t3d_iset(t3d, 2, 3, grid);
     const std::int32_t icar = kIcar, niter = 18;
-    hv::output::t3d_iset(6, 1, &icar);
-    hv::output::t3d_iset(8, 1, &niter);
+    hv::output::t3d_iset(t3d, 6, 1, &icar);
+    hv::output::t3d_iset(t3d, 8, 1, &niter);
     const float radial[2] = {kRss, 0.1f}, lat[2] = {-90.0f, 90.0f};
-    hv::output::t3d_set(18, 2, radial);
-    hv::output::t3d_set(16, 2, lat);
+    hv::output::t3d_set(t3d, 18, 2, radial);
+    hv::output::t3d_set(t3d, 16, 2, lat);
 }
 
 double latitude(int j) { return ((j - 1) * 2.0 / (kNLat - 1) - 1.0) * 90.0; }
@@ -88,7 +86,9 @@ struct Flow {
                     }
         for (int k = 1; k <= kNT; ++k) v(7, 4, 1, k) = B;
     }
-    void run(int it, int nt) { write3d_bbt(xcbe, it, nt, tt3d, xc3dt, v3dt, br2dt, br3d, bt3d); }
+    void run(hv::output::T3dStore& t3d, FieldMaps& maps, int it, int nt) {
+        write3d_bbt(t3d, maps, xcbe, it, nt, tt3d, xc3dt, v3dt, br2dt, br3d, bt3d);
+    }
 };
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -132,16 +132,14 @@ class Write3dBbt : public ::testing::Test {
         write_map(dir / "nso/nso1965_180.fts", 6);
         out = dir.mkdir("out");
     }
-    void TearDown() override {
-        Capture quiet;
-        bfield_choose(0, {});
-    }
     void name_collections(const std::vector<std::string>& entries) {
         Capture quiet;
-        ASSERT_TRUE(bfield_choose(static_cast<int>(entries.size()), entries));
+        ASSERT_TRUE(bfield_choose(maps, static_cast<int>(entries.size()), entries));
     }
     TempDir dir;
     std::string out;
+    hv::output::T3dStore t3d; // the run's header store and field maps
+    FieldMaps maps;
 };
 
 } // namespace
@@ -149,11 +147,11 @@ class Write3dBbt : public ::testing::Test {
 TEST_F(Write3dBbt, FieldAlongTheFlowOneFilePerTimeAndCollection) {
     name_collections({"wso=" + dir / "wso/wso*.fts", "wso_noaa=" + dir / "wsn/wso*.fts",
                       "nso_noaa=" + dir / "nso/nso*.fts"});
-    fill_store(true);
+    fill_store(t3d, true);
     ScopedCwd cwd(out);
     Flow flow;
     Capture console;
-    flow.run(3, kNT);
+    flow.run(t3d, maps, 3, kNT);
 
     // The run of times is 2..4 around the first snapshot at 3; after the gap
     // at 5 no file is made.
@@ -240,14 +238,14 @@ TEST_F(Write3dBbt, FieldAlongTheFlowOneFilePerTimeAndCollection) {
 
     // The last file written is that of "nso_noaa" at 208.25, the third time
     // of the run: BR2DT still holds that collection's r^2*B_r maps.
-    const hv::util::View<const float, 3> maps(flow.br2dt.data(), kNLng, kNLat, 3);
+    const hv::util::View<const float, 3> br2(flow.br2dt.data(), kNLng, kNLat, 3);
     const hv::util::View<const float, 3> r3(flow.br3d.data(), kNLng, kNLat, kNRad);
     const hv::util::View<const float, 3> t3(flow.bt3d.data(), kNLng, kNLat, kNRad);
     for (int j = 2; j < kNLat; ++j) {
         // The field's maps of the run: r^2 times the file values, splined in
         // time between 207.348 and 208.348 (1000 times the file's units).
         const int fr = 1 + 4 * (j - 1);
-        EXPECT_NEAR(maps(1, j, 3),
+        EXPECT_NEAR(br2(1, j, 3),
                     double(kRss * kRss) * 1000.0 *
                         (field(5, 37, fr) + 0.902 * (field(6, 37, fr) - field(5, 37, fr))),
                     0.006);
@@ -258,18 +256,18 @@ TEST_F(Write3dBbt, FieldAlongTheFlowOneFilePerTimeAndCollection) {
                 EXPECT_EQ(r3(i, j, 1), B);
                 EXPECT_EQ(t3(i, j, 1), B);
             } else {
-                EXPECT_EQ(r3(i, j, 1), maps(i, j, 3)) << where;
+                EXPECT_EQ(r3(i, j, 1), br2(i, j, 3)) << where;
                 EXPECT_FLOAT_EQ(t3(i, j, 1), -r3(i, j, 1)) << where;
             }
             // A quarter rotation back: 4.5 columns on (54 columns span the
             // three rotations of the window) and the run's second time;
             // beyond half a column past the last column nothing.
             if (i <= 50) {
-                const float expect = 0.5f * (maps(i + 4, j, 2) + maps(i + 5, j, 2));
+                const float expect = 0.5f * (br2(i + 4, j, 2) + br2(i + 5, j, 2));
                 EXPECT_FLOAT_EQ(r3(i, j, 2), expect) << where;
                 EXPECT_FLOAT_EQ(t3(i, j, 2), -0.5f * expect) << where;
             } else if (i == 51) {
-                EXPECT_FLOAT_EQ(r3(i, j, 2), -0.5f * maps(54, j, 2) + 1.5f * maps(55, j, 2));
+                EXPECT_FLOAT_EQ(r3(i, j, 2), -0.5f * br2(54, j, 2) + 1.5f * br2(55, j, 2));
             } else {
                 EXPECT_EQ(r3(i, j, 2), B) << where;
                 EXPECT_EQ(t3(i, j, 2), B) << where;
@@ -277,9 +275,9 @@ TEST_F(Write3dBbt, FieldAlongTheFlowOneFilePerTimeAndCollection) {
             // Half a rotation back: 9 columns on, the run's first time.
             // Column 56 is half a column's extrapolation past the last.
             if (i <= 46) {
-                EXPECT_EQ(r3(i, j, 3), maps(i + 9, j, 1)) << where;
+                EXPECT_EQ(r3(i, j, 3), br2(i + 9, j, 1)) << where;
             } else if (i == 47) {
-                EXPECT_FLOAT_EQ(r3(i, j, 3), 2.0f * maps(55, j, 1) - maps(54, j, 1)) << where;
+                EXPECT_FLOAT_EQ(r3(i, j, 3), 2.0f * br2(55, j, 1) - br2(54, j, 1)) << where;
             } else {
                 EXPECT_EQ(r3(i, j, 3), B) << where;
             }
@@ -299,12 +297,12 @@ TEST_F(Write3dBbt, FieldAlongTheFlowOneFilePerTimeAndCollection) {
 
 TEST_F(Write3dBbt, NoTimeAtTheFirstSnapshotNoField) {
     name_collections({"wso=" + dir / "wso/wso*.fts"});
-    fill_store(false);
+    fill_store(t3d, false);
     ScopedCwd cwd(out);
     for (int it : {0, 1, 5, 7}) {
         Flow flow;
         Capture console;
-        flow.run(it, kNT);
+        flow.run(t3d, maps, it, kNT);
         EXPECT_EQ(console.text(), "%Write3D_bbt-W-time, at index iT3D is bad. No magnetic field "
                                   "calculated\n")
             << it;
@@ -314,21 +312,21 @@ TEST_F(Write3dBbt, NoTimeAtTheFirstSnapshotNoField) {
 
 TEST_F(Write3dBbt, AnExistingFileIsNotOverwritten) {
     name_collections({"wso=" + dir / "wso/wso*.fts"});
-    fill_store(false);
+    fill_store(t3d, false);
     ScopedCwd cwd(out);
     const std::string kept = "written by an earlier run\n";
     std::ofstream(out + "/wsoo1965.2500") << kept;
     EXPECT_TRUE(hv::testing::stops_with(
         [&] {
             Flow flow;
-            flow.run(3, kNT);
+            flow.run(t3d, maps, 3, kNT);
         },
         2, "\n%Wr2DArr-E-NoNew, file exists, not overwritten: wsoo1965\\.2500\n$"));
     EXPECT_EQ(hv::testing::read_file(out + "/wsoo1965.2500"), kept);
 }
 
 TEST_F(Write3dBbt, FailuresThatEndTheRun) {
-    fill_store(false);
+    fill_store(t3d, false);
     ScopedCwd cwd(out);
     // More than 250 times in the run.
     EXPECT_TRUE(hv::testing::stops_with(
@@ -337,7 +335,7 @@ TEST_F(Write3dBbt, FailuresThatEndTheRun) {
             flow.tt3d.assign(251, 207.0f);
             flow.xc3dt.assign(3 * kNVol * 251, 0.0f);
             flow.v3dt.assign(kNVol * 251, 400.0f);
-            flow.run(1, 251);
+            flow.run(t3d, maps, 1, 251);
         },
         2, "^Write3D_bbt 1 1 251 251\n%Write3D_bbt-E-nMaxT, parameter too small\n$"));
     // Scratch too small for the run's maps.
@@ -345,7 +343,7 @@ TEST_F(Write3dBbt, FailuresThatEndTheRun) {
         [&] {
             Flow flow;
             flow.br2dt.resize(kNMap * 2);
-            flow.run(3, kNT);
+            flow.run(t3d, maps, 3, kNT);
         },
         2, "\n%Write3D_bbt-E-Capacity, field arrays smaller than the grid\n$"));
 }
@@ -353,17 +351,18 @@ TEST_F(Write3dBbt, FailuresThatEndTheRun) {
 TEST(T3dWriteBb, BlankPrefixAndUserLines) {
     TempDir dir;
     ScopedCwd cwd(dir.path());
-    fill_store(false);
+    hv::output::T3dStore t3d;
+    fill_store(t3d, false);
     const std::int32_t grid[3] = {3, 2, 1};
-    hv::output::t3d_iset(2, 3, grid);
+    hv::output::t3d_iset(t3d, 2, 3, grid);
     const float xc = 207.0f; // the start of rotation 1964
-    hv::output::t3d_set(10, 1, &xc);
+    hv::output::t3d_set(t3d, 10, 1, &xc);
     std::vector<float> br = {1.5f, -2.25f, B, 0.0f, 12345.6f, 3.0f};
     std::vector<float> bt = {-1.5f, 2.25f, B, 0.0f, -7.0f, -3.0f};
     const std::vector<std::string> user = {"first note", "   ", "second note"};
     std::string file;
     Capture console;
-    t3d_write_bb("    ", br, bt, user, file);
+    t3d_write_bb(t3d, "    ", br, bt, user, file);
     EXPECT_EQ(file, "bb3d1964.0000");
     // A value the format cannot hold is flagged and made bad.
     EXPECT_EQ(console.text(),

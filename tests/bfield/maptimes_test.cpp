@@ -29,10 +29,10 @@ constexpr int kIcar = 1757;
 constexpr int kNLng = 55; // three rotations in 20-degree steps
 constexpr int kNLat = 10; // -90 to +90 in 20-degree steps
 
-void set_grid(int ntim, float rref) {
+void set_grid(hv::output::T3dStore& t3d, int ntim, float rref) {
     const std::int32_t grid[5] = {kNLng, kNLat, 31, ntim, kIcar};
-    hv::output::t3d_iset(2, 5, grid);
-    hv::output::t3d_set(18, 1, &rref);
+    hv::output::t3d_iset(t3d, 2, 5, grid);
+    hv::output::t3d_set(t3d, 18, 1, &rref);
 }
 
 // Output column I of a window whose first column lies OFFSET columns (5
@@ -147,6 +147,8 @@ class MapReadTimes : public ::testing::Test {
     TempDir dir;
     ScopedEnv env;
     std::string cwild;
+    hv::output::T3dStore t3d; // the run's header store and field maps
+    FieldMaps maps;
 };
 
 TEST_F(MapReadTimes, SplinedInTimeAndRepeatedEveryRotation) {
@@ -155,11 +157,11 @@ TEST_F(MapReadTimes, SplinedInTimeAndRepeatedEveryRotation) {
     // map, a little more than a day after it.
     const std::vector<float> tt = {207.5f - 0.04f, 208.0f, 208.5f + 0.036664f, 208.5368f};
     const std::vector<float> xcbeg(4, 206.0f), xcend(4, 209.0f);
-    set_grid(4, 0.06978609f);
+    set_grid(t3d, 4, 0.06978609f);
     std::vector<float> b(kNLng * kNLat * 4, 0.0f);
     Capture out;
-    EXPECT_TRUE(
-        t3d_read_b(cwild, blist_wso, bread_wso, tt.data(), xcbeg.data(), xcend.data(), b.data()));
+    EXPECT_TRUE(t3d_read_b(t3d, maps.work, cwild, blist_wso, bread_wso, tt.data(), xcbeg.data(),
+                           xcend.data(), b.data()));
     EXPECT_EQ(out.text(),
               "%T3D_Read_B-I-Time-dependent, Number of times in [1964.4600-1965.5368]: 4\n"
               "%BListAll-I-bracket, [1964.4600,1965.5368]\n"
@@ -189,11 +191,11 @@ TEST_F(MapReadTimes, MapsStartingMidRotationAreLinedUp) {
     write_map(dir / "mid1964.fts", 1);
     write_map(dir / "mid1965_090.fts", 2, 54);
     const std::vector<float> tt = {208.375f}, xcbeg = {206.0f}, xcend = {209.0f};
-    set_grid(1, 0.06978609f);
+    set_grid(t3d, 1, 0.06978609f);
     std::vector<float> b(kNLng * kNLat, 0.0f);
     Capture out;
-    EXPECT_TRUE(t3d_read_b(dir / "mid*.fts", blist_wso, bread_wso, tt.data(), xcbeg.data(),
-                           xcend.data(), b.data()));
+    EXPECT_TRUE(t3d_read_b(t3d, maps.work, dir / "mid*.fts", blist_wso, bread_wso, tt.data(),
+                           xcbeg.data(), xcend.data(), b.data()));
     EXPECT_EQ(out.text().find("zero iLng"), std::string::npos);
     expect_slab(b, 1, 0, [](int i, int j) { return 0.5 * (field(1, i, j) + field(2, i, j)); });
 }
@@ -201,11 +203,11 @@ TEST_F(MapReadTimes, MapsStartingMidRotationAreLinedUp) {
 TEST_F(MapReadTimes, VaryingWindowsAreReadOneTimeAtATime) {
     const std::vector<float> tt = {208.0f, 208.2f};
     const std::vector<float> xcbeg = {206.0f, 206.5f}, xcend = {209.0f, 209.5f};
-    set_grid(2, 0.06978609f);
+    set_grid(t3d, 2, 0.06978609f);
     std::vector<float> b(kNLng * kNLat * 2, 0.0f);
     Capture out;
-    EXPECT_TRUE(
-        t3d_read_b(cwild, blist_wso, bread_wso, tt.data(), xcbeg.data(), xcend.data(), b.data()));
+    EXPECT_TRUE(t3d_read_b(t3d, maps.work, cwild, blist_wso, bread_wso, tt.data(), xcbeg.data(),
+                           xcend.data(), b.data()));
     EXPECT_NE(out.text().find("%T3D_Read_B-W-The hard way, varying matrix limits\n"
                               "%BListAll-I-bracket, [1965.0000,1965.0000]\n"),
               std::string::npos)
@@ -218,7 +220,7 @@ TEST_F(MapReadTimes, VaryingWindowsAreReadOneTimeAtATime) {
 
 TEST_F(MapReadTimes, FewerThanTwoFilesGiveNoField) {
     const std::vector<float> tt = {208.0f}, xcbeg = {206.0f}, xcend = {209.0f};
-    set_grid(1, 0.06978609f);
+    set_grid(t3d, 1, 0.06978609f);
     struct Case {
         std::string cwild;
         std::string warning;
@@ -227,8 +229,8 @@ TEST_F(MapReadTimes, FewerThanTwoFilesGiveNoField) {
                           Case{dir / "wso1965*.fts", "only one file found; need at least two"}}) {
         std::vector<float> b(kNLng * kNLat, 0.0f);
         Capture out;
-        EXPECT_FALSE(t3d_read_b(c.cwild, blist_wso, bread_wso, tt.data(), xcbeg.data(),
-                                xcend.data(), b.data()));
+        EXPECT_FALSE(t3d_read_b(t3d, maps.work, c.cwild, blist_wso, bread_wso, tt.data(),
+                                xcbeg.data(), xcend.data(), b.data()));
         const std::string pattern = std::filesystem::path(c.cwild).filename();
         EXPECT_NE(out.text().find("%MapReadTimes-W-$HVB/" + pattern + ", " + c.warning + "\n" +
                                   "%T3D_Read_B-W-B-field, no magnetic field data found\n"),
@@ -245,11 +247,11 @@ TEST_F(MapReadTimes, MapsWithoutDataAreReported) {
     for (const char* name : {"bad1964.fts", "bad1965.fts"})
         hv::testing::write_fits(dir / name, 73, 29, std::vector<float>(73 * 29, 1.0f), keys);
     const std::vector<float> tt = {208.0f}, xcbeg = {206.0f}, xcend = {209.0f};
-    set_grid(1, 0.06978609f);
+    set_grid(t3d, 1, 0.06978609f);
     std::vector<float> b(kNLng * kNLat, 0.0f);
     Capture out;
-    EXPECT_TRUE(t3d_read_b(dir / "bad*.fts", blist_wso, bread_wso, tt.data(), xcbeg.data(),
-                           xcend.data(), b.data()));
+    EXPECT_TRUE(t3d_read_b(t3d, maps.work, dir / "bad*.fts", blist_wso, bread_wso, tt.data(),
+                           xcbeg.data(), xcend.data(), b.data()));
     EXPECT_NE(out.text().find("mapreadtimes, zero iLng= 0\n"
                               "%MapReadTimes-W-Time, 1965.0000contains only bad values\n"
                               "%MapReadTimes-I-Bracketed, [1965.0000,1965.0000]\n"),
@@ -266,8 +268,8 @@ TEST_F(MapReadTimes, SizeFromTheFileMapsWhenAskedFor) {
     float rss = 0.0f;
     std::vector<float> b(37 * 37, 0.0f);
     Capture out;
-    EXPECT_TRUE(mapreadtimes(cwild, blist_wso, bread_wso, kIcar, 1, &tt, 207.0f, 207.5f, nlng, nlat,
-                             nz, b.data(), rss));
+    EXPECT_TRUE(mapreadtimes(maps.work, cwild, blist_wso, bread_wso, kIcar, 1, &tt, 207.0f, 207.5f,
+                             nlng, nlat, nz, b.data(), rss));
     EXPECT_EQ(nlng, 37);
     EXPECT_EQ(nlat, 37);
     EXPECT_EQ(nz, 1);
@@ -286,20 +288,19 @@ TEST_F(MapReadTimes, SizeFromTheFileMapsWhenAskedFor) {
 
 TEST_F(MapReadTimes, BFieldGetReadsANamedCollection) {
     const std::vector<float> tt = {208.0f}, xcbeg = {206.0f}, xcend = {209.0f};
-    set_grid(1, 0.06978609f);
+    set_grid(t3d, 1, 0.06978609f);
     std::vector<float> b(kNLng * kNLat, 0.0f);
     {
         Capture out;
-        ASSERT_TRUE(bfield_choose(1, {"wso=" + cwild}));
+        ASSERT_TRUE(bfield_choose(maps, 1, {"wso=" + cwild}));
         // Collections not named, and numbers that are no collection, give nothing.
         for (int isource : {0, 2, 3, 4})
-            EXPECT_FALSE(bfield_get(isource, tt.data(), xcbeg.data(), xcend.data(), b.data()));
+            EXPECT_FALSE(
+                bfield_get(maps, t3d, isource, tt.data(), xcbeg.data(), xcend.data(), b.data()));
         EXPECT_EQ(out.text(), "%BField_Choose-I-wso, maps in $HVB/wso*.fts\n");
-        EXPECT_TRUE(bfield_get(1, tt.data(), xcbeg.data(), xcend.data(), b.data()));
+        EXPECT_TRUE(bfield_get(maps, t3d, 1, tt.data(), xcbeg.data(), xcend.data(), b.data()));
     }
     expect_slab(b, 1, 0, [](int i, int j) { return 0.5 * (field(1, i, j) + field(2, i, j)); });
-    Capture quiet;
-    bfield_choose(0, {});
 }
 
 TEST_F(MapReadTimes, FailuresThatEndTheRun) {
@@ -307,10 +308,10 @@ TEST_F(MapReadTimes, FailuresThatEndTheRun) {
     // The maps' source surface (15 solar radii) is not the reconstruction's.
     EXPECT_TRUE(hv::testing::stops_with(
         [&] {
-            set_grid(1, 0.07f);
+            set_grid(t3d, 1, 0.07f);
             std::vector<float> b(kNLng * kNLat);
-            t3d_read_b(cwild, blist_wso, bread_wso, tt.data(), xcbeg.data(), xcend.data(),
-                       b.data());
+            t3d_read_b(t3d, maps.work, cwild, blist_wso, bread_wso, tt.data(), xcbeg.data(),
+                       xcend.data(), b.data());
         },
         2, "\n%T3D_Read_B-E-Inconsistent, tomography and magnetic source surfaces\n$"));
 
@@ -321,8 +322,8 @@ TEST_F(MapReadTimes, FailuresThatEndTheRun) {
         int nlat = 37, nz = 1;
         float rss = 0.0f;
         std::vector<float> b(static_cast<std::size_t>(nlng * nlat * nt));
-        mapreadtimes(cwild, blist_wso, bread_wso, kIcar, nt, times.data(), 206.0f, 209.0f, nlng,
-                     nlat, nz, b.data(), rss);
+        mapreadtimes(maps.work, cwild, blist_wso, bread_wso, kIcar, nt, times.data(), 206.0f,
+                     209.0f, nlng, nlat, nz, b.data(), rss);
     };
     EXPECT_TRUE(hv::testing::stops_with(
         [&] { run(201, 55); }, 2,

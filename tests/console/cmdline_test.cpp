@@ -14,12 +14,13 @@ using hv::testing::TempDir;
 using V = std::vector<std::string>;
 
 namespace {
-void set_arguments(const V& args) {
+// The arguments after the program name, as main hands them over.
+V arguments(const V& args) {
     std::vector<std::string> storage{"helvox"};
     storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& s : storage) argv.push_back(s.data());
-    set_process_arguments(static_cast<int>(argv.size()), argv.data());
+    return process_arguments(static_cast<int>(argv.size()), argv.data());
 }
 
 struct Split {
@@ -30,13 +31,13 @@ struct Split {
 };
 
 Split split(const V& args, std::size_t capacity, const char* first = "") {
-    set_arguments(args);
+    const V argv = arguments(args);
     std::ostringstream out;
     hv::util::set_console_out(&out);
     Split s;
     s.cvar.assign(capacity, "");
     if (capacity > 0) s.cvar[0] = first;
-    s.count = foreignarg(' ', s.cvar, s.carg);
+    s.count = foreignarg(argv, ' ', s.cvar, s.carg);
     hv::util::set_console_out(nullptr);
     s.listing = out.str();
     return s;
@@ -104,10 +105,10 @@ TEST(ForeignArg, ListsUnlessCallerSaysQuiet) {
 
 TEST(ForeignArg, LengthLimits) {
     const std::string long_arg(300, 'a');
-    set_arguments({"  x  ", long_arg, long_arg});
+    EXPECT_EQ(arguments({"  x  ", long_arg}), (V{"  x  ", long_arg}));
     int l = 0;
     std::string line;
-    EXPECT_EQ(iosgetforeign(l, line), 1);
+    EXPECT_EQ(iosgetforeign(arguments({"  x  ", long_arg, long_arg}), l, line), 1);
     EXPECT_EQ(l, 500);
     EXPECT_EQ(line, "  x " + long_arg + " " + std::string(195, 'a'));
 
@@ -116,8 +117,7 @@ TEST(ForeignArg, LengthLimits) {
     EXPECT_EQ(s.cvar, V{std::string(100, 'e')});
     EXPECT_EQ(s.carg, "-" + std::string(80, 's') + "-" + std::string(18, 't'));
 
-    set_arguments({});
-    EXPECT_EQ(iosgetforeign(l, line), 0);
+    EXPECT_EQ(iosgetforeign(arguments({}), l, line), 0);
     EXPECT_EQ(l, 0);
 }
 

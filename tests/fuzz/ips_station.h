@@ -16,8 +16,9 @@ inline void read_station(const readers::IpsStation& station, const std::string& 
     put_file(stem + ".2000", data, size);
     const std::string tmpl = std::string(workdir()) + "/" + stem + ".????";
     run([&] {
-        readers::readvipsn8(station, tmpl, kNcar, jdcar(), kXcBeg, kXcEnd, kIcar, 0.0, kRrs,
-                            readers::IpsLimits{}, obs);
+        readers::IpsTemplates templates;
+        readers::readvipsn8(templates, station, tmpl, kNcar, jdcar(), kXcBeg, kXcEnd, kIcar, 0.0,
+                            kRrs, readers::IpsLimits{}, obs);
     });
 }
 

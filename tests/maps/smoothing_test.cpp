@@ -19,6 +19,7 @@
 
 using hv::maps::gridsphere2d;
 using hv::maps::gridsphere3d;
+using hv::maps::SmoothingTables;
 using hv::util::badr4;
 
 namespace {
@@ -33,6 +34,7 @@ struct Maps {
     float xspan;
     int nlng, nlat, nmap;
     std::vector<float> z;
+    SmoothingTables tables; // each stack its own, as each run owns its own
     Maps(float span, int lng, int lat, float v, int maps = 1)
         : xspan(span), nlng(lng), nlat(lat), nmap(maps),
           z(static_cast<std::size_t>(lng * lat * maps), v) {}
@@ -54,7 +56,7 @@ struct Maps {
         return std::exp(-a * a);
     }
     void smooth(float width, int mode, float wsummin = 0.0f) {
-        gridsphere2d(xspan, nlng, nlat, nmap, z.data(), width, mode, wsummin, 0.0f);
+        gridsphere2d(tables, xspan, nlng, nlat, nmap, z.data(), width, mode, wsummin, 0.0f);
     }
 };
 
@@ -236,36 +238,47 @@ TEST(GridSphere, StackOfMaps) {
     m.smooth(14.0f, 1);
     EXPECT_NEAR(m.at(7, 4, 1), 0.0f, 1e-6);
     EXPECT_NEAR(m.at(7, 4, 2), 1.0f, 1e-6);
-    gridsphere3d(3.0f, 55, 10, 2, s.z.data(), 14.0f, 1.0f, 1, 0.0f, 0.0f);
+    gridsphere3d(s.tables, 3.0f, 55, 10, 2, s.z.data(), 14.0f, 1.0f, 1, 0.0f, 0.0f);
     const double e = std::exp(-1.0);
     EXPECT_NEAR(s.at(7, 4, 1), e / (1.0 + e), 1e-6);
     EXPECT_NEAR(s.at(7, 4, 2), 1.0 / (1.0 + e), 1e-6);
 }
 
-// The tables follow the grid: a new row count rebuilds only the latitude
-// tables, a new column count or span only the longitude table, and results
-// use the current span.
+// The tables follow the grid: new tables build both, a new row count rebuilds
+// only the latitude tables, a new column count or span only the longitude
+// table, and results use the current span. Two owners of tables do not share
+// them.
 TEST(GridSphere, TablesRebuiltWhenTheGridChanges) {
     Capture cap;
+    SmoothingTables tables;
+    auto smooth = [&tables](Maps& m) {
+        gridsphere2d(tables, m.xspan, m.nlng, m.nlat, m.nmap, m.z.data(), 14.0f, 1, 0.0f, 0.0f);
+    };
+    const std::string both = "%GridSphere3D-I-Refreshing, cosLng array\n"
+                             "%GridSphere3D-I-Refreshing, cosLat and sinLat array\n";
     Maps a = standard(5.0f);
-    a.smooth(14.0f, 1);
-    cap.take(); // depends on the calls before
+    smooth(a);
+    EXPECT_EQ(cap.take(), both);
+    smooth(a);
+    EXPECT_EQ(cap.take(), "");
+    a.smooth(14.0f, 1); // the stack's own tables
+    EXPECT_EQ(cap.take(), both);
 
     Maps b(3.0f, 55, 12, 5.0f);
-    b.smooth(14.0f, 1);
+    smooth(b);
     EXPECT_EQ(cap.take(), "%GridSphere3D-I-Refreshing, cosLat and sinLat array\n");
-    b.smooth(14.0f, 1);
+    smooth(b);
     EXPECT_EQ(cap.take(), "");
 
     Maps c(3.0f, 57, 12, 5.0f);
-    c.smooth(14.0f, 1);
+    smooth(c);
     EXPECT_EQ(cap.take(), "%GridSphere3D-I-Refreshing, cosLng array\n");
 
     Maps d(1.0f, 57, 10, B);
     d.at(1, 5) = 0.0f;
     d.at(2, 5) = 1.0f;
     const Maps ref = d;
-    d.smooth(14.0f, 1);
+    smooth(d);
     EXPECT_EQ(cap.take(), "%GridSphere3D-I-Refreshing, cosLng array\n"
                           "%GridSphere3D-I-Refreshing, cosLat and sinLat array\n");
     const double g = ref.g(1, 5, 2, 5, 14.0);

@@ -17,35 +17,31 @@ using namespace hv::output;
 
 namespace {
 
+// Every test has a store of its own: all slots 0 and no marker chosen yet.
 class T3dHeader : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const std::array<float, T3D_NSLOTS> zero{};
-        t3d_set(1, T3D_NSLOTS, zero.data());
-        t3d_marker_forget();
-    }
-    void TearDown() override { t3d_marker_forget(); }
+    T3dStore t3d;
 
     // The store of a typical run after a writer has filled it: rotation
     // 1964 (ICAR 1950 + 14), iteration 19 of 18 as in the output stage.
-    static void fill_run() {
+    void fill_run() {
         T3dRunParams p;
         p.pwv = 0.35f, p.pwg = 0.35f, p.pwrv = 0.2f, p.pwrg = 0.2f, p.den1au = 5.0f;
         p.conrv = 14.0f, p.conrd = 14.0f, p.constv = 1.0f, p.constg = 1.0f;
         p.convt = 0.65f, p.condt = 0.65f;
         p.xclip = 90.0f;
-        t3d_fill_global(19, 18, 1950, 130.5f, 1.0f, 0.06978609f, 0.1f, 55, 10, 31, 44, p);
-        t3d_fill_time(44, 14.0f, 12.5f, 15.5f, 13.5f, 14.5f);
+        t3d_fill_global(t3d, 19, 18, 1950, 130.5f, 1.0f, 0.06978609f, 0.1f, 55, 10, 31, 44, p);
+        t3d_fill_time(t3d, 44, 14.0f, 12.5f, 15.5f, 13.5f, 14.5f);
         const float extra[] = {0.05f, 0.05f};
-        t3d_set(42, 2, extra);
+        t3d_set(t3d, 42, 2, extra);
         const std::int32_t counts[] = {6543, 4321};
-        t3d_iset(40, 2, counts);
+        t3d_iset(t3d, 40, 2, counts);
         const std::int32_t segs[] = {40, 40};
-        t3d_iset(44, 2, segs);
+        t3d_iset(t3d, 44, 2, segs);
         const float bins[] = {1.2f, 1.2f};
-        t3d_set(46, 2, bins);
+        t3d_set(t3d, 46, 2, bins);
         const float powers[] = {0.0f, 2.0f};
-        t3d_set(38, 2, powers);
+        t3d_set(t3d, 38, 2, powers);
     }
 };
 
@@ -75,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(T3dHeader, FillAndReadBackTheGrid) {
     fill_run();
     std::vector<float> s(T3D_NSLOTS);
-    t3d_get(1, T3D_NSLOTS, s.data());
+    t3d_get(t3d, 1, T3D_NSLOTS, s.data());
     const std::vector<float> expect = {
         0,     55,    10,    31,   44,   1950,        19,    18,     44,   14.0f, 0,     12.5f,
         15.5f, 13.5f, 14.5f, -90,  90,   0.06978609f, 0.1f,  130.5f, 1.0f, 0.35f, 0.35f, 0.2f,
@@ -83,7 +79,7 @@ TEST_F(T3dHeader, FillAndReadBackTheGrid) {
         0,     0,     2,     6543, 4321, 0.05f,       0.05f, 40,     40,   1.2f,  1.2f,  0};
     EXPECT_EQ(s, expect);
 
-    const T3dGrid g = t3d_get_grid();
+    const T3dGrid g = t3d_get_grid(t3d);
     EXPECT_EQ(g.xcstart, 130.5f);
     EXPECT_EQ(g.xcres, 1.0f);
     EXPECT_EQ(g.rxcres, 1.0f);
@@ -94,15 +90,15 @@ TEST_F(T3dHeader, FillAndReadBackTheGrid) {
 
     // A zero time resolution gives a zero reciprocal, not a division by zero.
     const float zero = 0.0f;
-    t3d_set(21, 1, &zero);
-    EXPECT_EQ(t3d_get_grid().rxcres, 0.0f);
+    t3d_set(t3d, 21, 1, &zero);
+    EXPECT_EQ(t3d_get_grid(t3d).rxcres, 0.0f);
 
     // The scaling pair is stored twice.
     T3dRunParams p;
     p.scale = {1.5f, -2.0f};
-    t3d_fill_global(1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, p);
+    t3d_fill_global(t3d, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, p);
     float sc[4];
-    t3d_get(34, 4, sc);
+    t3d_get(t3d, 34, 4, sc);
     EXPECT_EQ(std::vector<float>(sc, sc + 4), (std::vector<float>{1.5f, -2.0f, 1.5f, -2.0f}));
 }
 
@@ -115,7 +111,7 @@ TEST_F(T3dHeader, TheThirtyFourLines) {
 
     std::string file;
     std::vector<std::string> hdr;
-    EXPECT_EQ(t3d_header("nv3d", file, hdr), 34);
+    EXPECT_EQ(t3d_header(t3d, "nv3d", file, hdr), 34);
     hv::time::TimeOrigin after{};
     hv::time::time2getorigin(after);
     EXPECT_EQ(after, before);
@@ -167,7 +163,7 @@ TEST_F(T3dHeader, TheThirtyFourLines) {
 TEST_F(T3dHeader, LongValuesAreCutAtTheLineEnd) {
     std::string file;
     std::vector<std::string> hdr;
-    t3d_header(std::string(130, 'p'), file, hdr);
+    t3d_header(t3d, std::string(130, 'p'), file, hdr);
     EXPECT_EQ(hdr[1], "File name prefix: " + std::string(102, 'p'));
 }
 
@@ -182,13 +178,13 @@ class T3dFileName : public T3dHeader, public ::testing::WithParamInterface<NameC
 TEST_P(T3dFileName, TimeAndIterationSuffix) {
     const auto& c = GetParam();
     const std::int32_t icar = 1950;
-    t3d_iset(6, 1, &icar);
-    t3d_set(10, 1, &c.xc);
+    t3d_iset(t3d, 6, 1, &icar);
+    t3d_set(t3d, 10, 1, &c.xc);
     const std::int32_t it[] = {c.iter, c.niter};
-    t3d_iset(7, 2, it);
+    t3d_iset(t3d, 7, 2, it);
     std::string file;
     std::vector<std::string> hdr;
-    t3d_header("nv3f", file, hdr);
+    t3d_header(t3d, "nv3f", file, hdr);
     EXPECT_EQ(file, c.file);
 }
 
@@ -229,14 +225,14 @@ TEST_P(T3dMarker, OneAboveTheLargestMarkerOfTheNearestTime) {
     hv::testing::ScopedCwd cwd(dir.path());
     hv::testing::Capture cap;
 
-    t3d_set_mode(T3D_MODE_TIME_DEPENDENT, 1);
+    t3d_set_mode(t3d, T3D_MODE_TIME_DEPENDENT, 1);
     const std::int32_t icar = 1950;
-    t3d_iset(6, 1, &icar);
+    t3d_iset(t3d, 6, 1, &icar);
     const float xc = 14.6f;
-    t3d_set(10, 1, &xc);
+    t3d_set(t3d, 10, 1, &xc);
     std::string file;
     std::vector<std::string> hdr;
-    t3d_header("nv3d", file, hdr);
+    t3d_header(t3d, "nv3d", file, hdr);
     const std::string digits = std::to_string(100000 + GetParam().marker).substr(1);
     EXPECT_EQ(file, "nv3d1964.6000_" + digits);
     EXPECT_EQ(cap.take(), "%T3D_marker-I-new, marker " + std::to_string(GetParam().marker) + "\n");
@@ -244,8 +240,8 @@ TEST_P(T3dMarker, OneAboveTheLargestMarkerOfTheNearestTime) {
     // Later files of the run keep the marker, whatever is written meanwhile.
     dir.write("nv3d1964.6000_00500", "");
     const float later = 15.25f;
-    t3d_set(10, 1, &later);
-    t3d_header("nv3f", file, hdr);
+    t3d_set(t3d, 10, 1, &later);
+    t3d_header(t3d, "nv3f", file, hdr);
     EXPECT_EQ(file, "nv3f1965.2500_" + digits);
     EXPECT_EQ(cap.take(), "");
 }
@@ -263,5 +259,32 @@ INSTANTIATE_TEST_SUITE_P(
         // Names with an iteration number, other prefixes and times farther
         // away do not count.
         MarkerCase{{"nv3d1964.6000_00009_05", "nv3f1964.6000_00004", "nv3d1964.6003_00006"}, 1}));
+
+// The marker belongs to the run's store: a second run in the same process,
+// started after the first has written a file, chooses the next marker, and
+// the first run keeps its own.
+TEST_F(T3dHeader, EachStoreChoosesItsOwnMarker) {
+    hv::testing::TempDir dir;
+    hv::testing::ScopedCwd cwd(dir.path());
+    hv::testing::Capture cap;
+    auto name = [](T3dStore& store) {
+        t3d_set_mode(store, T3D_MODE_TIME_DEPENDENT, 1);
+        const std::int32_t icar = 1950;
+        t3d_iset(store, 6, 1, &icar);
+        const float xc = 14.6f;
+        t3d_set(store, 10, 1, &xc);
+        std::string file;
+        std::vector<std::string> hdr;
+        t3d_header(store, "nv3d", file, hdr);
+        return file;
+    };
+    const std::string first = name(t3d);
+    EXPECT_EQ(first, "nv3d1964.6000_00001");
+    dir.write(first, "");
+    T3dStore second;
+    EXPECT_EQ(name(second), "nv3d1964.6000_00002");
+    EXPECT_EQ(name(t3d), first);
+    EXPECT_EQ(cap.take(), "%T3D_marker-I-new, marker 1\n%T3D_marker-I-new, marker 2\n");
+}
 
 } // namespace

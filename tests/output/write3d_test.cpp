@@ -87,9 +87,10 @@ struct Recon {
                                xltmp.data(), xltmpt.data(), dtmpt.data()};
         std::ostringstream quiet;
         hv::util::set_console_out(&quiet);
-        mkshiftdn0n(grid.xcbe.data(), grid.xctbeg, grid.xctend, XSPAN, NLNG, NLAT, nrad, grid.nt,
-                    400.0f, vmap.data(), dmap.data(), xcshift.data(), dvfact.data(), ddfact.data(),
-                    DR, 14.0f, 14.0f, 100.0f, 1500.0f, s);
+        hv::maps::SmoothingTables tables;
+        mkshiftdn0n(tables, grid.xcbe.data(), grid.xctbeg, grid.xctend, XSPAN, NLNG, NLAT, nrad,
+                    grid.nt, 400.0f, vmap.data(), dmap.data(), xcshift.data(), dvfact.data(),
+                    ddfact.data(), DR, 14.0f, 14.0f, 100.0f, 1500.0f, s);
         hv::util::set_console_out(nullptr);
     }
 
@@ -156,16 +157,13 @@ std::string repeat(const std::string& field, int n) {
     return s;
 }
 
+// Every test hands the writers a store of its own, as a run does.
 class Write3d : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const std::array<float, T3D_NSLOTS> zero{};
-        t3d_set(1, T3D_NSLOTS, zero.data());
-        t3d_marker_forget();
-    }
-    static std::vector<float> store() {
+    T3dStore t3d;
+    std::vector<float> store() const {
         std::vector<float> s(T3D_NSLOTS);
-        t3d_get(1, T3D_NSLOTS, s.data());
+        t3d_get(t3d, 1, T3D_NSLOTS, s.data());
         return s;
     }
 };
@@ -183,7 +181,7 @@ TEST_F(Write3d, UniformWindSnapshotsAndRunLongArrays) {
     std::fill(lr.tt3d.begin(), lr.tt3d.end(), 7.0f); // stale values of an earlier call
     const std::vector<float> before = store();
     hv::testing::Capture cap;
-    write3d_infotd3d(-1, rc.run("nv3d", 1), rc.grid, rc.model(), snap.view(), lr.r);
+    write3d_infotd3d(t3d, -1, rc.run("nv3d", 1), rc.grid, rc.model(), snap.view(), lr.r);
     EXPECT_EQ(cap.text(), "");
     EXPECT_EQ(store(), before); // MODE < 0: the header store is left alone
 
@@ -252,7 +250,7 @@ TEST_F(Write3d, UniformWindSnapshotsAndRunLongArrays) {
         }
 
     // MODE -2 has no further fall-off.
-    write3d_infotd3d(-2, rc.run("nv3d", 1), rc.grid, rc.model(), snap.view(), lr.r);
+    write3d_infotd3d(t3d, -2, rc.run("nv3d", 1), rc.grid, rc.model(), snap.view(), lr.r);
     EXPECT_NEAR(d3d(28, 5, 12), n0, 1e-6f * n0);
 }
 
@@ -276,7 +274,7 @@ TEST_F(Write3d, FootPointsAreHeldInsideTheGrid) {
     const int nvol = NLNG * NLAT * 2;
     Snap snap(NLNG * NLAT, nvol);
     LongRun lr(nvol);
-    write3d_infotd3d(-2, rc.run("nv3d", 0), rc.grid, rc.model(), snap.view(), lr.r);
+    write3d_infotd3d(t3d, -2, rc.run("nv3d", 0), rc.grid, rc.model(), snap.view(), lr.r);
 
     const hv::util::View<float, 3> v3d(snap.v3d.data(), NLNG, NLAT, 2);
     const hv::util::View<float, 5> xc3dt(lr.xc3dt.data(), NLNG, NLAT, 2, rc.nt(), 3);
@@ -319,7 +317,7 @@ TEST_F(Write3d, OneFilePerSnapshotWithHeaderAndBlocks) {
     Recon rc = layered();
     const int nvol = NLNG * NLAT * 2;
     Snap snap(NLNG * NLAT, nvol);
-    write3d_infotd3dm(0, rc.run("er1_", 0), rc.grid, rc.model(), snap.view());
+    write3d_infotd3dm(t3d, 0, rc.run("er1_", 0), rc.grid, rc.model(), snap.view());
 
     // The files of the steps in whose map the Earth is past 0.8 rotations.
     std::vector<std::string> expect;
@@ -375,13 +373,13 @@ TEST_F(Write3d, NullPrefixComputesOnlyAndCapitalsWrite) {
     Snap snap(NLNG * NLAT, nvol);
     LongRun lr(nvol);
     const std::vector<float> before = store();
-    write3d_infotd3dmm(0, rc.run("null", 3), rc.grid, rc.model(), snap.view(), lr.r);
+    write3d_infotd3dmm(t3d, 0, rc.run("null", 3), rc.grid, rc.model(), snap.view(), lr.r);
     EXPECT_TRUE(files_in(dir.path()).empty());
     EXPECT_EQ(store(), before);
     EXPECT_GT(lr.r.itfirst, 0);
     EXPECT_EQ(lr.v3dt[std::size_t(lr.r.itlast - 1) * nvol], 310.0f);
 
-    write3d_infotd3dmm(0, rc.run("NULL", 0), rc.grid, rc.model(), snap.view(), lr.r);
+    write3d_infotd3dmm(t3d, 0, rc.run("NULL", 0), rc.grid, rc.model(), snap.view(), lr.r);
     const auto files = files_in(dir.path());
     ASSERT_FALSE(files.empty());
     EXPECT_EQ(files.front().substr(0, 4), "NULL");
@@ -403,7 +401,7 @@ TEST_F(Write3d, AFileThatExistsStopsTheRun) {
     const std::string first = "nv3o" + xcvarformat(table().icar, xe, 4);
     dir.write(first, "an earlier run's file\n");
     EXPECT_TRUE(hv::testing::stops_with(
-        [&] { write3d_infotd3dm(0, rc.run("nv3o", 3), rc.grid, rc.model(), snap.view()); }, 2,
+        [&] { write3d_infotd3dm(t3d, 0, rc.run("nv3o", 3), rc.grid, rc.model(), snap.view()); }, 2,
         "%Wr2DArr-E-NoNew, file exists, not overwritten: " + first));
     EXPECT_EQ(hv::testing::read_file(dir / first), "an earlier run's file\n");
 }
@@ -449,7 +447,10 @@ TEST_F(Write3d, HighResolutionLowerLevelsLimitsAndRange) {
     std::fill(snap.v3d.begin(), snap.v3d.end(), 12345.0f);
     std::fill(snap.d3d.begin(), snap.d3d.end(), 12345.0f);
     hv::testing::Capture cap;
-    write3d_infotd3dm_hr(0, rc.run("nv3h", 0), rc.grid, rc.model(), hr, snap.view());
+    write3d_infotd3dm_hr(t3d, 0, rc.run("nv3h", 0), rc.grid, rc.model(), hr, snap.view());
+    // The window's upper limit goes back to the caller, for a later window of
+    // NWIN < 0 to continue.
+    EXPECT_EQ(hr.window_upper, 1.0f + hr.xwlo + hr.xwoff);
 
     const auto out = lines_of(cap.text());
     ASSERT_FALSE(out.empty());

@@ -24,28 +24,32 @@ namespace {
 
 // A station whose lines state the record directly:
 // "name year doy xce xc xe dra"; a line starting with "!" cannot be read.
-std::string g_line;
-int g_irec = 0;
-
-int fake_read(int iu, int ifirst, std::string& why) {
-    if (!std::getline(hv::util::lun_stream(iu), g_line)) return ips_read::kEnd;
-    g_irec = ifirst == 1 ? 1 : g_irec + 1;
-    if (g_line.starts_with("!")) {
-        why = "it is damaged";
-        return ips_read::kBad;
+class FakeReader final : public IpsLineReader {
+  public:
+    int iread(int iu, int ifirst, std::string& why) override {
+        if (!std::getline(hv::util::lun_stream(iu), line_)) return ips_read::kEnd;
+        irec_ = ifirst == 1 ? 1 : irec_ + 1;
+        if (line_.starts_with("!")) {
+            why = "it is damaged";
+            return ips_read::kBad;
+        }
+        return ips_read::kOk;
     }
-    return ips_read::kOk;
-}
+    int iprocess(int, const double*, int, float xcend, float, IpsSource& out) const override {
+        std::istringstream in(line_);
+        in >> out.name >> out.iyr >> out.doy >> out.xce >> out.xc >> out.xe >> out.dra;
+        out.irec = irec_;
+        out.text = line_;
+        return out.xce > xcend ? ips_process::kStop : ips_process::kCandidate;
+    }
 
-int fake_process(int, const double*, int, float xcend, float, IpsSource& out) {
-    std::istringstream in(g_line);
-    in >> out.name >> out.iyr >> out.doy >> out.xce >> out.xc >> out.xe >> out.dra;
-    out.irec = g_irec;
-    out.text = g_line;
-    return out.xce > xcend ? ips_process::kStop : ips_process::kCandidate;
-}
+  private:
+    std::string line_;
+    int irec_ = 0;
+};
 
-constexpr IpsStation kFake{fake_read, fake_process};
+std::unique_ptr<IpsLineReader> fake_reader() { return std::make_unique<FakeReader>(); }
+constexpr IpsStation kFake{fake_reader};
 
 // TEXT with the characters a regular expression gives meaning to escaped.
 std::string regex_literal(const std::string& text) {
@@ -76,14 +80,15 @@ class ReadVipsn : public ::testing::Test {
   protected:
     int read(const IpsStation& st, const std::string& tmpl, float xcbeg, float xcend, ObsSet& obs,
              const IpsLimits& limits = {}, double xmjdmax = 0.0) {
-        return readvipsn8(st, tmpl, kTableSize, jdcar_1985().data(), xcbeg, xcend, kIcar, xmjdmax,
-                          0.07f, limits, obs);
+        return readvipsn8(templates, st, tmpl, kTableSize, jdcar_1985().data(), xcbeg, xcend, kIcar,
+                          xmjdmax, 0.07f, limits, obs);
     }
     std::vector<std::string> names(const ObsSet& obs, int nl) const {
         return {obs.src.begin(), obs.src.begin() + nl};
     }
     hv::testing::TempDir dir;
     hv::testing::ConsoleCapture console;
+    IpsTemplates templates; // the run's templates
 };
 
 TEST_F(ReadVipsn, WindowWithinOneYearStopsPastTheWindow) {
@@ -189,6 +194,11 @@ TEST_F(ReadVipsn, EachTemplateKeepsItsOwnYearPosition) {
     EXPECT_EQ(obs.src[0], "b2003");
     EXPECT_EQ(read(kFake, dir / "a/nagoya.????", kMidBeg, kMidEnd, obs), 1);
     EXPECT_EQ(obs.src[0], "a2003");
+    // A run of its own lists the template afresh and finds the earlier year.
+    templates = {};
+    EXPECT_EQ(read(kFake, dir / "b/????oo.dat", kJanBeg, kJanEnd, obs), 2);
+    EXPECT_EQ(obs.src[0], "b2002");
+    EXPECT_EQ(obs.src[1], "b2003");
 }
 
 // A Nagoya line of 1998 November 1 or 2, 12 UT, at rotation 1941 longitude 90.

@@ -44,8 +44,8 @@ class StationFile {
     int iu_ = 0;
 };
 
-int process(const IpsStation& st, float xcend, IpsSource& out) {
-    return st.iprocess(kTableSize, jdcar_1985().data(), kIcar, xcend, kRrs, out);
+int process(const IpsLineReader& r, float xcend, IpsSource& out) {
+    return r.iprocess(kTableSize, jdcar_1985().data(), kIcar, xcend, kRrs, out);
 }
 
 // A Nagoya line from its fields as they stand in the columns.
@@ -56,6 +56,7 @@ std::string nagoya(const std::string& yymmdd, const std::string& ihla, const std
 }
 
 TEST(Nagoya, ReadsTracesBackAndPlacesTheLineOfSight) {
+    const auto rd = kNagoya.reader();
     const std::string first = nagoya("981101", "   0", "   90", "  400");
     ASSERT_EQ(first.size(), 66u);
     StationFile f({first, nagoya("030115", "   0", "   90", "   -5"),
@@ -64,10 +65,10 @@ TEST(Nagoya, ReadsTracesBackAndPlacesTheLineOfSight) {
     std::string why;
     IpsSource s;
 
-    ASSERT_EQ(ireadnagoyan8(f.iu(), 1, why), ips_read::kOk);
+    ASSERT_EQ(rd->iread(f.iu(), 1, why), ips_read::kOk);
     // Observed after the window end: reading is to stop.
-    EXPECT_EQ(process(kNagoya, 185.0f, s), ips_process::kStop);
-    ASSERT_EQ(process(kNagoya, 300.0f, s), ips_process::kCandidate);
+    EXPECT_EQ(process(*rd, 185.0f, s), ips_process::kStop);
+    ASSERT_EQ(process(*rd, 300.0f, s), ips_process::kCandidate);
     // The text is the line re-written with its format: I2 writes no leading zero.
     EXPECT_EQ(s.text, "1148-001 9811 1 12.00 0.50   0   90  20   90 1941  400  50 1.20000");
     EXPECT_EQ(s.name, "1148-001 ");
@@ -91,33 +92,54 @@ TEST(Nagoya, ReadsTracesBackAndPlacesTheLineOfSight) {
     EXPECT_LT(s.dist, 1.0f);
 
     // Year field 03 is 2003; a negative velocity is still a velocity.
-    ASSERT_EQ(ireadnagoyan8(f.iu(), 0, why), ips_read::kOk);
-    ASSERT_EQ(process(kNagoya, 300.0f, s), ips_process::kCandidate);
+    ASSERT_EQ(rd->iread(f.iu(), 0, why), ips_read::kOk);
+    ASSERT_EQ(process(*rd, 300.0f, s), ips_process::kCandidate);
     EXPECT_EQ(s.iyr, 2003);
     EXPECT_EQ(s.irec, 2);
     EXPECT_FLOAT_EQ(s.v, -5.0f);
 
     // No velocity: skipped, whatever its g-value.
-    ASSERT_EQ(ireadnagoyan8(f.iu(), 0, why), ips_read::kOk);
-    EXPECT_EQ(process(kNagoya, 300.0f, s), ips_process::kSkip);
+    ASSERT_EQ(rd->iread(f.iu(), 0, why), ips_read::kOk);
+    EXPECT_EQ(process(*rd, 300.0f, s), ips_process::kSkip);
     // 1984 lies before the table: skipped quietly.
-    ASSERT_EQ(ireadnagoyan8(f.iu(), 0, why), ips_read::kOk);
+    ASSERT_EQ(rd->iread(f.iu(), 0, why), ips_read::kOk);
     hv::testing::ConsoleCapture console;
-    EXPECT_EQ(process(kNagoya, 300.0f, s), ips_process::kSkip);
+    EXPECT_EQ(process(*rd, 300.0f, s), ips_process::kSkip);
     EXPECT_EQ(console.text(), "");
-    EXPECT_EQ(ireadnagoyan8(f.iu(), 0, why), ips_read::kEnd);
+    EXPECT_EQ(rd->iread(f.iu(), 0, why), ips_read::kEnd);
 }
 
 TEST(Nagoya, UnreadableLineNamesTheField) {
+    const auto rd = kNagoya.reader();
     std::string bad = nagoya("981101", "   0", "   90", "  4x0");
     StationFile f({bad, nagoya("981101", "   0", "   90", "  400")});
     std::string why;
-    EXPECT_EQ(ireadnagoyan8(f.iu(), 1, why), ips_read::kBad);
+    EXPECT_EQ(rd->iread(f.iu(), 1, why), ips_read::kBad);
     EXPECT_EQ(why, "field 12 (columns 50-54) holds no number");
     IpsSource s;
-    ASSERT_EQ(ireadnagoyan8(f.iu(), 0, why), ips_read::kOk);
-    ASSERT_EQ(process(kNagoya, 300.0f, s), ips_process::kCandidate);
+    ASSERT_EQ(rd->iread(f.iu(), 0, why), ips_read::kOk);
+    ASSERT_EQ(process(*rd, 300.0f, s), ips_process::kCandidate);
     EXPECT_EQ(s.irec, 2); // the unreadable line still counts
+}
+
+// Each reader keeps its own line and line count: a second reading in between
+// (another file, another reader) does not disturb the first.
+TEST(Nagoya, ReadersKeepTheirOwnLines) {
+    StationFile f(
+        {nagoya("981101", "   0", "   90", "  400"), nagoya("981102", "   0", "   90", "  410")});
+    StationFile g({nagoya("981103", "   0", "   90", "  500")});
+    const auto first = kNagoya.reader(), second = kNagoya.reader();
+    std::string why;
+    IpsSource s;
+    ASSERT_EQ(first->iread(f.iu(), 1, why), ips_read::kOk);
+    ASSERT_EQ(second->iread(g.iu(), 1, why), ips_read::kOk);
+    ASSERT_EQ(first->iread(f.iu(), 0, why), ips_read::kOk);
+    ASSERT_EQ(process(*second, 300.0f, s), ips_process::kCandidate);
+    EXPECT_EQ(s.irec, 1);
+    EXPECT_FLOAT_EQ(s.v, 500.0f);
+    ASSERT_EQ(process(*first, 300.0f, s), ips_process::kCandidate);
+    EXPECT_EQ(s.irec, 2);
+    EXPECT_FLOAT_EQ(s.v, 410.0f);
 }
 
 std::string triple(int a, int b, int c) {
@@ -161,15 +183,15 @@ TEST(Stations, NonexistentDatesAreRefused) {
         const std::string good = c.nagoya ? nagoya("981101", "   0", "   90", "  400")
                                           : ooty(triple(6, 0, 0), triple(10, 0, 0), "   450");
         StationFile f({bad, good});
-        const auto iread = c.nagoya ? ireadnagoyan8 : ireadootyn8;
+        const auto rd = (c.nagoya ? kNagoya : kOoty).reader();
         std::string why;
-        EXPECT_EQ(iread(f.iu(), 1, why), c.why.empty() ? ips_read::kOk : ips_read::kBad);
+        EXPECT_EQ(rd->iread(f.iu(), 1, why), c.why.empty() ? ips_read::kOk : ips_read::kBad);
         EXPECT_EQ(why, c.why);
         why.clear();
-        EXPECT_EQ(iread(f.iu(), 0, why), ips_read::kOk);
+        EXPECT_EQ(rd->iread(f.iu(), 0, why), ips_read::kOk);
         EXPECT_EQ(why, "");
         IpsSource s;
-        ASSERT_EQ(process(c.nagoya ? kNagoya : kOoty, 300.0f, s), ips_process::kCandidate);
+        ASSERT_EQ(process(*rd, 300.0f, s), ips_process::kCandidate);
         EXPECT_EQ(s.irec, 2);
     }
 }
@@ -185,6 +207,7 @@ struct SunNow {
 };
 
 TEST(Ooty, SourceEastOfTheSunOnTheEcliptic) {
+    const auto rd = kOoty.reader();
     const SunNow sun;
     // The sky position of the point 60 degrees east of the Sun on the ecliptic,
     // to whole seconds.
@@ -200,8 +223,8 @@ TEST(Ooty, SourceEastOfTheSunOnTheEcliptic) {
     StationFile f({line});
     std::string why;
     IpsSource s;
-    ASSERT_EQ(ireadootyn8(f.iu(), 1, why), ips_read::kOk);
-    ASSERT_EQ(process(kOoty, 300.0f, s), ips_process::kCandidate);
+    ASSERT_EQ(rd->iread(f.iu(), 1, why), ips_read::kOk);
+    ASSERT_EQ(process(*rd, 300.0f, s), ips_process::kCandidate);
     EXPECT_EQ(s.text, "   3 515" + line.substr(8)); // re-written: I2 writes no leading zero
     EXPECT_EQ(s.name, "J1234+56 ");
     EXPECT_EQ(s.irec, 1);
@@ -222,6 +245,7 @@ TEST(Ooty, SourceEastOfTheSunOnTheEcliptic) {
 }
 
 TEST(Ooty, DeclinationFieldsCarryTheirOwnSigns) {
+    const auto rd = kOoty.reader();
     struct Case {
         int d, m, s;
         float dec;
@@ -237,21 +261,22 @@ TEST(Ooty, DeclinationFieldsCarryTheirOwnSigns) {
         StationFile f({ooty(triple(6, 0, 0), triple(c.d, c.m, c.s), "   450")});
         std::string why;
         IpsSource s;
-        ASSERT_EQ(ireadootyn8(f.iu(), 1, why), ips_read::kOk);
-        ASSERT_EQ(process(kOoty, 300.0f, s), ips_process::kCandidate);
+        ASSERT_EQ(rd->iread(f.iu(), 1, why), ips_read::kOk);
+        ASSERT_EQ(process(*rd, 300.0f, s), ips_process::kCandidate);
         EXPECT_NEAR(s.xdl, elat, 1e-4f);
         EXPECT_NEAR(s.xll, elng - static_cast<float>(sun.xls), 1e-3f);
     }
 }
 
 TEST(Ooty, NoPositiveVelocityIsSkipped) {
+    const auto rd = kOoty.reader();
     StationFile f({ooty(triple(6, 0, 0), triple(10, 0, 0), "    -5"),
                    ooty(triple(6, 0, 0), triple(10, 0, 0), "     0")});
     std::string why;
     IpsSource s;
     for (int i = 0; i < 2; ++i) {
-        ASSERT_EQ(ireadootyn8(f.iu(), i == 0 ? 1 : 0, why), ips_read::kOk);
-        EXPECT_EQ(process(kOoty, 300.0f, s), ips_process::kSkip);
+        ASSERT_EQ(rd->iread(f.iu(), i == 0 ? 1 : 0, why), ips_read::kOk);
+        EXPECT_EQ(process(*rd, 300.0f, s), ips_process::kSkip);
     }
 }
 

@@ -70,12 +70,13 @@ const ReadBack& read_back() {
         const auto& g = noiseless_june();
         const auto& clock = synth_clock();
         hv::testing::Capture quiet;
-        r->n = hv::readers::readvipsn8(hv::readers::kNagoya, g.dir / "nagoya/daily/nagoya.????",
-                                       static_cast<int>(clock.jdcar.size()), clock.jdcar.data(),
-                                       hv::synth::xc_of_jd(clock, g.opt.jd1) - 1.0f,
-                                       hv::synth::xc_of_jd(clock, g.opt.jd2) + 1.0f, clock.icar,
-                                       0.0, hv::synth::kRrs,
-                                       hv::readers::IpsLimits{0.0f, 180.0f, 0, 180.0f}, r->obs);
+        hv::readers::IpsTemplates templates;
+        r->n = hv::readers::readvipsn8(
+            templates, hv::readers::kNagoya, g.dir / "nagoya/daily/nagoya.????",
+            static_cast<int>(clock.jdcar.size()), clock.jdcar.data(),
+            hv::synth::xc_of_jd(clock, g.opt.jd1) - 1.0f,
+            hv::synth::xc_of_jd(clock, g.opt.jd2) + 1.0f, clock.icar, 0.0, hv::synth::kRrs,
+            hv::readers::IpsLimits{0.0f, 180.0f, 0, 180.0f}, r->obs);
         return r;
     }();
     return *rb;
@@ -263,12 +264,13 @@ TEST(NagoyaRecords, NewYearStartsNewFiles) {
     int n = 0;
     {
         hv::testing::Capture quiet;
-        n = hv::readers::readvipsn8(hv::readers::kNagoya, g->dir / "nagoya/daily/nagoya.????",
-                                    static_cast<int>(clock.jdcar.size()), clock.jdcar.data(),
-                                    hv::synth::xc_of_jd(clock, g->opt.jd1) - 1.0f,
-                                    hv::synth::xc_of_jd(clock, g->opt.jd2) + 1.0f, clock.icar, 0.0,
-                                    hv::synth::kRrs,
-                                    hv::readers::IpsLimits{0.0f, 180.0f, 0, 180.0f}, obs);
+        hv::readers::IpsTemplates templates;
+        n = hv::readers::readvipsn8(
+            templates, hv::readers::kNagoya, g->dir / "nagoya/daily/nagoya.????",
+            static_cast<int>(clock.jdcar.size()), clock.jdcar.data(),
+            hv::synth::xc_of_jd(clock, g->opt.jd1) - 1.0f,
+            hv::synth::xc_of_jd(clock, g->opt.jd2) + 1.0f, clock.icar, 0.0, hv::synth::kRrs,
+            hv::readers::IpsLimits{0.0f, 180.0f, 0, 180.0f}, obs);
     }
     ASSERT_EQ(n, per_year[2000] + per_year[2001]);
     const auto first = std::size_t(per_year[2000]);

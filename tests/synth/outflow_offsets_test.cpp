@@ -32,9 +32,10 @@ TEST(OutflowOffsets, UniformWindGoesBackInTimeAndLongitude) {
         xltmpt(std::size_t(m.nlng) * m.nt), dtmpt(std::size_t(m.nlng) * m.nt);
     const hv::tomography::OutflowScratch scratch{vtmpv.data(), dtmp.data(),   xlttmp.data(),
                                                  xltmp.data(), xltmpt.data(), dtmpt.data()};
-    hv::tomography::mkshiftdn0n(m.grid.xcbe.data(), m.grid.xctbeg, m.grid.xctend, m.xspan, m.nlng,
-                                NLAT, NRAD, m.nt, hv::synth::kSpeed, m.vmap.data(), m.dmap.data(),
-                                m.xcshift.data(), m.dvfact.data(), m.ddfact.data(),
+    hv::maps::SmoothingTables tables;
+    hv::tomography::mkshiftdn0n(tables, m.grid.xcbe.data(), m.grid.xctbeg, m.grid.xctend, m.xspan,
+                                m.nlng, NLAT, NRAD, m.nt, hv::synth::kSpeed, m.vmap.data(),
+                                m.dmap.data(), m.xcshift.data(), m.dvfact.data(), m.ddfact.data(),
                                 hv::tomography::DR, hv::synth::kConr, hv::synth::kConr,
                                 hv::synth::kVll, hv::synth::kVul, scratch);
     const hv::util::View<const float, 5> shift(m.xcshift.data(), m.nlng, NLAT, NRAD, m.nt, 3);

@@ -17,10 +17,10 @@ namespace {
 
 const double rad = M_PI / 180.0;
 
-// The weighting integral for the scales of the last aips_wtf call, by the
-// midpoint rule on a million intervals in double precision.
-double reference_weight() {
-    const double a = double(ips_fresnel_scale()) / (4.0 * M_PI), b = ips_source_scale();
+// The weighting integral for the scales S, by the midpoint rule on a million
+// intervals in double precision.
+double reference_weight(const IpsScales& s) {
+    const double a = double(s.fqips) / (4.0 * M_PI), b = double(s.fqs);
     const double top = 7.745967 / b;
     const long n = 1000000;
     double sum = 0.0;
@@ -44,9 +44,10 @@ class AipsWtf : public ::testing::TestWithParam<IpsCase> {};
 TEST_P(AipsWtf, ScalesAndIntegral) {
     const IpsCase c = GetParam();
     const float w = aips_wtf(c.mode, c.z);
-    EXPECT_NEAR(ips_fresnel_scale(), c.fresnel, c.fresnel * 2e-5);
-    EXPECT_NEAR(ips_source_scale(), c.source, c.source * 2e-5);
-    const double want = reference_weight();
+    const IpsScales s = ips_scales(c.mode, c.z);
+    EXPECT_NEAR(s.fqips, c.fresnel, c.fresnel * 2e-5);
+    EXPECT_NEAR(s.fqs, c.source, c.source * 2e-5);
+    const double want = reference_weight(s);
     EXPECT_NEAR(w, want, want * 2e-4);
 }
 
@@ -61,17 +62,17 @@ INSTANTIATE_TEST_SUITE_P(Ips, AipsWtf,
 TEST(Ips, NoDistanceNoWeight) { EXPECT_EQ(aips_wtf(1, 0.0f), 0.0f); }
 
 TEST(Ips, IntegrandIsTheFresnelFilterTimesTheSourceCutOff) {
-    aips_wtf(1, 1.0f); // scales 1.3715e5 km^2 and 72.53 km
-    const double a = double(ips_fresnel_scale()) / (4.0 * M_PI), b = ips_source_scale();
-    EXPECT_EQ(ipsfuncq(0.0f), 0.0f);
+    const IpsScales s = ips_scales(1, 1.0f); // 1.3715e5 km^2 and 72.53 km
+    const double a = double(s.fqips) / (4.0 * M_PI), b = double(s.fqs);
+    EXPECT_EQ(ipsfuncq(s, 0.0f), 0.0f);
     for (float q : {0.001f, 0.005f, 0.01f, 0.03f}) { // argument of sin^2 from 0.011 to 9.8
         const double e = std::exp(-(b * double(q)) * (b * double(q)) / 2.0);
         const double want = std::pow(std::sin(a * double(q) * double(q)), 2) * e / (double(q * q));
-        EXPECT_NEAR(ipsfuncq(q), want, want * 2e-3) << q;
+        EXPECT_NEAR(ipsfuncq(s, q), want, want * 2e-3) << q;
     }
     // Where (FQS q)^2 / 2 reaches 10 the source size cuts the wavenumber off.
-    EXPECT_GT(ipsfuncq(4.4f / 72.53f), 0.0f);
-    EXPECT_EQ(ipsfuncq(4.5f / 72.53f), 0.0f);
+    EXPECT_GT(ipsfuncq(s, 4.4f / 72.53f), 0.0f);
+    EXPECT_EQ(ipsfuncq(s, 4.5f / 72.53f), 0.0f);
 }
 
 // Far from the Sun (angular radius s) the Thomson weight tends to

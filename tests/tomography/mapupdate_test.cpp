@@ -46,6 +46,7 @@ struct Arrays {
     int nips = 0, nin = 0;
     float mapsig = 0.5f;
     float anlimit = 1.2f, vlim = 800.0f, sigb = 3.0f, conr = 20.0f, convt = 0.1f, anday = 1.0f;
+    hv::maps::SmoothingTables tables;
     int limit = 0;
     std::string console;
 
@@ -85,13 +86,14 @@ struct Arrays {
         std::ostringstream out;
         hv::util::set_console_out(&out);
         if (density)
-            mkdmaptdn0n_in(los, ins, w, fix, nips, nin, NLOSW, NLNG, NLAT, nt, v(map), anlimit,
-                           ssig, sigb, limit, nbs, mapsig, v(anmap), v(awtmap), v(ma), v(fixm),
-                           v(wtsm), v(meanf), v(fixm2), XSPAN, conr, convt, anday, v(ztmp));
-        else
-            mkvmaptdn0n_in(los, ins, w, fix, nips, nin, NLOSW, NLNG, NLAT, nt, v(map), anlimit,
-                           vlim, ssig, sigb, limit, nbs, mapsig, v(anmap), v(awtmap), v(ma),
+            mkdmaptdn0n_in(tables, los, ins, w, fix, nips, nin, NLOSW, NLNG, NLAT, nt, v(map),
+                           anlimit, ssig, sigb, limit, nbs, mapsig, v(anmap), v(awtmap), v(ma),
                            v(fixm), v(wtsm), v(meanf), v(fixm2), XSPAN, conr, convt, anday,
+                           v(ztmp));
+        else
+            mkvmaptdn0n_in(tables, los, ins, w, fix, nips, nin, NLOSW, NLNG, NLAT, nt, v(map),
+                           anlimit, vlim, ssig, sigb, limit, nbs, mapsig, v(anmap), v(awtmap),
+                           v(ma), v(fixm), v(wtsm), v(meanf), v(fixm2), XSPAN, conr, convt, anday,
                            v(ztmp));
         hv::util::set_console_out(nullptr);
         console = out.str();

@@ -22,15 +22,11 @@ using hv::util::badr4;
 
 namespace {
 
-// The smoothing reports when it builds its process-wide tables, which depends
-// on what ran before in the process; those lines are left out.
-std::string without_table_reports(const std::string& text) {
-    std::istringstream in(text);
-    std::string line, kept;
-    while (std::getline(in, line))
-        if (line.rfind("%GridSphere3D-I-Refreshing", 0) != 0) kept += line + "\n";
-    return kept;
-}
+// Every model run owns fresh smoothing tables: the first smoothing that has
+// holes to fill builds them (the report lines below), and every smoothing
+// after it on the same grid reuses them. Maps without holes build none.
+const std::string kTablesBuilt = "%GridSphere3D-I-Refreshing, cosLng array\n"
+                                 "%GridSphere3D-I-Refreshing, cosLat and sinLat array\n";
 
 // The arrays the driver owns, with NTMAX slots on the time axis; the run uses
 // nT = 44 one-day steps and every map spans the same three rotations.
@@ -51,6 +47,7 @@ struct Model {
     std::vector<float> xltmp = std::vector<float>(NLNG * NTMAX);
     std::vector<float> xltmpt = std::vector<float>(NLNG * NTMAX);
     std::vector<float> dtmpt = std::vector<float>(NLNG * NTMAX);
+    hv::maps::SmoothingTables tables;
     std::string console;
 
     Model() {
@@ -77,11 +74,11 @@ struct Model {
                                xltmp.data(), xltmpt.data(), dtmpt.data()};
         std::ostringstream out;
         hv::util::set_console_out(&out);
-        mkshiftdn0n(xcbe.data(), db, de, XSPAN, NLNG, NLAT, nrad, nt, speed, vmap.data(),
+        mkshiftdn0n(tables, xcbe.data(), db, de, XSPAN, NLNG, NLAT, nrad, nt, speed, vmap.data(),
                     dmap.data(), xcshift.data(), dvfact.data(), ddfact.data(), DR, 14.0f, 14.0f,
                     vll, vul, s);
         hv::util::set_console_out(nullptr);
-        console = without_table_reports(out.str());
+        console = out.str();
     }
 };
 
@@ -194,8 +191,10 @@ TEST(Outflow, FirstMapWithoutParcelsCopiesItsNeighbour) {
     m.vmap.assign(m.vmap.size(), 100.0f);
     m.run();
     std::string expected;
-    for (int k = 2; k <= NRAD; ++k)
+    for (int k = 2; k <= NRAD; ++k) {
         expected += "1  of 22  bad Vtmp - maps in MkShift at Ht. = " + std::to_string(k) + "\n";
+        if (k == 2) expected += kTablesBuilt; // the first hole, once for the whole run
+    }
     EXPECT_EQ(m.console, expected);
     // The first step holds the speed of the second, so its shifts are those of 100 km/s.
     EXPECT_NEAR(m.xcs(20, 5, 2, 1, 1), -0.06822133, 1e-6);
@@ -266,9 +265,9 @@ TEST(OutflowStops, NoRadialLevelEndsTheRun) {
     auto call = [&m] {
         const OutflowScratch s{m.vtmpv.data(), m.dtmp.data(),   m.xlttmp.data(),
                                m.xltmp.data(), m.xltmpt.data(), m.dtmpt.data()};
-        mkshiftdn0n(m.xcbe.data(), m.db, m.de, XSPAN, NLNG, NLAT, 0, m.nt, 400.0f, m.vmap.data(),
-                    m.dmap.data(), m.xcshift.data(), m.dvfact.data(), m.ddfact.data(), DR, 14.0f,
-                    14.0f, 100.0f, 1500.0f, s);
+        mkshiftdn0n(m.tables, m.xcbe.data(), m.db, m.de, XSPAN, NLNG, NLAT, 0, m.nt, 400.0f,
+                    m.vmap.data(), m.dmap.data(), m.xcshift.data(), m.dvfact.data(),
+                    m.ddfact.data(), DR, 14.0f, 14.0f, 100.0f, 1500.0f, s);
     };
     EXPECT_TRUE(hv::testing::stops_with(call, 4, "^%MkShiftd-F-Illegal, reference distance\n$"));
 }

@@ -41,9 +41,10 @@ TEST(Logical, NextNameEnumeratesTheEnvironment) {
     hv::testing::ScopedEnv env;
     env.set("HELVOX_LOG_ENUM", "enumerated value");
     std::map<std::string, std::string> seen;
+    LogicalListing listing;
     std::string name, value;
     for (int calls = 0; calls < 200; ++calls) {
-        igetlogical("#next_name#", value, &name);
+        igetlogical(listing, "#next_name#", value, &name);
         if (name.empty()) break;
         seen[name] = value;
     }
@@ -53,9 +54,9 @@ TEST(Logical, NextNameEnumeratesTheEnvironment) {
         EXPECT_EQ(seen["HELVOX_LOG_ENUM"], "enumerated value");
     }
     // After the blank name a new listing starts.
-    igetlogical("#next_name#", value, &name);
+    igetlogical(listing, "#next_name#", value, &name);
     EXPECT_FALSE(name.empty());
-    while (!name.empty()) igetlogical("#next_name#", value, &name);
+    while (!name.empty()) igetlogical(listing, "#next_name#", value, &name);
 }
 
 TEST(Logical, NextNameStopsAtOneHundredWithALine) {
@@ -63,10 +64,11 @@ TEST(Logical, NextNameStopsAtOneHundredWithALine) {
     for (int i = 0; i < 120; ++i) env.set("HELVOX_LOG_MANY_" + std::to_string(i), "x");
     std::ostringstream out;
     set_console_out(&out);
+    LogicalListing listing;
     std::string name, value;
     int listed = 0;
-    for (igetlogical("#next_name#", value, &name); !name.empty();
-         igetlogical("#next_name#", value, &name))
+    for (igetlogical(listing, "#next_name#", value, &name); !name.empty();
+         igetlogical(listing, "#next_name#", value, &name))
         ++listed;
     set_console_out(nullptr);
     EXPECT_EQ(listed, 100);

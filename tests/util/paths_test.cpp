@@ -120,16 +120,31 @@ class Search : public ::testing::Test {
     std::vector<std::string> all(int mode, const std::string& name, int expect = found::kMatch) {
         std::vector<std::string> names;
         std::string f;
-        EXPECT_EQ(isearch(mode, name, f), expect) << name;
+        SearchListing listing;
+        EXPECT_EQ(isearch(listing, mode, name, f), expect) << name;
         if (expect != found::kMatch) return names;
         do names.push_back(f);
-        while (isearch(search::kNext, "", f) == found::kMatch);
+        while (isearch(listing, search::kNext, "", f) == found::kMatch);
         EXPECT_EQ(f, "");
         return names;
     }
     TempDir dir;
     std::string root;
 };
+
+// A walk through the matches holds its own listing: a search made meanwhile
+// (as an open makes to resolve its name) does not disturb it, and a search
+// without a listing has no matches to walk.
+TEST_F(Search, AWalkIsNotDisturbedByOtherSearches) {
+    SearchListing walk;
+    std::string f, other;
+    ASSERT_EQ(isearch(walk, search::kFiles, root + "a*.dat", f), found::kMatch);
+    EXPECT_EQ(f, root + "a1.dat");
+    ASSERT_EQ(isearch(search::kFiles, root + "b*", other), found::kMatch);
+    EXPECT_EQ(isearch(search::kNext, "", other), found::kNone);
+    ASSERT_EQ(isearch(walk, search::kNext, "", f), found::kMatch);
+    EXPECT_EQ(f, root + "a10.dat");
+}
 
 TEST_F(Search, WildcardsListInNameOrderFilesOrDirectories) {
     using V = std::vector<std::string>;

@@ -27,11 +27,9 @@ TEST(Text, Int2Str) {
     EXPECT_EQ(int2str(0), "0");
     EXPECT_EQ(int2str(-42), "-42");
     EXPECT_EQ(int2str(badi4()), "-2147483647"); // all 11 characters
-    const int old = int2strset(5);
-    EXPECT_EQ(int2str(42, 4), "0042");
-    EXPECT_EQ(int2str(-7, 4), "-007");
-    EXPECT_EQ(int2strset(old), 5);
-    EXPECT_EQ(int2str(42, 4), "42");
+    EXPECT_EQ(int2str(42, 5, 4), "0042");
+    EXPECT_EQ(int2str(-7, 5, 4), "-007");
+    EXPECT_EQ(int2str(42, 0, 4), "42");
 }
 
 struct FixedCase {

@@ -113,9 +113,10 @@ bool read_back(const Options& opt, const Clock& clock, const std::vector<NagoyaR
     const float xcbeg = xc_of_jd(clock, opt.jd1) - 1.5f;
     const float xcend = xc_of_jd(clock, opt.jd2) + 1.0f;
     const readers::IpsLimits all{0.0f, 180.0f, 0, 180.0f};
-    const int n =
-        readers::readvipsn8(readers::kNagoya, cwild, static_cast<int>(clock.jdcar.size()),
-                            clock.jdcar.data(), xcbeg, xcend, clock.icar, 0.0, kRrs, all, obs);
+    readers::IpsTemplates templates;
+    const int n = readers::readvipsn8(templates, readers::kNagoya, cwild,
+                                      static_cast<int>(clock.jdcar.size()), clock.jdcar.data(),
+                                      xcbeg, xcend, clock.icar, 0.0, kRrs, all, obs);
     bool same = n == static_cast<int>(records.size());
     std::map<int, int> line;
     for (int k = 0; same && k < n; ++k) {

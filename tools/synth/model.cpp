@@ -100,10 +100,11 @@ TruthModel build_truth_model(const Truth& truth, const Clock& clock, double jd1,
         xltmpt(std::size_t(m.nlng) * m.nt), dtmpt(std::size_t(m.nlng) * m.nt);
     const tomography::OutflowScratch scratch{vtmpv.data(), dtmp.data(),   xlttmp.data(),
                                              xltmp.data(), xltmpt.data(), dtmpt.data()};
-    tomography::mkshiftdn0n(m.grid.xcbe.data(), m.grid.xctbeg, m.grid.xctend, m.xspan, m.nlng, NLAT,
-                            NRAD, m.nt, kSpeed, m.vmap.data(), m.dmap.data(), m.xcshift.data(),
-                            m.dvfact.data(), m.ddfact.data(), tomography::DR, kConr, kConr, kVll,
-                            kVul, scratch);
+    maps::SmoothingTables tables;
+    tomography::mkshiftdn0n(tables, m.grid.xcbe.data(), m.grid.xctbeg, m.grid.xctend, m.xspan,
+                            m.nlng, NLAT, NRAD, m.nt, kSpeed, m.vmap.data(), m.dmap.data(),
+                            m.xcshift.data(), m.dvfact.data(), m.ddfact.data(), tomography::DR,
+                            kConr, kConr, kVll, kVul, scratch);
     return m;
 }
 

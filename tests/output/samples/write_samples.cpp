@@ -51,8 +51,8 @@ std::vector<double> jdcar_1985() {
 }
 
 // The run-wide header slots of both 3D files.
-void fill_run_header() {
-    output::t3d_set_mode(output::T3D_MODE_TIME_DEPENDENT, 1);
+void fill_run_header(output::T3dStore& t3d) {
+    output::t3d_set_mode(t3d, output::T3D_MODE_TIME_DEPENDENT, 1);
     output::T3dRunParams p;
     p.pwv = 2.0f, p.pwg = 2.5f;
     p.pwrv = 0.0f, p.pwrg = -0.5f;
@@ -62,19 +62,19 @@ void fill_run_header() {
     p.convt = 0.8f, p.condt = 0.9f;
     p.xclip = 90.0f;
     p.scale = {1.0f, 0.5f};
-    output::t3d_fill_global(5, 18, ICAR, 160.5f, 1.25f, 0.06978609f, 0.1f, NX, NY, NZ, 44, p);
+    output::t3d_fill_global(t3d, 5, 18, ICAR, 160.5f, 1.25f, 0.06978609f, 0.1f, NX, NY, NZ, 44, p);
     const float forecast = 207.75f;
-    output::t3d_set(11, 1, &forecast);
+    output::t3d_set(t3d, 11, 1, &forecast);
     const float powers[] = {0.0f, 2.0f};
-    output::t3d_set(38, 2, powers);
+    output::t3d_set(t3d, 38, 2, powers);
     const std::int32_t counts[] = {1234, 5678};
-    output::t3d_iset(40, 2, counts);
+    output::t3d_iset(t3d, 40, 2, counts);
     const float resolution[] = {0.05f, 0.05f};
-    output::t3d_set(42, 2, resolution);
+    output::t3d_set(t3d, 42, 2, resolution);
     const std::int32_t segments[] = {40, 40};
-    output::t3d_iset(44, 2, segments);
+    output::t3d_iset(t3d, 44, 2, segments);
     const float per_bin[] = {1.5f, 2.25f};
-    output::t3d_set(46, 2, per_bin);
+    output::t3d_set(t3d, 46, 2, per_bin);
 }
 
 // Speed V3D(i, j, l) = 250 + 100 l + 10 j + i + 0.0625, normalised density
@@ -108,18 +108,19 @@ struct Sample3d {
 };
 
 void write_3d_files() {
-    fill_run_header();
+    output::T3dStore t3d;
+    fill_run_header(t3d);
     Sample3d sample;
     std::string file;
     // 207.6123 is rotation 1964.6123 when counted from ICAR.
-    output::t3d_fill_time(44, 207.6123f, 206.0f, 209.0f, 207.1123f, 208.1123f);
-    output::t3d_write_nv("nv3f", sample.view(), file);
+    output::t3d_fill_time(t3d, 44, 207.6123f, 206.0f, 209.0f, 207.1123f, 208.1123f);
+    output::t3d_write_nv(t3d, "nv3f", sample.view(), file);
     std::cout << "wrote " << file << '\n';
 
-    output::t3d_set_mode(output::T3D_MODE_NO_MAPS, 1);
-    output::t3d_fill_time(44, 207.65f, 206.0f, 209.0f, 207.15f, 208.15f);
+    output::t3d_set_mode(t3d, output::T3D_MODE_NO_MAPS, 1);
+    output::t3d_fill_time(t3d, 44, 207.65f, 206.0f, 209.0f, 207.15f, 208.15f);
     Sample3d again;
-    output::t3d_write_nv("er1_", again.view(), file);
+    output::t3d_write_nv(t3d, "er1_", again.view(), file);
     std::cout << "wrote " << file << '\n';
 }
 

@@ -9,6 +9,7 @@
 # all). Inputs found along the way go to build-fuzz/corpus/<target>, never into
 # the repository; a crashing input is saved as build-fuzz/artifacts/<target>-*
 # and makes the script exit with status 1 after the other targets have run.
+# HELVOX_JOBS targets (default 2) run at the same time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,19 +31,36 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p build-fuzz/artifacts
-failed=()
-for t in "${targets[@]}"; do
-    corpus=build-fuzz/corpus/$t
+rm -f build-fuzz/fuzz_*.status
+# One target per core at a time; each writes its own log and status file.
+run_target() {
+    local t=$1 status=0
+    local corpus=build-fuzz/corpus/$t
     mkdir -p "$corpus"
-    log=build-fuzz/fuzz_$t.log
-    status=0
     # Leaks are checked; an input taking over 10 s or 2 GB counts as a fault.
     ASAN_OPTIONS=detect_leaks=1:exitcode=86 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         build-fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/"$t"- \
-        "$corpus" tests/fuzz/corpus/"$t" >"$log" 2>&1 || status=$?
+        "$corpus" tests/fuzz/corpus/"$t" >build-fuzz/fuzz_"$t".log 2>&1 || status=$?
+    echo "$status" >build-fuzz/fuzz_"$t".status
+}
+running=0
+for t in "${targets[@]}"; do
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n
+        running=$((running - 1))
+    fi
+    run_target "$t" &
+    running=$((running + 1))
+done
+wait
+
+failed=()
+for t in "${targets[@]}"; do
+    log=build-fuzz/fuzz_$t.log
+    status=$(cat build-fuzz/fuzz_"$t".status 2>/dev/null || echo "no status")
     done_line=$(grep -E '^Done [0-9]+ runs in [0-9]+ second' "$log" | tail -1 || true)
-    if [ "$status" -ne 0 ]; then
+    if [ "$status" != 0 ]; then
         echo "fuzz_$t: FAILED (status $status), log $log"
         grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" | head -5 || true
         failed+=("$t")

@@ -24,8 +24,6 @@ namespace {
 using tomography::NCAR;
 using tomography::ObsSet;
 
-std::size_t at(int n) { return static_cast<std::size_t>(n - 1); }
-
 // The forecast cut-off: the year and day of year of the MJD answered.
 struct CutOff {
     int iyr = 0;
@@ -55,9 +53,9 @@ void report_last_valid(std::string_view text, const LastValid& last) {
     putline(util::write_record(fmt, text, last.name, " on", last.doy, " of", last.iyr));
 }
 
-void remove(std::vector<std::int32_t>& nbs, std::vector<float>& values, int n) {
-    nbs[at(n)] = 0;
-    values[at(n)] = util::badr4();
+void remove(tomography::ObsColumn<std::int32_t>& nbs, tomography::ObsColumn<float>& values, int n) {
+    nbs(n) = 0;
+    values(n) = util::badr4();
 }
 
 // In-situ readers of one source: velocity and density.
@@ -168,31 +166,31 @@ void screen_observations(RunState& run) {
     // cut-off (or, for IPS entries, of year 0) are removed; the last entry that
     // still takes part is reported at the first removal. Returns the number
     // removed.
-    auto cut_off = [&](const ObsSet& obs, std::vector<std::int32_t>& nbs,
-                       std::vector<float>& values, int first, int last, bool year0,
+    auto cut_off = [&](const ObsSet& obs, tomography::ObsColumn<std::int32_t>& nbs,
+                       tomography::ObsColumn<float>& values, int first, int last, bool year0,
                        std::string_view text, LastValid& lastvalid) {
         int removed = 0;
         for (int n = first; n <= last; ++n) {
-            const int iyr = obs.iyrs[at(n)];
-            if (cut.after(iyr, obs.doys8[at(n)]) || (year0 && iyr == 0)) {
+            const int iyr = obs.iyrs(n);
+            if (cut.after(iyr, obs.doys8(n)) || (year0 && iyr == 0)) {
                 remove(nbs, values, n);
                 if (removed++ == 0) report_last_valid(text, lastvalid);
             }
-            if (nbs[at(n)] != 0) lastvalid = {obs.src[at(n)], iyr, obs.doys8[at(n)]};
+            if (nbs(n) != 0) lastvalid = {obs.src(n), iyr, obs.doys8(n)};
         }
         return removed;
     };
 
     for (int n = 1; n <= run.V.NL; ++n)
-        if (v.vobs[at(n)] > p.VLIMM || v.vobs[at(n)] < p.VLIML) remove(run.V.NBS, v.vobs, n);
+        if (v.vobs(n) > p.VLIMM || v.vobs(n) < p.VLIML) remove(run.V.NBS, v.vobs, n);
     LastValid srcvlast, srcglast, srcalast;
     if (forecast)
         cut_off(v, run.V.NBS, v.vobs, 1, run.V.NL, true, "The last valid IPS velocity LOS was ",
                 srcvlast);
 
     for (int n = 1; n <= run.D.NL; ++n) {
-        g.gobs[at(n)] *= p.GLIMF;
-        if (g.gobs[at(n)] > p.GLIMP || g.gobs[at(n)] < p.GLIMM) remove(run.D.NBS, g.gobs, n);
+        g.gobs(n) *= p.GLIMF;
+        if (g.gobs(n) > p.GLIMP || g.gobs(n) < p.GLIMM) remove(run.D.NBS, g.gobs, n);
     }
     if (forecast)
         cut_off(g, run.D.NBS, g.gobs, 1, run.D.NL, true, "The last valid IPS g-level LOS was  ",
@@ -209,7 +207,7 @@ void screen_observations(RunState& run) {
     // In-situ densities are scaled to 1 AU: outside these limits they are
     // not solar wind.
     for (int n = run.D.NL + 1; n <= run.D.NL + run.D.N_IN; ++n)
-        if (g.gobs[at(n)] > 100.0f || g.gobs[at(n)] < 0.01f) remove(run.D.NBS, g.gobs, n);
+        if (g.gobs(n) > 100.0f || g.gobs(n) < 0.01f) remove(run.D.NBS, g.gobs, n);
     if (beyond > 0) {
         static const util::RecordFormat fmt("(A,I5)");
         putline(util::write_record(
@@ -225,22 +223,21 @@ void screen_observations(RunState& run) {
 void fill_glevel_working_set(RunState& run) {
     const auto& s = run.gstage;
     auto& w = run.D.obs;
-    auto copy = [&](int from, int to) {
-        const auto i = at(from), j = at(to);
-        w.xc[j] = s.xc[i];
-        w.yl[j] = s.yl[i];
-        w.dist[j] = s.dist[i];
-        w.gobs[j] = s.gobs[i];
-        w.xe[j] = s.xe[i];
-        w.xls[j] = s.xls[i];
-        w.xce[j] = s.xce[i];
-        w.xll[j] = s.xll[i];
-        w.xdl[j] = s.xdl[i];
-        w.doys8[j] = s.doys8[i];
-        w.iyrs[j] = s.iyrs[i];
-        w.src[j] = s.src[i];
-        w.cfiles[j] = s.cfiles[i];
-        w.srcrec[j] = s.srcrec[i];
+    auto copy = [&](int i, int j) {
+        w.xc(j) = s.xc(i);
+        w.yl(j) = s.yl(i);
+        w.dist(j) = s.dist(i);
+        w.gobs(j) = s.gobs(i);
+        w.xe(j) = s.xe(i);
+        w.xls(j) = s.xls(i);
+        w.xce(j) = s.xce(i);
+        w.xll(j) = s.xll(i);
+        w.xdl(j) = s.xdl(i);
+        w.doys8(j) = s.doys8(i);
+        w.iyrs(j) = s.iyrs(i);
+        w.src(j) = s.src(i);
+        w.cfiles(j) = s.cfiles(i);
+        w.srcrec(j) = s.srcrec(i);
     };
     const int total = run.D.NL + run.D.N_IN;
     if (run.d.IGSOURCE == gsource::CAMBRIDGE) {
@@ -250,7 +247,7 @@ void fill_glevel_working_set(RunState& run) {
         for (int n = 1; n <= run.D.NL; ++n) {
             const int to = run.D.NL - n + 1;
             copy(n, to);
-            w.src[at(to)] = cambridge_cell_name(s.xll[at(n)], s.xdl[at(n)]);
+            w.src(to) = cambridge_cell_name(s.xll(n), s.xdl(n));
         }
         for (int n = run.D.NL + 1; n <= total; ++n) copy(n, n);
         // The participation flags follow their observations.
@@ -278,12 +275,12 @@ void count_usable(RunState& run) {
 
     run.V.K = 0;
     for (int n = 1; n <= run.V.NL + run.V.N_IN; ++n) {
-        const float x = run.V.obs.vobs[at(n)];
+        const float x = run.V.obs.vobs(n);
         if (x >= p.VLIML && x <= p.VLIMM) ++run.V.K;
     }
     run.D.K = 0;
     for (int n = 1; n <= run.D.NL + run.D.N_IN; ++n) {
-        const float x = run.D.obs.gobs[at(n)];
+        const float x = run.D.obs.gobs(n);
         if (x >= p.GLIMM && x <= p.GLIMP) ++run.D.K;
     }
     if (run.V.K == 0) {

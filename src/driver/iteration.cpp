@@ -35,11 +35,7 @@ constexpr int NLOSW = tomography::NLOSW;
 // Steps along a line of sight in units of the observer's distance.
 constexpr float DS = 0.05f;
 
-std::size_t at(int n) { return static_cast<std::size_t>(n - 1); }
-
-template <class T> std::span<T> all(util::Array<T, 1>& a) {
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
+using util::all;
 
 util::View<const float, 5> xcshift_view(const Workspace& w) {
     return {w.XCSHIFT.data(), NLNG, NLAT, NRAD, w.MODEL_NT, 3};
@@ -85,8 +81,8 @@ template <class F> bool insitu_mean(const Reconstruction& d, F value, float& mea
     float sum = 0;
     int count = 0;
     for (int n = d.NL + 1; n <= d.NL + d.N_IN; ++n) {
-        const float g = d.obs.gobs[at(n)];
-        if (g >= 0.01f && g <= 100.0f && d.NBS[at(n)] != 0) {
+        const float g = d.obs.gobs(n);
+        if (g >= 0.01f && g <= 100.0f && d.NBS(n) != 0) {
             sum += value(n, g);
             ++count;
         }
@@ -141,8 +137,8 @@ Compared model_values(RunState& run, Reconstruction& r) {
         for (int n = 1; n <= r.NL + r.N_IN; ++n) {
             const float weight = n <= r.NL ? w.wv.wts(1, n) : w.ins.wtsv(n - r.NL);
             if (weight == 0.0f) {
-                r.NBS[at(n)] = 0;
-                vmod[at(n)] = p.SPEED;
+                r.NBS(n) = 0;
+                res.vmod(n) = p.SPEED;
             }
         }
         return {r.obs.vobs, vmod, all(res.nsrv)};
@@ -233,16 +229,16 @@ void fit_values(Reconstruction& d, const InSituFit& f, const Normalisation& norm
     for (int n = 1; n <= d.NL + d.N_IN; ++n) {
         const bool insitu = n > d.NL;
         const int m = n - d.NL;
-        float x = d.obs.gobs[at(n)];
+        float x = d.obs.gobs(n);
         if (x == bad) {
             res.gobss(n) = bad;
-            d.NBS[at(n)] = 0;
+            d.NBS(n) = 0;
         } else {
             if (insitu) {
                 const float r = 1.0f / ins.rpx(m);
-                x = std::pow(d.obs.gobs[at(n)] / (norm.DEN1AU * (r * r)), 2.0f * f.PWG);
+                x = std::pow(d.obs.gobs(n) / (norm.DEN1AU * (r * r)), 2.0f * f.PWG);
             }
-            if (f.BDINSITU && d.NBS[at(n)] != 0) {
+            if (f.BDINSITU && d.NBS(n) != 0) {
                 // The g-level 1.0 is moved to the mean GM: multiplicatively
                 // below 1.0, additively above.
                 const bool lower = x >= f.GLIMM && x <= 1.0f;
@@ -256,7 +252,7 @@ void fit_values(Reconstruction& d, const InSituFit& f, const Normalisation& norm
         }
         const float weight = insitu ? ins.wtsd(m) : wts(1, n);
         if (weight == 0.0f) {
-            d.NBS[at(n)] = 0;
+            d.NBS(n) = 0;
             res.gmod2(n) = 1.0f;
         }
     }
@@ -385,7 +381,7 @@ bool same_list(const RunState& run) {
     const auto& g = run.D;
     if (!same_source || v.NL != g.NL || v.N_IN != g.N_IN) return false;
     for (int n = 1; n <= v.NL; ++n)
-        if (v.obs.srcrec[at(n)] != g.obs.srcrec[at(n)]) return false;
+        if (v.obs.srcrec(n) != g.obs.srcrec(n)) return false;
     return true;
 }
 
@@ -404,20 +400,20 @@ void removal_lines(Reconstruction& r, const RemovalKind& k) {
     const util::RecordFormat line(std::string("(A,A,A,I5,A,") + k.elongation + ")");
     int removed = 0;
     for (int n = 1; n <= nl + nin; ++n) {
-        if (nbs[at(n)] != 0) continue;
+        if (nbs(n) != 0) continue;
         ++removed;
-        putline(util::write_record(line, k.bad, obs.src[at(n)], " source removed, # =", n,
-                                   ", elongation =", obs.xe[at(n)]));
-        if (values[at(n)] == util::badr4()) values[at(n)] = -9999.9f;
+        putline(util::write_record(line, k.bad, obs.src(n), " source removed, # =", n,
+                                   ", elongation =", obs.xe(n)));
+        if (values(n) == util::badr4()) values(n) = -9999.9f;
     }
     static const util::RecordFormat count("(A,I8,A)");
     putline(util::write_record(count, " There were", removed, k.removed));
     int good = 0;
     float first = 0, final = 0;
     for (int n = nl + 1; n <= nl + nin; ++n) {
-        if (nbs[at(n)] == 0) continue;
-        if (good == 0) first = static_cast<float>(obs.doys8[at(n)]);
-        final = static_cast<float>(obs.doys8[at(n)]);
+        if (nbs(n) == 0) continue;
+        if (good == 0) first = static_cast<float>(obs.doys8(n));
+        final = static_cast<float>(obs.doys8(n));
         ++good;
     }
     static const util::RecordFormat insitu("(A,I9,A,F6.1,A,F6.1)");

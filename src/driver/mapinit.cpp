@@ -28,8 +28,6 @@ using tomography::NLNG;
 constexpr int NLOSW = tomography::NLOSW;
 constexpr float DS = 0.05f;
 
-std::size_t at(int n) { return static_cast<std::size_t>(n - 1); }
-
 bool has_valid(const float* map, float& mn, float& mx) {
     util::arrr4getminmax(-CELLS, map, mn, mx);
     return mx != util::badr4();
@@ -63,9 +61,9 @@ int start_maps(RunState& run, Reconstruction& r) {
             // Removed observations carry the bad value and are passed over.
             if (count > 0)
                 maps::mapgrid(g.xcbe(1, k), g.xcbe(2, k), window.YLBEG, window.YLEND, window.NC,
-                              -count, &r.obs.xc[at(n1)], &r.obs.yl[at(n1)], &values[at(n1)], 0,
-                              p.DAV, NLNG, NLAT, map, map_at(r.DEV, k), map_at(r.PNT, k), mn, mx,
-                              devmin, devmax);
+                              -count, &r.obs.xc(n1), &r.obs.yl(n1), &values(n1), 0, p.DAV, NLNG,
+                              NLAT, map, map_at(r.DEV, k), map_at(r.PNT, k), mn, mx, devmin,
+                              devmax);
             if (has_valid(map, mn, mx)) {
                 ++from_obs;
                 if (density) {
@@ -78,9 +76,9 @@ int start_maps(RunState& run, Reconstruction& r) {
             }
         }
         if (has_valid(map, mn, mx) && count > 0)
-            tomography::mklosweightsm(
-                r.s.NLOSW, DS, NLOSW, count, &r.obs.xe[at(n1)], &r.obs.dist[at(n1)],
-                util::View<float, 2>(&weights.wts(1, n1), NLOSW, count), r.s.PWR);
+            tomography::mklosweightsm(r.s.NLOSW, DS, NLOSW, count, &r.obs.xe(n1), &r.obs.dist(n1),
+                                      util::View<float, 2>(&weights.wts(1, n1), NLOSW, count),
+                                      r.s.PWR);
         std::copy_n(map, CELLS, map_at(r.MAPHOLE, k));
         if (has_valid(map, mn, mx)) {
             smooth_map(run.smoothing, r.MAP, k, r.s.CONR);
@@ -92,27 +90,27 @@ int start_maps(RunState& run, Reconstruction& r) {
 }
 
 // Counts of the observations n = FROM..TO still taking part.
-int good_count(const std::vector<std::int32_t>& nbs, int from, int to) {
+int good_count(const tomography::ObsColumn<std::int32_t>& nbs, int from, int to) {
     int k = 0;
     for (int n = from; n <= to; ++n)
-        if (nbs[at(n)] != 0) ++k;
+        if (nbs(n) != 0) ++k;
     return k;
 }
 
 // The last observation of FROM..TO still taking part, 0 when there is none.
-int last_good(const std::vector<std::int32_t>& nbs, const std::vector<float>& values, int from,
-              int to) {
+int last_good(const tomography::ObsColumn<std::int32_t>& nbs,
+              const tomography::ObsColumn<float>& values, int from, int to) {
     for (int n = to; n >= from; --n)
-        if (nbs[at(n)] != 0 && values[at(n)] != util::badr4()) return n;
+        if (nbs(n) != 0 && values(n) != util::badr4()) return n;
     return 0;
 }
 
 void report_last(const char* heading, const char* what, const tomography::ObsSet& obs,
-                 const std::vector<float>& values, int n) {
+                 const tomography::ObsColumn<float>& values, int n) {
     static const util::RecordFormat fmt("(A,I6,A,I5,A,F9.4,A,F10.4)");
     putline(heading);
-    putline(util::write_record(fmt, "I =", n, " Year =", obs.iyrs[at(n)], " DOY =",
-                               static_cast<float>(obs.doys8[at(n)]), what, values[at(n)]));
+    putline(util::write_record(fmt, "I =", n, " Year =", obs.iyrs(n),
+                               " DOY =", static_cast<float>(obs.doys8(n)), what, values(n)));
 }
 
 void too_few(Reconstruction& r, int count) {
@@ -120,8 +118,8 @@ void too_few(Reconstruction& r, int count) {
             ") remote sources for a good deconvolution.");
     putline("All remote sources set bad.");
     for (int n = 1; n <= r.NL; ++n) {
-        r.NBS[at(n)] = 0;
-        r.values()[at(n)] = util::badr4();
+        r.NBS(n) = 0;
+        r.values()(n) = util::badr4();
     }
 }
 

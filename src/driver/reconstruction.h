@@ -71,14 +71,14 @@ struct KindPass {
 
 struct Reconstruction {
     explicit Reconstruction(Kind k, int capacity = tomography::NSMAX)
-        : kind(k), obs(capacity), NBS(std::size_t(capacity)), SSIG(std::size_t(capacity)) {}
+        : kind(k), obs(capacity), NBS(capacity), SSIG(capacity) {}
 
     Kind kind;
     const KindNames& names() const;
     bool velocity() const { return kind == Kind::velocity; }
     // The observed values of the set: VOBS or GOBS.
-    std::vector<float>& values() { return velocity() ? obs.vobs : obs.gobs; }
-    const std::vector<float>& values() const { return velocity() ? obs.vobs : obs.gobs; }
+    tomography::ObsColumn<float>& values() { return velocity() ? obs.vobs : obs.gobs; }
+    const tomography::ObsColumn<float>& values() const { return velocity() ? obs.vobs : obs.gobs; }
 
     // Whether the reconstruction is made (BVCON / BGCON, switched off when
     // the data cannot carry it).
@@ -90,8 +90,8 @@ struct Reconstruction {
     // 0 for one that takes no part, SSIG its deviation.
     tomography::ObsSet obs;
     int NL = 0, N_IN = 0;
-    std::vector<std::int32_t> NBS;
-    std::vector<float> SSIG;
+    tomography::ObsColumn<std::int32_t> NBS;
+    tomography::ObsColumn<float> SSIG;
     int K = 0; // usable values counted before the time grids (KV / KG)
 
     // The time grid with its steps (NTV / NTG: the answer, shortened in

@@ -70,14 +70,13 @@ void walk(Reconstruction& r, int icar, const char* kind, const char* what) {
     for (int k = 1; k <= grid.nt; ++k) {
         const int start = n;
         const float end = grid.xcint(k + 1);
-        while (n <= nl && (k == grid.nt || xce[static_cast<std::size_t>(n - 1)] <= end)) ++n;
+        while (n <= nl && (k == grid.nt || xce(n) <= end)) ++n;
         first[static_cast<std::size_t>(k)] = start;
         last[static_cast<std::size_t>(k)] = n - 1;
         if (n > start)
-            putline(
-                util::write_record(fmt, kind, k, what, n - start, n - 1,
-                                   xce[static_cast<std::size_t>(n - 2)] + static_cast<float>(icar),
-                                   end + static_cast<float>(icar)));
+            putline(util::write_record(fmt, kind, k, what, n - start, n - 1,
+                                       xce(n - 1) + static_cast<float>(icar),
+                                       end + static_cast<float>(icar)));
     }
 }
 

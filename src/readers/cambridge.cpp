@@ -380,22 +380,22 @@ int readgips8(std::string_view clog, int ncar, const double* jdcar, int iedit, b
                         util::say(kTag, "I", "NLmax", "Data arrays full: not all data processed");
                         return nl;
                     }
-                    const auto n = static_cast<std::size_t>(nl++);
-                    obs.imjd[n] = m;
-                    obs.ixp[n] = i;
-                    obs.iyp[n] = j;
-                    obs.iyrs[n] = day.iyr(i, j);
-                    obs.doys8[n] = day.doy(i, j);
-                    obs.dist[n] = day.dist(i, j);
-                    obs.xls[n] = day.xls(i, j);
-                    obs.xll[n] = day.xll(i, j);
-                    obs.xdl[n] = day.xdl(i, j);
-                    obs.xce[n] = day.xce(i, j);
-                    obs.xe[n] = xe;
-                    obs.xc[n] = xc;
-                    obs.yl[n] = day.yl(i, j);
-                    obs.vobs[n] = 0.0f;
-                    obs.gobs[n] = day.g(i, j);
+                    const int n = ++nl;
+                    obs.imjd(n) = m;
+                    obs.ixp(n) = i;
+                    obs.iyp(n) = j;
+                    obs.iyrs(n) = day.iyr(i, j);
+                    obs.doys8(n) = day.doy(i, j);
+                    obs.dist(n) = day.dist(i, j);
+                    obs.xls(n) = day.xls(i, j);
+                    obs.xll(n) = day.xll(i, j);
+                    obs.xdl(n) = day.xdl(i, j);
+                    obs.xce(n) = day.xce(i, j);
+                    obs.xe(n) = xe;
+                    obs.xc(n) = xc;
+                    obs.yl(n) = day.yl(i, j);
+                    obs.vobs(n) = 0.0f;
+                    obs.gobs(n) = day.g(i, j);
                     ++used;
                 }
             }

@@ -193,23 +193,23 @@ void read_insitu(const Layout& layout, Kind kind, std::string_view cwild, const 
             double rlng = 0.0, rlat = 0.0, rau = 0.0;
             hv::time::sunnewcomb8(0, h.iyr, doy8, rlng, rlat, rau);
 
-            const int n = nl + nin; // 0-based storage of entry n + 1
-            set.srcrec[n] = std::move(text);
-            set.src[n] = name;
-            set.iyrs[n] = h.iyr;
-            set.doys8[n] = doy8;
-            set.dist[n] = static_cast<float>(rau);
-            set.xls[n] = static_cast<float>(rlng);
-            set.xll[n] = 0.0f;
-            set.xdl[n] = 0.0f;
-            set.xce[n] = xce;
-            set.xe[n] = 0.0f;
-            set.xc[n] = static_cast<float>(double(xce) + (double(w.rrs) - rau) * kTraceBack / vr);
-            set.yl[n] = 0.0f;
+            const int n = nl + nin + 1;
+            set.srcrec(n) = std::move(text);
+            set.src(n) = name;
+            set.iyrs(n) = h.iyr;
+            set.doys8(n) = doy8;
+            set.dist(n) = static_cast<float>(rau);
+            set.xls(n) = static_cast<float>(rlng);
+            set.xll(n) = 0.0f;
+            set.xdl(n) = 0.0f;
+            set.xce(n) = xce;
+            set.xe(n) = 0.0f;
+            set.xc(n) = static_cast<float>(double(xce) + (double(w.rrs) - rau) * kTraceBack / vr);
+            set.yl(n) = 0.0f;
             if (kind == Kind::Velocity)
-                set.vobs[n] = h.velocity;
+                set.vobs(n) = h.velocity;
             else
-                set.gobs[n] = h.density;
+                set.gobs(n) = h.density;
             ++nin;
         }
         util::ifreelun(iu);

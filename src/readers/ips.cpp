@@ -106,25 +106,24 @@ std::string year_file(std::string name, std::size_t wildpos, int year) {
 }
 
 void store(tomography::ObsSet& obs, int n, const std::string& file, int year, const IpsSource& s) {
-    const auto i = static_cast<std::size_t>(n - 1);
-    obs.cfiles[i] = util::igetfilespec(file, util::fs_part::kNameType).substr(0, kFileName);
-    obs.srcrec[i] = s.text;
-    obs.srcrec[i].resize(kRecordText, ' ');
-    obs.src[i] = s.name;
-    obs.iyrf[i] = year;
-    obs.irec[i] = s.irec;
-    obs.iyrs[i] = s.iyr;
-    obs.doys8[i] = s.doy;
-    obs.dist[i] = s.dist;
-    obs.xls[i] = s.xls;
-    obs.xll[i] = s.xll;
-    obs.xdl[i] = s.xdl;
-    obs.xce[i] = s.xce;
-    obs.xe[i] = s.xe;
-    obs.xc[i] = s.xc;
-    obs.yl[i] = s.yl;
-    obs.vobs[i] = s.v;
-    obs.gobs[i] = s.g;
+    obs.cfiles(n) = util::igetfilespec(file, util::fs_part::kNameType).substr(0, kFileName);
+    obs.srcrec(n) = s.text;
+    obs.srcrec(n).resize(kRecordText, ' ');
+    obs.src(n) = s.name;
+    obs.iyrf(n) = year;
+    obs.irec(n) = s.irec;
+    obs.iyrs(n) = s.iyr;
+    obs.doys8(n) = s.doy;
+    obs.dist(n) = s.dist;
+    obs.xls(n) = s.xls;
+    obs.xll(n) = s.xll;
+    obs.xdl(n) = s.xdl;
+    obs.xce(n) = s.xce;
+    obs.xe(n) = s.xe;
+    obs.xc(n) = s.xc;
+    obs.yl(n) = s.yl;
+    obs.vobs(n) = s.v;
+    obs.gobs(n) = s.g;
 }
 } // namespace
 

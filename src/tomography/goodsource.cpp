@@ -55,8 +55,8 @@ std::string output_name(const std::string& input, char kind) {
 
 template <class Mark>
 void write_list(std::string_view tag, std::string_view banner, char kind, int id,
-                const std::vector<std::string>& files, const std::vector<std::string>& records,
-                int count, Mark mark) {
+                std::span<const std::string> files, std::span<const std::string> records, int count,
+                Mark mark) {
     util::console_out() << banner << '\n';
     if (count <= 0) return;
     const int iu = open_new_or_stop(tag, output_name(files[0], kind));
@@ -73,8 +73,8 @@ void write_list(std::string_view tag, std::string_view banner, char kind, int id
 
 } // namespace
 
-void writegoodsourcev(int id, const std::vector<std::string>& cvgfiles,
-                      const std::vector<std::string>& srcvg, std::span<const std::int32_t> nbsv,
+void writegoodsourcev(int id, std::span<const std::string> cvgfiles,
+                      std::span<const std::string> srcvg, std::span<const std::int32_t> nbsv,
                       int nlv, int n_inv) {
     write_list("WriteGoodSourceV", "Into write good sources V", 'v', id, cvgfiles, srcvg,
                nlv + n_inv, [&](int n, std::string& text) {
@@ -82,8 +82,8 @@ void writegoodsourcev(int id, const std::vector<std::string>& cvgfiles,
                });
 }
 
-void writegoodsourceg(int id, const std::vector<std::string>& cggfiles,
-                      const std::vector<std::string>& srcgv, std::span<const std::int32_t> nbsg,
+void writegoodsourceg(int id, std::span<const std::string> cggfiles,
+                      std::span<const std::string> srcgv, std::span<const std::int32_t> nbsg,
                       int nlg, int n_ing) {
     write_list("WriteGoodSourceG", "Into write good sources g", 'g', id, cggfiles, srcgv,
                nlg + n_ing, [&](int n, std::string& text) {
@@ -91,8 +91,8 @@ void writegoodsourceg(int id, const std::vector<std::string>& cggfiles,
                });
 }
 
-void writegoodsourcegv(int id, const std::vector<std::string>& cvgfiles,
-                       const std::vector<std::string>& srcvg, std::span<const std::int32_t> nbsv,
+void writegoodsourcegv(int id, std::span<const std::string> cvgfiles,
+                       std::span<const std::string> srcvg, std::span<const std::int32_t> nbsv,
                        std::span<const std::int32_t> nbsg, int nlv, int n_inv) {
     write_list("WriteGoodSourceGV", "Into write good sources gv", 'e', id, cvgfiles, srcvg,
                nlv + n_inv, [&](int n, std::string& text) {

@@ -22,19 +22,19 @@
 namespace hv::tomography {
 
 // The velocity observations 1..NLV+N_INV with the velocity marker.
-void writegoodsourcev(int id, const std::vector<std::string>& cvgfiles,
-                      const std::vector<std::string>& srcvg, std::span<const std::int32_t> nbsv,
+void writegoodsourcev(int id, std::span<const std::string> cvgfiles,
+                      std::span<const std::string> srcvg, std::span<const std::int32_t> nbsv,
                       int nlv, int n_inv);
 
 // The g-level observations 1..NLG+N_ING with the g-level marker.
-void writegoodsourceg(int id, const std::vector<std::string>& cggfiles,
-                      const std::vector<std::string>& srcgv, std::span<const std::int32_t> nbsg,
+void writegoodsourceg(int id, std::span<const std::string> cggfiles,
+                      std::span<const std::string> srcgv, std::span<const std::int32_t> nbsg,
                       int nlg, int n_ing);
 
 // The velocity list when it is also the g-level list: both markers, the
 // velocity one first; NBSG(n) is read with the velocity observation's index.
-void writegoodsourcegv(int id, const std::vector<std::string>& cvgfiles,
-                       const std::vector<std::string>& srcvg, std::span<const std::int32_t> nbsv,
+void writegoodsourcegv(int id, std::span<const std::string> cvgfiles,
+                       std::span<const std::string> srcvg, std::span<const std::int32_t> nbsv,
                        std::span<const std::int32_t> nbsg, int nlv, int n_inv);
 
 } // namespace hv::tomography

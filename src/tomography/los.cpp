@@ -102,15 +102,14 @@ void mkpostd_in(const TimeGrid& grid, float rrs, float dr, float ds, int nlng, i
     constexpr float deg = std::numbers::pi_v<float> / 180.0f;
 
     for (int n = 1; n <= nips + nin; ++n) {
-        const auto o = static_cast<std::size_t>(n - 1);
         // A grid that runs into the next year counts that year's days on.
-        int y = obs.iyrs[o];
-        double d = obs.doys8[o];
+        int y = obs.iyrs(n);
+        double d = obs.doys8(n);
         if (grid.xctend > grid.idaybeg && d < 180.0) {
             y -= 1;
             d += grid.idaybeg;
         }
-        const float dist = obs.dist[o];
+        const float dist = obs.dist(n);
 
         if (n <= nips) {
             for (int l = 1; l <= nlos; ++l) {
@@ -119,18 +118,18 @@ void mkpostd_in(const TimeGrid& grid, float rrs, float dr, float ds, int nlng, i
                 const float s =
                     l < nlos
                         ? (static_cast<float>(l) - 0.5f) * ds
-                        : std::max(0.25f, std::cos(obs.xdl[o] * deg) * std::cos(obs.xll[o] * deg));
+                        : std::max(0.25f, std::cos(obs.xdl(n) * deg) * std::cos(obs.xll(n) * deg));
                 const double xctim =
                     std::clamp(d - double(s * dist * LIGHT_DAYS_PER_AU), f.tlo, f.thi);
 
-                double plng = obs.xll[o], plat = obs.xdl[o], ps = s, elo = 0.0, sang = 0.0;
+                double plng = obs.xll(n), plat = obs.xdl(n), ps = s, elo = 0.0, sang = 0.0;
                 int iew = 0;
                 point_on_los(plng, plat, ps, elo, sang, iew);
-                const float lng = static_cast<float>(plng) + (obs.xls[o] - 180.0f);
+                const float lng = static_cast<float>(plng) + (obs.xls(n) - 180.0f);
                 const float r = static_cast<float>(ps) * dist;
 
                 const Placed p =
-                    place(f, y, d, obs.xce[o], lng, static_cast<float>(plat), r, xctim);
+                    place(f, y, d, obs.xce(n), lng, static_cast<float>(plat), r, xctim);
                 los.xctim(l, n) = p.xctim;
                 los.xlonp(l, n) = p.xlonp;
                 los.xlat(l, n) = p.xlat;
@@ -145,9 +144,9 @@ void mkpostd_in(const TimeGrid& grid, float rrs, float dr, float ds, int nlng, i
         } else {
             // The spacecraft is where it is: no light time, no line of sight.
             const int m = n - nips;
-            const float lng = obs.xls[o] - 180.0f + obs.xll[o];
+            const float lng = obs.xls(n) - 180.0f + obs.xll(n);
             const Placed p =
-                place(f, y, d, obs.xce[o], lng, obs.xdl[o], dist, std::clamp(d, f.tlo, f.thi));
+                place(f, y, d, obs.xce(n), lng, obs.xdl(n), dist, std::clamp(d, f.tlo, f.thi));
             insitu.xctim(m) = p.xctim;
             insitu.xlonp(m) = p.xlonp;
             insitu.xlat(m) = p.xlat;

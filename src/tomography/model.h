@@ -65,7 +65,7 @@ void fixmodeltdn(int id, int n, std::span<const float> obs, std::span<const floa
 // ID 1 velocity, 2 g-level. A file of that name is never overwritten.
 void writem_scomp8(int id, int icar, const TimeGrid& grid, int iter, std::string& name, int n,
                    float pw, float ratio, std::span<std::int32_t> nsrv,
-                   const std::vector<std::string>& src, std::span<const double> doys8,
+                   std::span<const std::string> src, std::span<const double> doys8,
                    std::span<const float> xce, std::span<float> obs, std::span<const float> model,
                    const LosPoints& los, const InSituPoints& ins, int nips,
                    std::span<const float> fix, std::span<const float> ssig,

@@ -102,6 +102,11 @@ template <class T, int Rank> class Array {
     T* data() { return store_.data(); }
     const T* data() const { return store_.data(); }
     std::vector<T>& storage() { return store_; }
+    // Every element in storage order.
+    T* begin() { return store_.data(); }
+    T* end() { return store_.data() + store_.size(); }
+    const T* begin() const { return store_.data(); }
+    const T* end() const { return store_.data() + store_.size(); }
 
   private:
     void rebind() {
@@ -115,5 +120,14 @@ template <class T, int Rank> class Array {
     std::vector<T> store_;
     View<T, Rank> view_;
 };
+
+// All elements of a one-dimensional array as a plain sequence (element n of
+// the array is entry n-1), for routines that walk a whole column.
+template <class T> std::span<T> all(Array<T, 1>& a) {
+    return {a.data(), static_cast<std::size_t>(a.size())};
+}
+template <class T> std::span<const T> all(const Array<T, 1>& a) {
+    return {a.data(), static_cast<std::size_t>(a.size())};
+}
 
 } // namespace hv::util

@@ -44,10 +44,10 @@ class Screening : public ::testing::Test {
 
     void velocity(int n, const char* name, int iyr, double doy, float v) {
         auto& s = run->V.obs;
-        s.src[n - 1] = name;
-        s.iyrs[n - 1] = iyr;
-        s.doys8[n - 1] = doy;
-        s.vobs[n - 1] = v;
+        s.src(n) = name;
+        s.iyrs(n) = iyr;
+        s.doys8(n) = doy;
+        s.vobs(n) = v;
     }
 
     std::unique_ptr<RunState> run = std::make_unique<RunState>();
@@ -67,9 +67,9 @@ TEST_F(Screening, ForecastCutOffRemovesLaterYearsAndYearZero) {
     screen_observations(*run);
     const int expected[] = {1, 0, 1, 0, 0, 0};
     for (int n = 1; n <= 6; ++n) {
-        EXPECT_EQ(run->V.NBS[n - 1], expected[n - 1]) << n;
+        EXPECT_EQ(run->V.NBS(n), expected[n - 1]) << n;
         if (expected[n - 1] == 0) {
-            EXPECT_EQ(run->V.obs.vobs[n - 1], util::badr4()) << n;
+            EXPECT_EQ(run->V.obs.vobs(n), util::badr4()) << n;
         }
     }
     EXPECT_EQ(out.str(), "The Forecast cut-off time is DOY  182.5000 of 2000\n"
@@ -81,19 +81,19 @@ TEST_F(Screening, GLevelsScaledBeforeTheLimits) {
     run->p.GLIMF = 2.0f;
     auto& g = run->gstage;
     const float values[] = {0.05f, 0.15f, 1.9f, 2.1f};
-    for (int n = 1; n <= 4; ++n) g.gobs[n - 1] = values[n - 1];
+    for (int n = 1; n <= 4; ++n) g.gobs(n) = values[n - 1];
     run->D.NL = 4;
     // In-situ densities behind them: the 1 AU limits 0.01..100.
-    g.gobs[4] = 0.005f;
-    g.gobs[5] = 150.0f;
-    g.gobs[6] = 7.0f;
+    g.gobs(5) = 0.005f;
+    g.gobs(6) = 150.0f;
+    g.gobs(7) = 7.0f;
     run->D.N_IN = 3;
     run->d.BDINSITU = true;
     screen_observations(*run);
     const int expected[] = {0, 1, 1, 0, 0, 0, 1};
-    for (int n = 1; n <= 7; ++n) EXPECT_EQ(run->D.NBS[n - 1], expected[n - 1]) << n;
-    EXPECT_FLOAT_EQ(g.gobs[1], 0.3f);
-    EXPECT_FLOAT_EQ(g.gobs[6], 7.0f);
+    for (int n = 1; n <= 7; ++n) EXPECT_EQ(run->D.NBS(n), expected[n - 1]) << n;
+    EXPECT_FLOAT_EQ(g.gobs(2), 0.3f);
+    EXPECT_FLOAT_EQ(g.gobs(7), 7.0f);
     EXPECT_EQ(out.str(), "NLG, NLV, N_ING, N_INV         4         0         3         0\n"
                          "The 1 AU upper limit of the in-situ density is: 100.000\n"
                          "The 1 AU lower limit of the in-situ density is:   0.010\n");
@@ -103,25 +103,25 @@ TEST_F(Screening, CambridgeCellsReversedInSituKeptBehind) {
     run->d.IGSOURCE = gsource::CAMBRIDGE;
     auto& s = run->gstage;
     for (int n = 1; n <= 5; ++n) {
-        s.xc[n - 1] = static_cast<float>(n);
-        s.gobs[n - 1] = 10.0f * static_cast<float>(n);
-        s.src[n - 1] = "insitu";
-        run->D.NBS[n - 1] = n == 1 ? 0 : 1;
+        s.xc(n) = static_cast<float>(n);
+        s.gobs(n) = 10.0f * static_cast<float>(n);
+        s.src(n) = "insitu";
+        run->D.NBS(n) = n == 1 ? 0 : 1;
     }
-    s.xll[0] = 12.4f;
-    s.xdl[0] = -7.6f;
+    s.xll(1) = 12.4f;
+    s.xdl(1) = -7.6f;
     run->D.NL = 3;
     run->D.N_IN = 2;
     fill_glevel_working_set(*run);
     const auto& w = run->D.obs;
     const float xc[] = {3, 2, 1, 4, 5};
-    for (int n = 1; n <= 5; ++n) EXPECT_EQ(w.xc[n - 1], xc[n - 1]) << n;
-    EXPECT_EQ(w.gobs[2], 10.0f);
-    EXPECT_EQ(w.src[2], "   10 -10");
-    EXPECT_EQ(w.src[3], "insitu");
+    for (int n = 1; n <= 5; ++n) EXPECT_EQ(w.xc(n), xc[n - 1]) << n;
+    EXPECT_EQ(w.gobs(3), 10.0f);
+    EXPECT_EQ(w.src(3), "   10 -10");
+    EXPECT_EQ(w.src(4), "insitu");
     // The flag of the first cell moves with it.
-    EXPECT_EQ(run->D.NBS[2], 0);
-    EXPECT_EQ(run->D.NBS[0], 1);
+    EXPECT_EQ(run->D.NBS(3), 0);
+    EXPECT_EQ(run->D.NBS(1), 1);
 }
 
 } // namespace

@@ -53,9 +53,9 @@ class DensityFit : public ::testing::Test {
         fit.GLIMP = 4.0f;
         const float gobs[] = {0.5f, 2.0f, 10.0f, 2.5f};
         for (int n = 1; n <= NOBS; ++n) {
-            d.obs.gobs[std::size_t(n - 1)] = gobs[n - 1];
-            d.NBS[std::size_t(n - 1)] = 1;
-            d.obs.doys8[std::size_t(n - 1)] = 100.0 + n;
+            d.obs.gobs(n) = gobs[n - 1];
+            d.NBS(n) = 1;
+            d.obs.doys8(n) = 100.0 + n;
         }
         for (int n = 1; n <= 2; ++n) wts(1, n) = 1.0f;
         for (int m = 1; m <= 2; ++m) {
@@ -91,7 +91,7 @@ TEST_F(DensityFit, InSituDensitiesBecomeTheGLevelMeasure) {
 TEST_F(DensityFit, WithInSituFitTheGLevelOneMovesToTheMean) {
     fit.BDINSITU = true;
     norm.GM = 1.5f;
-    d.obs.gobs[0] = 5.0f; // above GLIMP: left as it is
+    d.obs.gobs(1) = 5.0f; // above GLIMP: left as it is
     fit_values();
     EXPECT_FLOAT_EQ(res->gobss(1), 5.0f);
     EXPECT_FLOAT_EQ(res->gobss(2), 2.5f);  // additive above 1.0
@@ -100,17 +100,17 @@ TEST_F(DensityFit, WithInSituFitTheGLevelOneMovesToTheMean) {
 }
 
 TEST_F(DensityFit, BadValuesAndUnweightedObservationsTakeNoPart) {
-    d.obs.gobs[1] = util::badr4();
+    d.obs.gobs(2) = util::badr4();
     wts(1, 1) = 0.0f;
     ins->wtsd(2) = 0.0f;
     fit_values();
     EXPECT_EQ(res->gobss(2), util::badr4());
-    EXPECT_EQ(d.NBS[1], 0);
-    EXPECT_EQ(d.NBS[0], 0);
+    EXPECT_EQ(d.NBS(2), 0);
+    EXPECT_EQ(d.NBS(1), 0);
     EXPECT_FLOAT_EQ(res->gmod2(1), 1.0f);
-    EXPECT_EQ(d.NBS[3], 0);
+    EXPECT_EQ(d.NBS(4), 0);
     EXPECT_FLOAT_EQ(res->gmod2(4), 1.0f);
-    EXPECT_EQ(d.NBS[2], 1);
+    EXPECT_EQ(d.NBS(3), 1);
 }
 
 TEST_F(DensityFit, NormalisationsTakeTheInSituMeans) {
@@ -132,8 +132,8 @@ TEST_F(DensityFit, NormalisationsTakeTheInSituMeans) {
 TEST_F(DensityFit, WithoutUsableInSituDensitiesTheOldValuesStay) {
     fit.BDINSITU = true;
     fit.BFITG = true;
-    d.obs.gobs[2] = 200.0f; // outside [0.01, 100]
-    d.NBS[3] = 0;           // removed
+    d.obs.gobs(3) = 200.0f; // outside [0.01, 100]
+    d.NBS(4) = 0;           // removed
     norm.GM = 1.25f;
     normalise(false);
     EXPECT_FLOAT_EQ(norm.DEN1AU, 5.0f);
@@ -144,10 +144,10 @@ TEST_F(DensityFit, WithoutUsableInSituDensitiesTheOldValuesStay) {
 }
 
 TEST_F(DensityFit, RemovalReportListsRemovedObservationsAndMarksBadValues) {
-    d.NBS[0] = 0;
-    d.obs.gobs[0] = util::badr4();
-    d.obs.src[0] = "3C48     ";
-    d.obs.xe[0] = -44.4243f;
+    d.NBS(1) = 0;
+    d.obs.gobs(1) = util::badr4();
+    d.obs.src(1) = "3C48     ";
+    d.obs.xe(1) = -44.4243f;
     Reconstruction v{Kind::velocity, 1};
     removal_report(v, d);
     EXPECT_EQ(out.str(),
@@ -156,7 +156,7 @@ TEST_F(DensityFit, RemovalReportListsRemovedObservationsAndMarksBadValues) {
               " Bad G 3C48      source removed, # =    1, elongation =-44.424\n"
               " There were       1 bad G sources removed.\n"
               " There are        2 good in-situ densities. 1'st DOY = 103.0 Final DOY = 104.0\n");
-    EXPECT_FLOAT_EQ(d.obs.gobs[0], -9999.9f);
+    EXPECT_FLOAT_EQ(d.obs.gobs(1), -9999.9f);
 }
 
 } // namespace

@@ -457,10 +457,10 @@ class Gips : public Cambridge {
         std::size_t n = 0;
         for (int mjd : mjds)
             for (const auto& [d, i, j] : taken(mjd)) {
-                if (n == obs.src.size()) return;
-                ASSERT_EQ(obs.imjd[n], d) << n;
-                ASSERT_EQ(obs.ixp[n], i) << n;
-                ASSERT_EQ(obs.iyp[n], j) << n;
+                if (n == static_cast<std::size_t>(obs.src.size())) return;
+                ASSERT_EQ(obs.imjd(n + 1), d) << n;
+                ASSERT_EQ(obs.ixp(n + 1), i) << n;
+                ASSERT_EQ(obs.iyp(n + 1), j) << n;
                 ++n;
             }
     }
@@ -494,18 +494,18 @@ TEST_F(Gips, AdjustsDownwardAndWalksBack) {
     // The stored entry is the cell of the day's map.
     const GDayMap& m = day(48182).map;
     const auto [d, i, j] = taken(48182).front();
-    EXPECT_EQ(obs.iyrs[0], m.iyr(i, j));
-    EXPECT_EQ(obs.doys8[0], m.doy(i, j));
-    EXPECT_EQ(obs.dist[0], m.dist(i, j));
-    EXPECT_EQ(obs.xls[0], m.xls(i, j));
-    EXPECT_EQ(obs.xll[0], m.xll(i, j));
-    EXPECT_EQ(obs.xdl[0], m.xdl(i, j));
-    EXPECT_EQ(obs.xce[0], m.xce(i, j));
-    EXPECT_EQ(obs.xe[0], m.xe(i, j));
-    EXPECT_EQ(obs.xc[0], m.xc(i, j));
-    EXPECT_EQ(obs.yl[0], m.yl(i, j));
-    EXPECT_EQ(obs.vobs[0], 0.0f);
-    EXPECT_FLOAT_EQ(obs.gobs[0], 1.2f);
+    EXPECT_EQ(obs.iyrs(1), m.iyr(i, j));
+    EXPECT_EQ(obs.doys8(1), m.doy(i, j));
+    EXPECT_EQ(obs.dist(1), m.dist(i, j));
+    EXPECT_EQ(obs.xls(1), m.xls(i, j));
+    EXPECT_EQ(obs.xll(1), m.xll(i, j));
+    EXPECT_EQ(obs.xdl(1), m.xdl(i, j));
+    EXPECT_EQ(obs.xce(1), m.xce(i, j));
+    EXPECT_EQ(obs.xe(1), m.xe(i, j));
+    EXPECT_EQ(obs.xc(1), m.xc(i, j));
+    EXPECT_EQ(obs.yl(1), m.yl(i, j));
+    EXPECT_EQ(obs.vobs(1), 0.0f);
+    EXPECT_FLOAT_EQ(obs.gobs(1), 1.2f);
 }
 
 TEST_F(Gips, AdjustsUpwardFromAnEarlyDay) {

@@ -148,18 +148,18 @@ TEST_P(InSituFamily, ReadsItsLayoutAndSelectsWindowAndVelocity) {
     const int nin = run(r, dir / "sc????.dat", xcbeg, xcend, 2, set);
 
     ASSERT_EQ(nin, 2);
-    EXPECT_EQ(set.src[2], std::string(r.letter) + " 3 62912"); // 2003 June 29, 12 UT
-    EXPECT_EQ(set.src[3], std::string(r.letter) + " 3 63023");
-    EXPECT_EQ(set.iyrs[3], 2003);
-    EXPECT_DOUBLE_EQ(set.doys8[3], 181.0 + 23.0 / 24.0);
+    EXPECT_EQ(set.src(3), std::string(r.letter) + " 3 62912"); // 2003 June 29, 12 UT
+    EXPECT_EQ(set.src(4), std::string(r.letter) + " 3 63023");
+    EXPECT_EQ(set.iyrs(4), 2003);
+    EXPECT_DOUBLE_EQ(set.doys8(4), 181.0 + 23.0 / 24.0);
     if (r.v) {
-        EXPECT_FLOAT_EQ(set.vobs[2], 400.0f);
-        EXPECT_FLOAT_EQ(set.vobs[3], 1500.0f);
+        EXPECT_FLOAT_EQ(set.vobs(3), 400.0f);
+        EXPECT_FLOAT_EQ(set.vobs(4), 1500.0f);
     } else {
-        EXPECT_FLOAT_EQ(set.gobs[2], 5.5f);
-        EXPECT_FLOAT_EQ(set.gobs[3], 0.5f);
+        EXPECT_FLOAT_EQ(set.gobs(3), 5.5f);
+        EXPECT_FLOAT_EQ(set.gobs(4), 0.5f);
     }
-    EXPECT_EQ(set.src[4], ""); // nothing beyond the hours appended
+    EXPECT_EQ(set.src(5), ""); // nothing beyond the hours appended
 
     const std::string tag = r.name;
     const std::string text = output();
@@ -193,27 +193,27 @@ TEST_F(InSitu, StoresTheHourTracedBackToTheSourceSurface) {
     dir.write("wind2003.dat", line_of(Family::Wind, 2003, 1, 12, 400.4, 5.5));
     const float xce = xce_of(2003, 1.5);
     ObsSet set;
-    set.src[0] = "KEEP";
-    set.cfiles[1] = "ips.dat";
+    set.src(1) = "KEEP";
+    set.cfiles(2) = "ips.dat";
     const int nin = run(kReaders[4], dir / "wind????.dat", xce - 0.5f, xce + 0.5f, 1, set);
     ASSERT_EQ(nin, 1);
-    EXPECT_EQ(set.src[0], "KEEP");
-    EXPECT_EQ(set.src[1], "W 3 1 112"); // 2003 January 1, 12 UT
-    EXPECT_EQ(set.srcrec[1], "W 3 1 112 3 1 1 12.00" + std::string(28, ' ') + "  400" +
+    EXPECT_EQ(set.src(1), "KEEP");
+    EXPECT_EQ(set.src(2), "W 3 1 112"); // 2003 January 1, 12 UT
+    EXPECT_EQ(set.srcrec(2), "W 3 1 112 3 1 1 12.00" + std::string(28, ' ') + "  400" +
                                  std::string(4, ' ') + " 5.50000" + std::string(115 - 66, ' '));
-    EXPECT_EQ(set.cfiles[1], "ips.dat"); // file name, year and record are not set for in-situ hours
+    EXPECT_EQ(set.cfiles(2), "ips.dat"); // file name, year and record are not set for in-situ hours
 
     double rlng = 0, rlat = 0, rau = 0;
     hv::time::sunnewcomb8(0, 2003, 1.5, rlng, rlat, rau);
-    EXPECT_FLOAT_EQ(set.dist[1], static_cast<float>(rau));
-    EXPECT_FLOAT_EQ(set.xls[1], static_cast<float>(rlng));
-    EXPECT_FLOAT_EQ(set.xce[1], xce);
-    for (float zero : {set.xll[1], set.xdl[1], set.xe[1], set.yl[1]}) EXPECT_EQ(zero, 0.0f);
+    EXPECT_FLOAT_EQ(set.dist(2), static_cast<float>(rau));
+    EXPECT_FLOAT_EQ(set.xls(2), static_cast<float>(rlng));
+    EXPECT_FLOAT_EQ(set.xce(2), xce);
+    for (float zero : {set.xll(2), set.xdl(2), set.xe(2), set.yl(2)}) EXPECT_EQ(zero, 0.0f);
     // At 1 AU the hour lies (1 - 0.07)*68.2134744988644/400 = 0.1586 rotations
     // before its Earth XC; in January the Earth is at 0.9833 AU.
-    EXPECT_NEAR(set.xce[1] - set.xc[1], (rau - double(kRrs)) * 68.2134744988644 / 400.0, 1e-5);
+    EXPECT_NEAR(set.xce(2) - set.xc(2), (rau - double(kRrs)) * 68.2134744988644 / 400.0, 1e-5);
     EXPECT_NEAR((1.0 - double(kRrs)) * 68.2134744988644 / 400.0, 0.1586, 5e-5);
-    EXPECT_NEAR(set.xce[1] - set.xc[1], 0.1557, 5e-4);
+    EXPECT_NEAR(set.xce(2) - set.xc(2), 0.1557, 5e-4);
 }
 
 // The window is tested on the time of the measurement: an hour whose Earth XC
@@ -254,9 +254,9 @@ TEST_F(InSitu, WindowAcrossNewYearReadsTwoFiles) {
     const int nin =
         run(kReaders[7], dir / "cel????.dat", xce_of(2002, 355.0), xce_of(2003, 10.0), 0, set);
     ASSERT_EQ(nin, 2);
-    EXPECT_EQ(set.src[0], "C 21226 0");
-    EXPECT_EQ(set.src[1], "C 3 1 5 0");
-    EXPECT_FLOAT_EQ(set.gobs[1], 8.0f);
+    EXPECT_EQ(set.src(1), "C 21226 0");
+    EXPECT_EQ(set.src(2), "C 3 1 5 0");
+    EXPECT_FLOAT_EQ(set.gobs(2), 8.0f);
     const std::string text = output();
     EXPECT_NE(text.find(dir / "cel????.dat\n" + dir / "cel2002.dat\n"), std::string::npos);
     EXPECT_NE(text.find(dir / "cel????.dat\n" + dir / "cel2003.dat\n"), std::string::npos);
@@ -271,8 +271,8 @@ TEST_F(InSitu, FullArraysStopAppending) {
     const int nin =
         run(kReaders[2], dir / "ace2????.dat", xce_of(2003, 170.0), xce_of(2003, 190.0), 3, set, 5);
     EXPECT_EQ(nin, 2);
-    EXPECT_FLOAT_EQ(set.vobs[4], 401.0f);
-    EXPECT_EQ(set.src[5], "");
+    EXPECT_FLOAT_EQ(set.vobs(5), 401.0f);
+    EXPECT_EQ(set.src(6), "");
     const std::string text = output();
     EXPECT_NE(text.find(said("readace28_v", "I", "NLmax",
                              "Data arrays full: not all in-situ data processed")),
@@ -327,7 +327,7 @@ TEST_F(InSitu, NonexistentDatesAreReportedAndSkipped) {
             dir.write("sc2003.dat", c.bad + line_of(r.family, 2003, 180, 12, 400.0, 5.5));
         ObsSet set;
         EXPECT_EQ(run(r, dir / "sc????.dat", xce_of(2003, 175.0), xce_of(2003, 185.0), 0, set), 1);
-        EXPECT_EQ(set.src[0], std::string(r.letter) + " 3 62912");
+        EXPECT_EQ(set.src(1), std::string(r.letter) + " 3 62912");
         EXPECT_NE(output().find(said(r.name, "W", "ReadError",
                                      "line 1 of " + file + " cannot be read: " + c.why)),
                   std::string::npos);

@@ -103,17 +103,17 @@ TEST_F(ReadVipsn, WindowWithinOneYearStopsPastTheWindow) {
     ObsSet obs(10);
     const int nl = read(kFake, dir / "ips.????", kMidBeg, kMidEnd, obs);
     ASSERT_EQ(nl, 1);
-    EXPECT_EQ(obs.src[0], "inside");
-    EXPECT_EQ(obs.cfiles[0], "ips.2003");
-    EXPECT_EQ(obs.iyrf[0], 2003);
-    EXPECT_EQ(obs.irec[0], 3);
-    EXPECT_EQ(obs.srcrec[0],
+    EXPECT_EQ(obs.src(1), "inside");
+    EXPECT_EQ(obs.cfiles(1), "ips.2003");
+    EXPECT_EQ(obs.iyrf(1), 2003);
+    EXPECT_EQ(obs.irec(1), 3);
+    EXPECT_EQ(obs.srcrec(1),
               std::string("inside 2003 120 245.5 245.6 30 0") + std::string(83, ' '));
-    EXPECT_EQ(obs.iyrs[0], 2003);
-    EXPECT_DOUBLE_EQ(obs.doys8[0], 120.0);
-    EXPECT_FLOAT_EQ(obs.xce[0], 245.5f);
-    EXPECT_FLOAT_EQ(obs.xc[0], 245.6f);
-    EXPECT_FLOAT_EQ(obs.xe[0], 30.0f);
+    EXPECT_EQ(obs.iyrs(1), 2003);
+    EXPECT_DOUBLE_EQ(obs.doys8(1), 120.0);
+    EXPECT_FLOAT_EQ(obs.xce(1), 245.5f);
+    EXPECT_FLOAT_EQ(obs.xc(1), 245.6f);
+    EXPECT_FLOAT_EQ(obs.xe(1), 30.0f);
     // The code "# obs" is shown as a file-name code: "#" dropped, " obs" kept.
     EXPECT_EQ(console.text(), "%ReadVIPSn-I-Reading, " + (dir / "ips.2003") +
                                   "\n%ReadVIPSn-I- obs, 1 sources in 2001.5-2003.5\n");
@@ -127,8 +127,8 @@ TEST_F(ReadVipsn, WindowInEarlyJanuaryStartsWithThePreviousYear) {
     const int nl = read(kFake, dir / "ips.????", kJanBeg, kJanEnd, obs);
     ASSERT_EQ(nl, 2);
     EXPECT_EQ(names(obs, nl), (std::vector<std::string>{"december", "january"}));
-    EXPECT_EQ(obs.iyrf[0], 2002);
-    EXPECT_EQ(obs.iyrf[1], 2003);
+    EXPECT_EQ(obs.iyrf(1), 2002);
+    EXPECT_EQ(obs.iyrf(2), 2003);
     EXPECT_EQ(console.text(), "%ReadVIPSn-I-Reading, " + (dir / "ips.2002") +
                                   "\n%ReadVIPSn-I- obs, 2 sources in 1998.5-1999.5\n");
 }
@@ -183,22 +183,22 @@ TEST_F(ReadVipsn, EachTemplateKeepsItsOwnYearPosition) {
               line("b2003", 2003, 20, 241.9f, 242.0f) + line("b2003x", 2003, 120, 245.0f, 245.5f));
     ObsSet obs(10);
     EXPECT_EQ(read(kFake, dir / "a/nagoya.????", kMidBeg, kMidEnd, obs), 1);
-    EXPECT_EQ(obs.cfiles[0], "nagoya.2003");
+    EXPECT_EQ(obs.cfiles(1), "nagoya.2003");
     EXPECT_EQ(read(kFake, dir / "b/????oo.dat", kMidBeg, kMidEnd, obs), 1);
-    EXPECT_EQ(obs.src[0], "b2003x");
-    EXPECT_EQ(obs.cfiles[0], "2003oo.dat");
+    EXPECT_EQ(obs.src(1), "b2003x");
+    EXPECT_EQ(obs.cfiles(1), "2003oo.dat");
     // The first year of a template is found once: a file of an earlier year
     // that appears later is not read, even for a window that would start there.
     dir.write("b/2002oo.dat", line("b2002", 2002, 364, 241.1f, 241.6f));
     EXPECT_EQ(read(kFake, dir / "b/????oo.dat", kJanBeg, kJanEnd, obs), 1);
-    EXPECT_EQ(obs.src[0], "b2003");
+    EXPECT_EQ(obs.src(1), "b2003");
     EXPECT_EQ(read(kFake, dir / "a/nagoya.????", kMidBeg, kMidEnd, obs), 1);
-    EXPECT_EQ(obs.src[0], "a2003");
+    EXPECT_EQ(obs.src(1), "a2003");
     // A run of its own lists the template afresh and finds the earlier year.
     templates = {};
     EXPECT_EQ(read(kFake, dir / "b/????oo.dat", kJanBeg, kJanEnd, obs), 2);
-    EXPECT_EQ(obs.src[0], "b2002");
-    EXPECT_EQ(obs.src[1], "b2003");
+    EXPECT_EQ(obs.src(1), "b2002");
+    EXPECT_EQ(obs.src(2), "b2003");
 }
 
 // A Nagoya line of 1998 November 1 or 2, 12 UT, at rotation 1941 longitude 90.
@@ -211,9 +211,9 @@ TEST_F(ReadVipsn, UnreadableLineIsReportedAndSkipped) {
     ObsSet obs(10);
     const int nl = read(kNagoya, dir / "nagoya.????", 184.5f, 186.0f, obs);
     ASSERT_EQ(nl, 2);
-    EXPECT_EQ(obs.irec[0], 1);
-    EXPECT_EQ(obs.irec[1], 3);
-    EXPECT_FLOAT_EQ(obs.vobs[1], 410.0f);
+    EXPECT_EQ(obs.irec(1), 1);
+    EXPECT_EQ(obs.irec(2), 3);
+    EXPECT_FLOAT_EQ(obs.vobs(2), 410.0f);
     std::string text = console.text();
     std::erase(text, '\n'); // say cuts long messages into 80-character records
     EXPECT_THAT(
@@ -230,8 +230,8 @@ TEST_F(ReadVipsn, NamesWithBlanksAndNonAsciiLettersAreRead) {
     ObsSet obs(10);
     ASSERT_EQ(read(kFake, dir / "IPS data/Nagoya \xc3\xa9t\xc3\xa9 ????", kMidBeg, kMidEnd, obs),
               1);
-    EXPECT_EQ(obs.src[0], "a");
-    EXPECT_EQ(obs.iyrf[0], 2003);
+    EXPECT_EQ(obs.src(1), "a");
+    EXPECT_EQ(obs.iyrf(1), 2003);
 }
 
 // A year file that is there but cannot be read ends the reading with a
@@ -244,7 +244,7 @@ TEST_F(ReadVipsn, YearFileThatCannotBeReadIsSaid) {
     dir.write("ips.2004", line("later", 2004, 10, 241.7f, 242.0f));
     ObsSet obs(10);
     ASSERT_EQ(read(kFake, dir / "ips.????", kJanBeg, kJanEnd, obs), 1);
-    EXPECT_EQ(obs.src[0], "december");
+    EXPECT_EQ(obs.src(1), "december");
     EXPECT_EQ(console.text(),
               "%ReadVIPSn-I-Reading, " + (dir / "ips.2002") +
                   "\n%ReadVIPSn-W-$HVI/ips.2003, is a directory, not a file; reading ends here\n"
@@ -263,8 +263,8 @@ TEST_F(ReadVipsn, NonexistentDateIsReportedAndSkipped) {
     ObsSet obs(10);
     const int nl = read(kNagoya, dir / "nagoya.????", 184.5f, 186.0f, obs);
     ASSERT_EQ(nl, 2);
-    EXPECT_EQ(obs.irec[0], 2);
-    EXPECT_EQ(obs.irec[1], 4);
+    EXPECT_EQ(obs.irec(1), 2);
+    EXPECT_EQ(obs.irec(2), 4);
     std::string text = console.text();
     std::erase(text, '\n');
     const std::string file = dir / "nagoya.1998";

@@ -69,19 +69,19 @@ TEST(InsituFiles, ReadBackByTheAceLevel0Readers) {
     }
     ASSERT_EQ(nv, 48);
     ASSERT_EQ(nd, 48);
-    EXPECT_EQ(vset.src[0], "A 0 620 0");
-    EXPECT_EQ(vset.src[47], "A 0 62123");
+    EXPECT_EQ(vset.src(1), "A 0 620 0");
+    EXPECT_EQ(vset.src(48), "A 0 62123");
     for (std::size_t k = 0; k < 48; ++k) {
         const auto& h = g.ds.hours[k];
         const std::size_t o = g.ds.ips.size() + k; // the hours follow the lines of sight
-        EXPECT_EQ(vset.iyrs[k], 2000);
-        EXPECT_EQ(vset.doys8[k], h.doy());
+        EXPECT_EQ(vset.iyrs(k + 1), 2000);
+        EXPECT_EQ(vset.doys8(k + 1), h.doy());
         // The generator placed its in-situ points where the reader places them.
-        EXPECT_EQ(vset.xce[k], g.ds.obs->xce[o]);
-        EXPECT_EQ(vset.dist[k], g.ds.obs->dist[o]);
-        EXPECT_EQ(vset.xls[k], g.ds.obs->xls[o]);
-        EXPECT_NEAR(vset.vobs[k], g.ds.v_insitu[k], 0.05f);
-        EXPECT_NEAR(dset.gobs[k], g.ds.n_insitu[k], 0.05f);
+        EXPECT_EQ(vset.xce(k + 1), g.ds.obs->xce(o + 1));
+        EXPECT_EQ(vset.dist(k + 1), g.ds.obs->dist(o + 1));
+        EXPECT_EQ(vset.xls(k + 1), g.ds.obs->xls(o + 1));
+        EXPECT_NEAR(vset.vobs(k + 1), g.ds.v_insitu[k], 0.05f);
+        EXPECT_NEAR(dset.gobs(k + 1), g.ds.n_insitu[k], 0.05f);
     }
 }
 

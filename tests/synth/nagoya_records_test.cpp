@@ -96,12 +96,12 @@ TEST(NagoyaRecords, EveryRecordIsReadBackWithItsValues) {
         EXPECT_EQ(lines[k].size(), 66u);
         // The reader re-writes the line with the station format: the file is
         // already in that layout.
-        EXPECT_EQ(rb.obs.srcrec[k].substr(0, 66), lines[k]);
-        EXPECT_EQ(rb.obs.src[k], r.name);
-        EXPECT_EQ(rb.obs.iyrs[k], 2000);
-        EXPECT_EQ(rb.obs.irec[k], static_cast<int>(k) + 1);
-        EXPECT_EQ(rb.obs.vobs[k], static_cast<float>(r.ivel));
-        EXPECT_NEAR(rb.obs.gobs[k], r.gval, 6e-6);
+        EXPECT_EQ(rb.obs.srcrec(k + 1).substr(0, 66), lines[k]);
+        EXPECT_EQ(rb.obs.src(k + 1), r.name);
+        EXPECT_EQ(rb.obs.iyrs(k + 1), 2000);
+        EXPECT_EQ(rb.obs.irec(k + 1), static_cast<int>(k) + 1);
+        EXPECT_EQ(rb.obs.vobs(k + 1), static_cast<float>(r.ivel));
+        EXPECT_NEAR(rb.obs.gobs(k + 1), r.gval, 6e-6);
         // Without noise the record holds the model values, rounded to its fields.
         EXPECT_EQ(r.ivel, std::lround(g.ds.model.speed[k]));
         EXPECT_NEAR(r.gval, g.ds.model.glevel[k], 6e-6);
@@ -121,10 +121,10 @@ TEST(NagoyaRecords, EveryRecordIsReadBackWithItsValues) {
     for (const float d : g.ds.model.den1au) EXPECT_NEAR(d, mean, 1e-5 * mean);
     // The program used the same reading for the model values.
     for (std::size_t k = 0; k < g.ds.ips.size(); ++k) {
-        EXPECT_EQ(g.ds.obs->xll[k], rb.obs.xll[k]);
-        EXPECT_EQ(g.ds.obs->xdl[k], rb.obs.xdl[k]);
-        EXPECT_EQ(g.ds.obs->xe[k], rb.obs.xe[k]);
-        EXPECT_EQ(g.ds.obs->doys8[k], rb.obs.doys8[k]);
+        EXPECT_EQ(g.ds.obs->xll(k + 1), rb.obs.xll(k + 1));
+        EXPECT_EQ(g.ds.obs->xdl(k + 1), rb.obs.xdl(k + 1));
+        EXPECT_EQ(g.ds.obs->xe(k + 1), rb.obs.xe(k + 1));
+        EXPECT_EQ(g.ds.obs->doys8(k + 1), rb.obs.doys8(k + 1));
     }
 }
 
@@ -138,8 +138,8 @@ TEST(NagoyaRecords, GeometryFieldsAgreeWithTheSourcePosition) {
         SCOPED_TRACE(hv::synth::format_nagoya(r));
         ASSERT_TRUE(catalogue().count(r.name));
         const auto& src = catalogue().at(r.name);
-        const int iyr = rb.obs.iyrs[k];
-        const double doy = rb.obs.doys8[k];
+        const int iyr = rb.obs.iyrs(k + 1);
+        const double doy = rb.obs.doys8(k + 1);
         double ra = 0, dec = 0;
         hv::synth::precess_from_j2000(src.ra, src.dec, r.jd, ra, dec);
 
@@ -171,7 +171,7 @@ TEST(NagoyaRecords, GeometryFieldsAgreeWithTheSourcePosition) {
                                          std::asin(double(r.dp) / dist)) /
                                kDeg;
         const double tolerance = scaling + (0.0051 + 0.0124 * double(r.dp)) / along / kDeg + 0.05;
-        auto a = static_cast<float>(rb.obs.xls[k] + rb.obs.xll[k]), d = rb.obs.xdl[k];
+        auto a = static_cast<float>(rb.obs.xls(k + 1) + rb.obs.xll(k + 1)), d = rb.obs.xdl(k + 1);
         hv::time::ecliptic_equator8(0, iyr, doy, a, d);
         EXPECT_LT(separation(a, d, ra, dec), tolerance);
         EXPECT_GE(r.dp, hv::synth::kMinClosest - 0.005);
@@ -185,17 +185,17 @@ TEST(NagoyaRecords, GeometryFieldsAgreeWithTheSourcePosition) {
         hv::time::ecliptic_heliographic8(0, iyr, doy, clng, clat);
         EXPECT_NEAR(wrap180(float(r.iglo) - clng), 0.0, 0.51);
         EXPECT_NEAR(r.igla, clat, 0.51);
-        const double xc_point = float(clock.icar) + hv::time::xmap_obs_pos(rb.obs.xce[k], clng);
+        const double xc_point = float(clock.icar) + hv::time::xmap_obs_pos(rb.obs.xce(k + 1), clng);
         const double xc_record = r.irot + (360.0 - r.iglo) / 360.0;
         EXPECT_NEAR(xc_record, xc_point, 0.51 / 360.0 + 1e-4);
-        EXPECT_LT(std::fabs(xc_record - double(float(clock.icar) + rb.obs.xce[k])), 0.5);
+        EXPECT_LT(std::fabs(xc_record - double(float(clock.icar) + rb.obs.xce(k + 1))), 0.5);
 
         // The elongation, signed positive east of the Sun (a source due north
         // or south of the Sun, IHLO 0, counts as west).
         const double elong = separation(slng, slat, xls, 0.0);
-        EXPECT_NEAR(std::fabs(rb.obs.xe[k]), elong, tolerance);
+        EXPECT_NEAR(std::fabs(rb.obs.xe(k + 1)), elong, tolerance);
         if (r.ihlo != 0) {
-            EXPECT_EQ(rb.obs.xe[k] > 0, wrap180(double(slng) - xls) > 0);
+            EXPECT_EQ(rb.obs.xe(k + 1) > 0, wrap180(double(slng) - xls) > 0);
         }
     }
 }
@@ -274,13 +274,13 @@ TEST(NagoyaRecords, NewYearStartsNewFiles) {
     }
     ASSERT_EQ(n, per_year[2000] + per_year[2001]);
     const auto first = std::size_t(per_year[2000]);
-    EXPECT_EQ(obs.iyrs[first - 1], 2000);
-    EXPECT_EQ(obs.irec[first - 1], per_year[2000]);
-    EXPECT_EQ(obs.iyrs[first], 2001);
-    EXPECT_EQ(obs.irec[first], 1);
-    EXPECT_EQ(obs.srcrec[first].substr(9, 6), " 1 1 1");
+    EXPECT_EQ(obs.iyrs(first), 2000);
+    EXPECT_EQ(obs.irec(first), per_year[2000]);
+    EXPECT_EQ(obs.iyrs(first + 1), 2001);
+    EXPECT_EQ(obs.irec(first + 1), 1);
+    EXPECT_EQ(obs.srcrec(first + 1).substr(9, 6), " 1 1 1");
     for (std::size_t k = 0; k < std::size_t(n); ++k)
-        EXPECT_EQ(obs.vobs[k], static_cast<float>(g->ds.ips[k].ivel));
+        EXPECT_EQ(obs.vobs(k + 1), static_cast<float>(g->ds.ips[k].ivel));
 
     // The in-situ reader takes the hours from both years' files.
     hv::tomography::ObsSet hours;
@@ -294,8 +294,8 @@ TEST(NagoyaRecords, NewYearStartsNewFiles) {
                                 hv::synth::kRrs, hv::tomography::NSMAX, 0, nin, hours);
     }
     ASSERT_EQ(nin, 48);
-    EXPECT_EQ(hours.src[23], "A 0123123");
-    EXPECT_EQ(hours.src[24], "A 1 1 1 0");
+    EXPECT_EQ(hours.src(24), "A 0123123");
+    EXPECT_EQ(hours.src(25), "A 1 1 1 0");
 }
 
 } // namespace

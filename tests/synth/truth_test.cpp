@@ -154,7 +154,7 @@ TEST(TruthModel, EarthSeesTheSourceSurfaceDelayedByTheTravelTime) {
     for (int k = 0; k < nin; ++k) {
         const double v = values.v_earth[std::size_t(k)];
         const double days = 1731.4573 * (1.0 - double(hv::synth::kRrs)) / v;
-        const double xc = obs.xce[std::size_t(k)];
+        const double xc = obs.xce(k + 1);
         const double lon_now = 360.0 * (1.0 - (xc - std::floor(xc)));
         double vs = 0, ns = 0;
         hv::synth::truth_at(truth, std::fmod(lon_now + days * 360.0 / 25.38, 360.0), 0.0, 0, vs,

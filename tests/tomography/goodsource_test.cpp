@@ -95,7 +95,8 @@ TEST_F(GoodSource, ShortRecordsArePaddedAndEmptyListsWriteNoFile) {
     expected.replace(98, 7, "-99.999");
     EXPECT_EQ(hv::testing::read_file(dir_ / "xe98010.dat"), expected + "\n");
 
-    writegoodsourceg(1, {"qn00000.dat"}, shorter, flags, 0, 0);
+    const std::vector<std::string> one_file = {"qn00000.dat"};
+    writegoodsourceg(1, one_file, shorter, flags, 0, 0);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "qg00000.dat"));
     EXPECT_EQ(console_.str(), "Into write good sources gv\nInto write good sources g\n");
 }

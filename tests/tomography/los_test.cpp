@@ -65,13 +65,13 @@ struct Los : ::testing::Test {
         double sun = 0, lat = 0, rau = 0;
         hv::time::sunnewcomb8(0, iyr, doy, sun, lat, rau);
         const auto i = static_cast<std::size_t>(n - 1);
-        obs.iyrs[i] = iyr;
-        obs.doys8[i] = doy;
-        obs.xls[i] = static_cast<float>(sun);
-        obs.dist[i] = dist > 0.0f ? dist : static_cast<float>(rau);
-        obs.xll[i] = xll;
-        obs.xdl[i] = xdl;
-        obs.xce[i] = 1.0f + (1.0f - hv::orbits::earth8(iyr, doy) / 360.0f);
+        obs.iyrs(i + 1) = iyr;
+        obs.doys8(i + 1) = doy;
+        obs.xls(i + 1) = static_cast<float>(sun);
+        obs.dist(i + 1) = dist > 0.0f ? dist : static_cast<float>(rau);
+        obs.xll(i + 1) = xll;
+        obs.xdl(i + 1) = xdl;
+        obs.xce(i + 1) = 1.0f + (1.0f - hv::orbits::earth8(iyr, doy) / 360.0f);
     }
 
     void run(int nips, int nin) {
@@ -121,14 +121,14 @@ TEST_F(Los, InSituPointAtTheEarthLandsOnTheEarthsCarringtonVariable) {
     observe(1, 2003, 99.5, 0.0f, 0.0f);
     run(0, 1);
     EXPECT_NEAR(ins->xlonp(1), xce, 1e-4);
-    EXPECT_FLOAT_EQ(ins->rpx(1), obs.dist[0]); // no line of sight: the spacecraft's distance
+    EXPECT_FLOAT_EQ(ins->rpx(1), obs.dist(1)); // no line of sight: the spacecraft's distance
     EXPECT_EQ(ins->xctim(1), 99.5);            // no light time
     EXPECT_EQ(ins->xctpr(1), 99.5);
     // The Earth's heliographic latitude from the almanac: the solar equator
     // is inclined 7.25 degrees to the ecliptic, its node at 75.81 degrees.
     const double rad = M_PI / 180.0;
     const double b0 =
-        std::asin(std::sin((double(obs.xls[0]) - 75.81) * rad) * std::sin(7.25 * rad)) / rad;
+        std::asin(std::sin((double(obs.xls(1)) - 75.81) * rad) * std::sin(7.25 * rad)) / rad;
     EXPECT_NEAR(ins->xlat(1), b0, 0.02); // about -6 degrees in April
     EXPECT_EQ(ins->xlproj(1), ins->xlat(1));
     // Day 99.5 is step 4.5 of the grid: the time index rounds away from zero.

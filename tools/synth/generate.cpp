@@ -119,10 +119,9 @@ bool read_back(const Options& opt, const Clock& clock, const std::vector<NagoyaR
                                       xcbeg, xcend, clock.icar, 0.0, kRrs, all, obs);
     bool same = n == static_cast<int>(records.size());
     std::map<int, int> line;
-    for (int k = 0; same && k < n; ++k) {
-        const auto& r = records[std::size_t(k)];
-        same = obs.src[std::size_t(k)] == r.name && obs.iyrf[std::size_t(k)] == r.year &&
-               obs.irec[std::size_t(k)] == ++line[r.year];
+    for (int k = 1; same && k <= n; ++k) {
+        const auto& r = records[std::size_t(k - 1)];
+        same = obs.src(k) == r.name && obs.iyrf(k) == r.year && obs.irec(k) == ++line[r.year];
     }
     if (!same)
         error = "the IPS reader returned " + std::to_string(n) + " of the " +
@@ -236,7 +235,8 @@ int write_truth_files(const Options& opt, const Clock& clock, const TruthModel& 
          << (ds.held.bodies.empty() ? "" : "; the same a rotation earlier") << '\n';
     char buf[96];
     for (std::size_t i = 0; i < ds.hours.size(); ++i) {
-        const double xc = clock.icar + static_cast<double>(ds.obs->xce[std::size_t(nips) + i]);
+        const double xc =
+            clock.icar + static_cast<double>(ds.obs->xce(nips + 1 + static_cast<int>(i)));
         std::snprintf(buf, sizeof buf, " %10.5f %7.2f %8.4f", xc, double(ds.model.v_earth[i]),
                       double(ds.model.n_earth[i]));
         text << iso_minute(ds.hours[i].jd) << buf;

@@ -112,19 +112,19 @@ void add_earth_hours(const Clock& clock, const std::vector<Hour>& hours, int nip
                      tomography::ObsSet& obs) {
     const int ncar = static_cast<int>(clock.jdcar.size());
     for (std::size_t h = 0; h < hours.size(); ++h) {
-        const std::size_t o = std::size_t(nips) + h;
+        const int o = nips + 1 + static_cast<int>(h);
         const int iyr = hours[h].year;
         const double doy = hours[h].doy();
         double lng = 0, lat = 0, au = 0;
         time::sunnewcomb8(0, iyr, doy, lng, lat, au);
-        obs.iyrs[o] = iyr;
-        obs.doys8[o] = doy;
-        obs.dist[o] = static_cast<float>(au);
-        obs.xls[o] = static_cast<float>(lng);
-        obs.xll[o] = 0.0f;
-        obs.xdl[o] = 0.0f;
-        obs.xe[o] = 0.0f;
-        obs.xce[o] = time::xmap_sc_pos8(orbits::earth8, iyr, doy, -ncar, clock.jdcar.data());
+        obs.iyrs(o) = iyr;
+        obs.doys8(o) = doy;
+        obs.dist(o) = static_cast<float>(au);
+        obs.xls(o) = static_cast<float>(lng);
+        obs.xll(o) = 0.0f;
+        obs.xdl(o) = 0.0f;
+        obs.xe(o) = 0.0f;
+        obs.xce(o) = time::xmap_sc_pos8(orbits::earth8, iyr, doy, -ncar, clock.jdcar.data());
     }
 }
 
@@ -195,10 +195,7 @@ ModelValues observe(const TruthModel& m, const tomography::ObsSet& obs, int nips
 
     // DEN1AU of each line of sight: the mean density of the hours within a
     // rotation of it (both series run forward in time).
-    auto jd_of = [&](int n) {
-        const auto o = std::size_t(n - 1);
-        return jd_of_ydoy(obs.iyrs[o], obs.doys8[o]);
-    };
+    auto jd_of = [&](int n) { return jd_of_ydoy(obs.iyrs(n), obs.doys8(n)); };
     double all = 0.0;
     for (const float n : out.n_earth) all += double(n);
     const auto mean_all = static_cast<float>(all / nin);

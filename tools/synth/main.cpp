@@ -65,16 +65,8 @@ field maps with 'wso=DIR/bfield/wso/CR*.txt' or
 'nso_noaa=DIR/bfield/nso_noaa/nso*.fts'.
 )";
 
-// Messages of the program's routines are kept back, and shown only when one
-// of them ends the run.
-std::ostringstream g_log;
-
-} // namespace
-
-int main(int argc, char** argv) try {
+int run(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
-    hv::util::set_console_out(&g_log);
-
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const hv::synth::Clock clock = hv::synth::make_clock();
     hv::synth::Options opt;
@@ -103,7 +95,22 @@ int main(int argc, char** argv) try {
     std::snprintf(took, sizeof took, "%.1f", seconds);
     std::cout << "  done in " << took << " s\n";
     return 0;
-} catch (const hv::util::Stop& stop) {
-    std::cerr << g_log.str();
-    return stop.status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Messages of the program's routines are kept back, and shown only when
+    // one of them ends the run.
+    std::ostringstream log;
+    hv::util::set_console_out(&log);
+    int status = 0;
+    try {
+        status = run(argc, argv);
+    } catch (const hv::util::Stop& stop) {
+        std::cerr << log.str();
+        status = stop.status;
+    }
+    hv::util::set_console_out(nullptr);
+    return status;
 }

@@ -37,7 +37,16 @@ const std::string kGolden = std::string(HELVOX_TEST_DATA) + "/e2e_golden/default
 
 // One run serves both checks: a default run goes through every pass.
 TEST_F(E2E, DefaultAnswersGiveTheGoldenTranscriptAndOfferTheInitialValues) {
+#ifdef HELVOX_E2E_LOW_HR_VOLUMES
+    // The sanitized program is several times slower, and the 2 GB of
+    // high-resolution files would dominate its run. Their volumes stop at
+    // 0.3 AU here: the same snapshots, messages and transcript (an answer is
+    // never echoed), the same code, a tenth of the levels.
+    const auto r =
+        helvox.run(helvox.answers_for({{"Maximum high-resolution height in AU?", "0.3"}}));
+#else
     const auto r = helvox.run({});
+#endif
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(r.out.ends_with("\n%HLVX2020-S-Stop, program successfully completed\n"));

@@ -18,13 +18,15 @@ namespace {
 using tomography::NLAT;
 using tomography::NLNG;
 
-void fill_along(int mode, const tomography::TimeGrid& g, Map& map, int k) {
+void fill_along(maps::AlongMode mode, const tomography::TimeGrid& g, Map& map, int k) {
     maps::fillmapl(mode, g.xcbe(1, k), g.xcbe(2, k), NLNG, NLAT, COLUMNS_PER_ROTATION,
                    map_at(map, k));
 }
 
-// The kind number of fillwholet's message.
-int message_kind(Kind k) { return k == Kind::velocity ? 1 : 0; }
+// Who fillwholet's message names.
+maps::MapName message_kind(Kind k) {
+    return k == Kind::velocity ? maps::MapName::velocity : maps::MapName::density;
+}
 
 } // namespace
 
@@ -69,17 +71,18 @@ void fill_series(maps::SmoothingTables& smoothing, Kind kind, Map& maps, const R
         maps::fillmaptn(0, g.xcbe.data(), NLNG, NLAT, nt, c.cnst, maps.data(), w.ROW.data());
     for (int k = 1; k <= nt; ++k) {
         if (c.antiearth)
-            maps::fillmapols(2, g.xcbe.data(), g.xcint.data(), NLNG, NLAT, nt, k, NLNG, c.rrs,
-                             c.speed, COLUMNS_PER_ROTATION, c.aemax, c.aemin, c.aeang, maps.data());
+            maps::fillmapols(maps::AntiEarthMode::clip, g.xcbe.data(), g.xcint.data(), NLNG, NLAT,
+                             nt, k, NLNG, c.rrs, c.speed, COLUMNS_PER_ROTATION, c.aemax, c.aemin,
+                             c.aeang, maps.data());
         // Pole rows made one value where the map has values at low latitude,
         // then every longitude averaged with its partners in the other rotations
         // of the map.
-        fill_along(5, g, maps, k);
-        fill_along(2, g, maps, k);
+        fill_along(maps::AlongMode::poles_where_middle, g, maps, k);
+        fill_along(maps::AlongMode::mean, g, maps, k);
         smooth_map(smoothing, maps, k, c.width);
     }
     maps::timesmooth(NLNG, NLAT, nt, maps.data(), 0, c.tdays / grid.s.ANDAY, 0.0f, w.ZTMP.data());
-    for (int k = 1; k <= nt; ++k) fill_along(5, g, maps, k);
+    for (int k = 1; k <= nt; ++k) fill_along(maps::AlongMode::poles_where_middle, g, maps, k);
 }
 
 void build_outflow(maps::SmoothingTables& smoothing, Reconstruction& r, const Map& vmaps,

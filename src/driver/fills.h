@@ -42,7 +42,7 @@ void onto_grid(const Reconstruction& from, const Reconstruction& to, const Map& 
 struct FillChain {
     bool maptn = false; // fillmaptn with the time hole filter CNST
     float cnst = 1.0f;
-    bool antiearth = false; // fillmapols mode 2 with the limits below
+    bool antiearth = false; // fillmapols clip with the limits below
     float aemax = 0, aemin = 0, aeang = 0;
     float rrs = 0, speed = 0; // source surface and traceback speed of fillmapols
     float width = 14.0f;      // angular smoothing width, degrees
@@ -51,8 +51,9 @@ struct FillChain {
 
 // Series MAPS of kind KIND on the grid of GRID: fillwholet (its message
 // naming the kind, its time width the grid's); [fillmaptn]; per map
-// [fillmapols mode 2], fillmapl 5 and 2, gridsphere2d (mode 3); timesmooth
-// (mode 0, the width in steps of the grid); per map fillmapl 5.
+// [fillmapols clip], fillmapl poles_where_middle and mean, gridsphere2d
+// (mode 3); timesmooth (mode 0, the width in steps of the grid); per map
+// fillmapl poles_where_middle.
 void fill_series(maps::SmoothingTables& smoothing, Kind kind, Map& maps, const Reconstruction& grid,
                  const FillChain& chain, int iter, int niter, Workspace& w);
 

@@ -50,32 +50,34 @@ struct MapFills {
     Map& maps;
 
     float* at(int k) { return map_at(maps, k); }
-    void along(int mode, int k) {
+    void along(maps::AlongMode mode, int k) {
         maps::fillmapl(mode, grid.grid.xcbe(1, k), grid.grid.xcbe(2, k), NLNG, NLAT,
                        COLUMNS_PER_ROTATION, at(k));
     }
-    void neighbours(int mode, int k) {
+    // One pass over the holes with at least AT_LEAST valid grid neighbours;
+    // with 0, passes until no hole has a valid neighbour.
+    void neighbours(int at_least, int k) {
         float zmin = 0, zmax = 0;
-        maps::gridfill(mode, NLNG, NLAT, at(k), run.w.NSIDE.data(), zmin, zmax);
+        maps::gridfill(at_least, NLNG, NLAT, at(k), run.w.NSIDE.data(), zmin, zmax);
     }
-    // The anti-Earth holes (mode 1 reads no limits).
+    // The anti-Earth holes (their filling reads no limits).
     void antiearth(int k, float speed) {
-        maps::fillmapols(1, grid.grid.xcbe.data(), grid.grid.xcint.data(), NLNG, NLAT, grid.nt, k,
-                         NLNG, run.p.RRS, speed, COLUMNS_PER_ROTATION, 0.0f, 0.0f, 0.0f,
-                         maps.data());
+        maps::fillmapols(maps::AntiEarthMode::holes, grid.grid.xcbe.data(), grid.grid.xcint.data(),
+                         NLNG, NLAT, grid.nt, k, NLNG, run.p.RRS, speed, COLUMNS_PER_ROTATION, 0.0f,
+                         0.0f, 0.0f, maps.data());
     }
 
     // Chain H: the small holes of the maps kept after the last update.
     void chain_h() {
         for (int k = 1; k <= grid.nt; ++k) {
             if (!has_value(at(k))) continue;
-            along(5, k);
+            along(maps::AlongMode::poles_where_middle, k);
             neighbours(2, k);
-            along(5, k);
-            along(2, k);
+            along(maps::AlongMode::poles_where_middle, k);
+            along(maps::AlongMode::mean, k);
             antiearth(k, run.p.SPEED);
-            along(2, k);
-            along(5, k);
+            along(maps::AlongMode::mean, k);
+            along(maps::AlongMode::poles_where_middle, k);
         }
     }
 
@@ -85,12 +87,12 @@ struct MapFills {
         for (int k = 1; k <= grid.nt; ++k) {
             if (has_value(at(k))) {
                 neighbours(2, k);
-                along(5, k);
-                along(2, k);
+                along(maps::AlongMode::poles_where_middle, k);
+                along(maps::AlongMode::mean, k);
                 neighbours(2, k);
-                along(5, k);
+                along(maps::AlongMode::poles_where_middle, k);
                 antiearth(k, 0.0f);
-                along(2, k);
+                along(maps::AlongMode::mean, k);
             }
             maps::gridsphere2d(run.smoothing, tomography::XSPAN, NLNG, NLAT, 1, at(k), width, 0,
                                0.0f, 0.0f);
@@ -102,8 +104,8 @@ struct MapFills {
         for (int k = 1; k <= grid.nt; ++k) {
             if (!has_value(at(k))) continue;
             neighbours(2, k);
-            along(5, k);
-            along(2, k);
+            along(maps::AlongMode::poles_where_middle, k);
+            along(maps::AlongMode::mean, k);
             if (has_value(at(k))) neighbours(0, k);
         }
     }

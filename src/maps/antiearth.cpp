@@ -19,10 +19,10 @@ float gauss(float x) {
 
 } // namespace
 
-void fillmapols(int mode, const float* xcbe, const float* xcint, int nlng, int nlat, int /*ntim*/,
-                int k, int /*nlng2*/, float rrs, float speed, float xwid, float aemax, float aemin,
-                float aeang, float* maps) {
-    if (mode != 1 && mode != 2) return;
+void fillmapols(AntiEarthMode mode, const float* xcbe, const float* xcint, int nlng, int nlat,
+                int /*ntim*/, int k, int /*nlng2*/, float rrs, float speed, float xwid, float aemax,
+                float aemin, float aeang, float* maps) {
+    if (mode != AntiEarthMode::holes && mode != AntiEarthMode::clip) return;
     const float bad = util::badr4();
     const float xcb = xcbe[2 * (k - 1)], xce = xcbe[2 * (k - 1) + 1];
     const util::View<float, 2> z(maps + static_cast<std::ptrdiff_t>(k - 1) * nlng * nlat, nlng,
@@ -40,7 +40,7 @@ void fillmapols(int mode, const float* xcbe, const float* xcint, int nlng, int n
     // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     const int g = static_cast<int>((xce - xm) * static_cast<float>(l) + 0.5f);
 
-    if (mode == 1) {
+    if (mode == AntiEarthMode::holes) {
         const int h = l / 2;
         const int centres[2] = {g - h + 1, g + h};
         const float w1 = gauss(1.0f / xwid), w2 = gauss(2.0f / xwid);

@@ -38,21 +38,21 @@ bool row_mean(const util::View<float, 2>& zz, int nlng, int i, float bad, float&
 
 } // namespace
 
-void fillmapl(int mode, float xcb, float xce, int nlng, int nlat, float xwid, float* z) {
+void fillmapl(AlongMode mode, float xcb, float xce, int nlng, int nlat, float xwid, float* z) {
     const float bad = util::badr4();
     const util::View<float, 2> zz(z, nlng, nlat);
 
-    if (mode == 3 || mode == 5) {
+    if (mode == AlongMode::poles || mode == AlongMode::poles_where_middle) {
         const int mid = nlat / 2 + 1;
         for (int i : {1, nlat}) {
             float mean = 0.0f;
             if (!row_mean(zz, nlng, i, bad, mean)) continue;
             for (int j = 1; j <= nlng; ++j)
-                if (mode == 3 || zz(j, mid) != bad) zz(j, i) = mean;
+                if (mode == AlongMode::poles || zz(j, mid) != bad) zz(j, i) = mean;
         }
         return;
     }
-    if (mode != 0 && mode != 2) return;
+    if (mode != AlongMode::holes && mode != AlongMode::mean) return;
 
     // A map narrower than one rotation would give no columns per rotation;
     // taken as one rotation, no point has a partner inside the map.
@@ -68,7 +68,7 @@ void fillmapl(int mode, float xcb, float xce, int nlng, int nlat, float xwid, fl
     for (int j = 1; j <= nlng; ++j) {
         for (int i = 1; i <= nlat; ++i) {
             const float t = zz(j, i);
-            if (mode == 0) {
+            if (mode == AlongMode::holes) {
                 if (t != bad) continue;
                 float wsum = 0.0f, sum = 0.0f;
                 for (int m = 1; m <= nrot; ++m) {
@@ -120,7 +120,8 @@ void fillmaptn(int itime, const float* xcbe, int nlng, int nlat, int ntim, float
         for (int i = 1; i <= nlat; ++i) {
             for (int k = kfirst; k <= klast; ++k) {
                 if (mp(j, i, k) != bad) continue;
-                fillmapl(0, xc(1, k), xc(2, k), nlng, nlat, xwid, maps + (k - 1) * mapsize);
+                fillmapl(AlongMode::holes, xc(1, k), xc(2, k), nlng, nlat, xwid,
+                         maps + (k - 1) * mapsize);
 
                 // Whatever the rotations gave, the point takes the mean over
                 // the other times. Each map's own Carrington range puts the
@@ -142,7 +143,7 @@ void fillmaptn(int itime, const float* xcbe, int nlng, int nlat, int ntim, float
     }
 }
 
-void fillwholet(int kind, int iter, int niter, const float* xcbe, int nlng, int nlat, int ntim,
+void fillwholet(MapName name, int iter, int niter, const float* xcbe, int nlng, int nlat, int ntim,
                 float twid, float* maps, float* row) {
     const float bad = util::badr4();
     const int mapsize = nlng * nlat;
@@ -159,9 +160,9 @@ void fillwholet(int kind, int iter, int niter, const float* xcbe, int nlng, int 
                                  zmax);
             if (zmax != bad) continue;
             if (announce)
-                util::console_out()
-                    << (kind == 0 ? "All bad values in DMAP nT =" : "All bad values in VMAP nT =")
-                    << ' ' << k << '\n';
+                util::console_out() << (name == MapName::density ? "All bad values in DMAP nT ="
+                                                                 : "All bad values in VMAP nT =")
+                                    << ' ' << k << '\n';
             fillmaptn(k, xcbe, nlng, nlat, ntim, twid, maps, row);
         }
     }

@@ -9,37 +9,48 @@
 
 namespace hv::maps {
 
+// What fillmapl does to a map.
+enum class AlongMode {
+    holes = 0,             // bad points from their partners
+    mean = 2,              // valid points averaged with their partners
+    poles = 3,             // pole rows set to their mean
+    poles_where_middle = 5 // the same, in the columns with a valid middle row
+};
+
+// Who is named in fillwholet's message about an entirely bad map.
+enum class MapName { density = 0, velocity = 1 };
+
 // Treats one map whose longitude axis runs from XCB to XCE. A map spans
 // NROT = int(XCE + 0.1 - XCB) rotations of L = nLng / NROT columns; the
 // partners of point (j, i) are (j +- m*L, i), m = 1..NROT, inside the map.
 // The map is processed column by column in place.
-//   MODE 0: a bad point takes the mean of its valid partners, weighted with
+//   holes: a bad point takes the mean of its valid partners, weighted with
 //           exp(-(m*L/XWID)^2); it stays bad when no partner is valid.
-//   MODE 2: a valid point becomes the plain mean of itself and its valid
+//   mean: a valid point becomes the plain mean of itself and its valid
 //           partners.
-//   MODE 3: each pole row (1 and nLat) with a valid value is set to the mean
+//   poles: each pole row (1 and nLat) with a valid value is set to the mean
 //           of its valid values.
-//   MODE 5: as 3, but only in the columns where the middle row nLat/2 + 1
+//   poles_where_middle: as poles, but only in the columns where the middle row nLat/2 + 1
 //           holds a valid value.
-// Other modes change nothing. A map spanning less than one rotation has no
+// Any other value changes nothing. A map spanning less than one rotation has no
 // partners (it is taken as one rotation of nLng columns).
-void fillmapl(int mode, float xcb, float xce, int nlng, int nlat, float xwid, float* z);
+void fillmapl(AlongMode mode, float xcb, float xce, int nlng, int nlat, float xwid, float* z);
 
 // Fills the holes of map ITIME (1 <= ITIME <= nTim), or of every map for any
 // other ITIME, from the same grid point of the other maps, weighted with
 // exp(-((k - l)/TWID)^2) by the time distance; a hole without a valid value
 // in any other map becomes (or stays) bad. Before each hole is treated, the
-// holes of its map are filled along the Carrington variable (fillmapl MODE
-// 0). ROW is scratch of nLng reals.
+// holes of its map are filled along the Carrington variable (fillmapl
+// holes). ROW is scratch of nLng reals.
 void fillmaptn(int itime, const float* xcbe, int nlng, int nlat, int ntim, float twid, float* maps,
                float* row);
 
 // Finds the maps of the series that hold no valid value, from the middle of
 // the series outward, and fills each with fillmaptn. In the first (ITER = 0)
 // and the last (NITER = ITER + 1) iteration every such map is announced on
-// the console as "All bad values in DMAP nT =" (KIND 0) or "All bad values in
-// VMAP nT =" (KIND 1) with its time index.
-void fillwholet(int kind, int iter, int niter, const float* xcbe, int nlng, int nlat, int ntim,
+// the console as "All bad values in DMAP nT =" (NAME density) or "All bad
+// values in VMAP nT =" (NAME velocity) with its time index.
+void fillwholet(MapName name, int iter, int niter, const float* xcbe, int nlng, int nlat, int ntim,
                 float twid, float* maps, float* row);
 
 } // namespace hv::maps

@@ -14,6 +14,7 @@
 #include <map>
 #include <vector>
 
+using hv::maps::AntiEarthMode;
 using hv::maps::fillmapols;
 using hv::util::badr4;
 
@@ -36,7 +37,7 @@ struct Maps {
     float& at(int j, int i, int k = 2) {
         return maps[static_cast<std::size_t>((j - 1) + kLng * (i - 1) + kLng * kLat * (k - 1))];
     }
-    void run(int mode, float speed, float aeang = 135.0f) {
+    void run(AntiEarthMode mode, float speed, float aeang = 135.0f) {
         fillmapols(mode, xcbe.data(), xcint.data(), kLng, kLat, 2, 2, 0, kRrs, speed, 18.0f, 800.0f,
                    200.0f, aeang, maps.data());
     }
@@ -60,7 +61,7 @@ TEST_P(FillMapOlsLimits, ClipsValidValuesOutsideTheWindowAroundTheEarth) {
             for (int j = 1; j <= kLng; ++j)
                 m.at(j, i, k) = j % 3 == 0 ? B : (j % 2 ? 100.0f : 900.0f);
     const std::vector<float> in = m.maps;
-    m.run(2, c.speed, c.aeang);
+    m.run(AntiEarthMode::clip, c.speed, c.aeang);
     for (int i = 1; i <= kLat; ++i)
         for (int j = 1; j <= kLng; ++j) {
             const float v = in[static_cast<std::size_t>((j - 1) + kLng * (i - 1))];
@@ -80,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FillMapOls, OtherModesChangeNothing) {
     Maps m(Maps::xm_for(27));
     for (float& v : m.maps) v = 1000.0f;
-    m.run(3, 0.0f);
-    m.run(0, 0.0f);
+    m.run(static_cast<AntiEarthMode>(3), 0.0f);
+    m.run(static_cast<AntiEarthMode>(0), 0.0f);
     for (float v : m.maps) EXPECT_EQ(v, 1000.0f);
 }
 
@@ -94,7 +95,7 @@ void expect_fill(int g, const std::vector<int>& bad, const std::map<int, double>
     for (int j : bad)
         for (int i = 1; i <= kLat; ++i) m.at(j, i) = B;
     const std::vector<float> in = m.maps;
-    m.run(1, 0.0f);
+    m.run(AntiEarthMode::holes, 0.0f);
     for (int i = 1; i <= kLat; ++i)
         for (int j = 1; j <= kLng; ++j) {
             const auto f = filled.find(j);
@@ -123,7 +124,7 @@ TEST(FillMapOls, ValidTargetsAndHolesWithoutNeighboursStay) {
         m.at(j, 1) = B, m.at(j, 2) = B, m.at(j, 3) = static_cast<float>(j);
     m.at(18, 2) = 8.0f, m.at(20, 2) = 2.0f; // row 2: 19 from 18 and 20; 18 is kept
     const std::vector<float> in = m.maps;
-    m.run(1, 0.0f);
+    m.run(AntiEarthMode::holes, 0.0f);
     for (int i = 1; i <= kLat; ++i)
         for (int j = 1; j <= kLng; ++j) {
             const float want =
@@ -163,11 +164,11 @@ TEST(FillMapOls, SameBitsWithOneAndTwoThreads) {
     const int saved = omp_get_max_threads();
     std::vector<float> one = in, two = in;
     omp_set_num_threads(1);
-    fillmapols(1, xcbe.data(), xcint.data(), kLng, nlat, 3, 2, 0, kRrs, 400.0f, 18.0f, 800.0f,
-               200.0f, 135.0f, one.data());
+    fillmapols(AntiEarthMode::holes, xcbe.data(), xcint.data(), kLng, nlat, 3, 2, 0, kRrs, 400.0f,
+               18.0f, 800.0f, 200.0f, 135.0f, one.data());
     omp_set_num_threads(2);
-    fillmapols(1, xcbe.data(), xcint.data(), kLng, nlat, 3, 2, 0, kRrs, 400.0f, 18.0f, 800.0f,
-               200.0f, 135.0f, two.data());
+    fillmapols(AntiEarthMode::holes, xcbe.data(), xcint.data(), kLng, nlat, 3, 2, 0, kRrs, 400.0f,
+               18.0f, 800.0f, 200.0f, 135.0f, two.data());
     omp_set_num_threads(saved);
     EXPECT_NE(std::memcmp(one.data(), in.data(), in.size() * sizeof(float)), 0)
         << "the fill did something";

@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
+using hv::maps::AlongMode;
 using hv::maps::fillmapl;
 using hv::maps::fillmaptn;
 using hv::maps::fillwholet;
+using hv::maps::MapName;
 using hv::util::badr4;
 
 namespace {
@@ -44,7 +46,7 @@ TEST(FillMapL, Mode0WeighsRotationsAndUsesColumnsAlreadyFilled) {
     // then sees the new column 1 and 37 one rotation away and 55 two. Column 2
     // has only bad partners (20, 38) and stays bad.
     std::vector<float> z = row55(B, {{37, 10.0f}, {55, 40.0f}, {3, 5.0f}});
-    fillmapl(0, 100.0f, 103.0f, 55, 1, 18.0f, z.data());
+    fillmapl(AlongMode::holes, 100.0f, 103.0f, 55, 1, 18.0f, z.data());
     const double e1 = std::exp(-1.0), e4 = std::exp(-4.0), e9 = std::exp(-9.0);
     const double c1 = (e4 * 10 + e9 * 40) / (e4 + e9);
     const double c19 = (e1 * c1 + e1 * 10 + e4 * 40) / (2 * e1 + e4);
@@ -63,7 +65,7 @@ TEST(FillMapL, Mode2AveragesValidPointsInPlace) {
     std::vector<float> z =
         row55(0.0f, {{1, 1}, {19, 4}, {37, B}, {55, 7}, {2, 3}, {20, B}, {38, B}});
     std::vector<float> in = z;
-    fillmapl(2, 100.0f, 103.0f, 55, 1, 18.0f, z.data());
+    fillmapl(AlongMode::mean, 100.0f, 103.0f, 55, 1, 18.0f, z.data());
     EXPECT_FLOAT_EQ(at(z, 1), 4.0f);          // (1 + 4 + 7)/3
     EXPECT_FLOAT_EQ(at(z, 19), 5.0f);         // (4 + new column 1 + 7)/3
     EXPECT_FLOAT_EQ(at(z, 55), 16.0f / 3.0f); // (7 + 5 + 4)/3
@@ -74,7 +76,7 @@ TEST(FillMapL, Mode2AveragesValidPointsInPlace) {
 
 struct MapCase {
     const char* name;
-    int mode;
+    AlongMode mode;
     float xcb, xce;
     std::vector<float> z, expected; // 4 x 3, row 1 first
 };
@@ -98,36 +100,37 @@ const std::vector<float> kTwoRot = {B, 1, 3, B, //
                                     B, B, B, B, //
                                     2, 2, B, 6};
 
-INSTANTIATE_TEST_SUITE_P(Maps, FillMapLTable,
-                         ::testing::Values(MapCase{"mode3_whole_pole_row",
-                                                   3,
-                                                   0,
-                                                   1,
-                                                   kPoles,
-                                                   {2, 2, 2, 2, //
-                                                    5, B, 5, 5, //
-                                                    B, B, B, B}},
-                                           MapCase{"mode5_where_middle_row_valid",
-                                                   5,
-                                                   0,
-                                                   1,
-                                                   kPoles,
-                                                   {2, B, 2, 2, //
-                                                    5, B, 5, 5, //
-                                                    B, B, B, B}},
-                                           MapCase{"mode0_two_rotations",
-                                                   0,
-                                                   0,
-                                                   2,
-                                                   kTwoRot,
-                                                   {3, 1, 3, 1, //
-                                                    B, B, B, B, //
-                                                    2, 2, 2, 6}},
-                                           // Less than one rotation: no partner lies in the map.
-                                           MapCase{"mode0_narrow_map", 0, 0, 0.5f, kTwoRot,
-                                                   kTwoRot},
-                                           MapCase{"mode1_nothing", 1, 0, 2, kTwoRot, kTwoRot}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Maps, FillMapLTable,
+    ::testing::Values(MapCase{"mode3_whole_pole_row",
+                              AlongMode::poles,
+                              0,
+                              1,
+                              kPoles,
+                              {2, 2, 2, 2, //
+                               5, B, 5, 5, //
+                               B, B, B, B}},
+                      MapCase{"mode5_where_middle_row_valid",
+                              AlongMode::poles_where_middle,
+                              0,
+                              1,
+                              kPoles,
+                              {2, B, 2, 2, //
+                               5, B, 5, 5, //
+                               B, B, B, B}},
+                      MapCase{"mode0_two_rotations",
+                              AlongMode::holes,
+                              0,
+                              2,
+                              kTwoRot,
+                              {3, 1, 3, 1, //
+                               B, B, B, B, //
+                               2, 2, 2, 6}},
+                      // Less than one rotation: no partner lies in the map.
+                      MapCase{"mode0_narrow_map", AlongMode::holes, 0, 0.5f, kTwoRot, kTwoRot},
+                      // A value that names no mode.
+                      MapCase{"mode1_nothing", static_cast<AlongMode>(1), 0, 2, kTwoRot, kTwoRot}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 namespace {
 
@@ -187,7 +190,8 @@ TEST(FillMapTn, TimeMeanOverridesTheRotationsButLaterHolesKeepThem) {
 
 struct WholeCase {
     const char* name;
-    int kind, iter, niter, nt;
+    MapName who;
+    int iter, niter, nt;
     std::vector<int> empty; // maps that start all bad (the others hold 1..)
     const char* lines;
 };
@@ -203,7 +207,7 @@ TEST_P(FillWholeT, VisitsFromTheMiddleOutAndAnnounces) {
         for (int j = 1; j <= 4; ++j) s.m(j, k) = B;
     const std::vector<float> before = s.maps;
     Capture cap;
-    fillwholet(c.kind, c.iter, c.niter, s.xcbe.data(), 4, 1, c.nt, 1.0f, s.maps.data(),
+    fillwholet(c.who, c.iter, c.niter, s.xcbe.data(), 4, 1, c.nt, 1.0f, s.maps.data(),
                s.row.data());
     EXPECT_EQ(cap.out.str(), c.lines);
     // Every empty map that has any other map is filled; maps with values stay.
@@ -223,24 +227,25 @@ TEST_P(FillWholeT, VisitsFromTheMiddleOutAndAnnounces) {
 
 INSTANTIATE_TEST_SUITE_P(
     Maps, FillWholeT,
-    ::testing::Values(WholeCase{"odd_series_middle_once",
-                                1,
-                                0,
-                                5,
-                                5,
-                                {2, 3, 4, 5},
-                                "All bad values in VMAP nT = 3\nAll bad values in VMAP nT = 2\n"
-                                "All bad values in VMAP nT = 4\nAll bad values in VMAP nT = 5\n"},
-                      WholeCase{"even_series_density_last_iteration",
-                                0,
-                                4,
-                                5,
-                                4,
-                                {2, 3},
-                                "All bad values in DMAP nT = 2\nAll bad values in DMAP nT = 3\n"},
-                      WholeCase{"middle_iteration_silent", 0, 2, 5, 4, {1, 3}, ""},
-                      WholeCase{"one_map", 1, 0, 5, 1, {1}, "All bad values in VMAP nT = 1\n"},
-                      WholeCase{"no_map", 1, 0, 5, 0, {}, ""}),
+    ::testing::Values(
+        WholeCase{"odd_series_middle_once",
+                  MapName::velocity,
+                  0,
+                  5,
+                  5,
+                  {2, 3, 4, 5},
+                  "All bad values in VMAP nT = 3\nAll bad values in VMAP nT = 2\n"
+                  "All bad values in VMAP nT = 4\nAll bad values in VMAP nT = 5\n"},
+        WholeCase{"even_series_density_last_iteration",
+                  MapName::density,
+                  4,
+                  5,
+                  4,
+                  {2, 3},
+                  "All bad values in DMAP nT = 2\nAll bad values in DMAP nT = 3\n"},
+        WholeCase{"middle_iteration_silent", MapName::density, 2, 5, 4, {1, 3}, ""},
+        WholeCase{"one_map", MapName::velocity, 0, 5, 1, {1}, "All bad values in VMAP nT = 1\n"},
+        WholeCase{"no_map", MapName::velocity, 0, 5, 0, {}, ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(FillWholeT, MapsNearTheEndsDrawOnMapsFilledBefore) {
@@ -252,7 +257,7 @@ TEST(FillWholeT, MapsNearTheEndsDrawOnMapsFilledBefore) {
         for (int j = 1; j <= 4; ++j) s.m(j, k) = B;
     for (int j = 1; j <= 4; ++j) s.m(j, 1) = 3.5f;
     Capture cap;
-    fillwholet(1, 1, 5, s.xcbe.data(), 4, 1, 5, 0.5f, s.maps.data(), s.row.data());
+    fillwholet(MapName::velocity, 1, 5, s.xcbe.data(), 4, 1, 5, 0.5f, s.maps.data(), s.row.data());
     for (int k = 1; k <= 5; ++k) EXPECT_FLOAT_EQ(s.m(2, k), 3.5f) << k;
     EXPECT_EQ(cap.out.str(), "");
 }

@@ -48,8 +48,8 @@ int hr_level(float h, float rrs) {
 }
 
 void ask_run_kind(RunState& run) {
-    auto& p = run.p;
-    auto& d = run.d;
+    auto& p = run.answers().p;
+    auto& d = run.answers().d;
     askyn("Forecast mode?$no", d.BFORECAST);
     if (d.BFORECAST) {
         // Time zones lie within a day of UT.
@@ -82,8 +82,8 @@ void set_insitu(int choice, bool& ace, bool& ace2, bool& wind, bool& celias) {
 } // namespace
 
 void ask_velocity_sources(RunState& run) {
-    auto& p = run.p;
-    auto& d = run.d;
+    auto& p = run.answers().p;
+    auto& d = run.answers().d;
     d.IVSOURCE = 3;
     askwhat("Use velocity data from: VASK, Ooty, Nagoya, EISCAT?$1$3", d.IVSOURCE);
     if (d.IVSOURCE == vsource::VASK) {
@@ -111,8 +111,8 @@ void ask_velocity_sources(RunState& run) {
 }
 
 void ask_density_sources(RunState& run) {
-    auto& p = run.p;
-    auto& d = run.d;
+    auto& p = run.answers().p;
+    auto& d = run.answers().d;
     d.IGSOURCE = d.IVSOURCE == vsource::OOTY ? gsource::OOTY : gsource::NAGOYA;
     askwhat(d.IVSOURCE == vsource::OOTY ? "Use G-level data from: Cambridge, Ooty, Nagoya?$1$2"
                                         : "Use G-level data from: Cambridge, Ooty, Nagoya?$1$3",
@@ -155,8 +155,8 @@ void ask_density_sources(RunState& run) {
 }
 
 void ask_fit_and_cambridge(RunState& run) {
-    auto& p = run.p;
-    auto& d = run.d;
+    auto& p = run.answers().p;
+    auto& d = run.answers().d;
     if (d.BDACE) askyn("Fit mean g=level to ACE_L0?$yes", d.BFITG);
     if (d.BDACE2) askyn("Fit mean g=level to ACE_L2?$yes", d.BFITG);
     if (d.BDWIND) askyn("Fit mean g=level to Wind?$yes", d.BFITG);
@@ -176,7 +176,7 @@ void insitu_template(const RunState& run, const char* key, const char* dflt, std
 } // namespace
 
 void choose_templates(RunState& run) {
-    auto& p = run.p;
+    auto& p = run.answers().p;
     const auto& d = run.d;
     const int n = run.cmd.NARG;
     if (d.IVSOURCE == vsource::NAGOYA || d.IVSOURCE == vsource::EISCAT ||
@@ -208,8 +208,8 @@ constexpr float ANDAY_LOW = 0.6f, ANDAY_HIGH = 5.0f;
 } // namespace
 
 void ask_time_values(RunState& run) {
-    auto& p = run.p;
-    auto& d = run.d;
+    auto& p = run.answers().p;
+    auto& d = run.answers().d;
     if (d.BVCON) {
         d.BVDAY = true;
         askyn("Deconvolve V from one day to the next?$yes", d.BVDAY);
@@ -253,8 +253,8 @@ std::string range_from(float low, const char* rest) {
 } // namespace
 
 void ask_velocity_limits(RunState& run) {
-    auto& p = run.p;
-    auto& d = run.d;
+    auto& p = run.answers().p;
+    auto& d = run.answers().d;
     askr4(ranged("# of V-points per bin that constitute a deconvolution?", 0, 100), p.ANLIMITV);
     if (p.NITERT >= 9) p.LIMITOV = p.NITERT / 2;
     aski4(ranged("Iteration at which to limit V-source deviations, -1=none", -1,
@@ -278,8 +278,8 @@ void ask_velocity_limits(RunState& run) {
 }
 
 void ask_glevel_limits(RunState& run) {
-    auto& p = run.p;
-    auto& d = run.d;
+    auto& p = run.answers().p;
+    auto& d = run.answers().d;
     askr4(ranged("# of G-points per bin that constitute a deconvolution?", 0, 100), p.ANLIMITG);
     if (p.NITERT >= 9) p.LIMITOG = p.NITERT / 2;
     aski4(ranged("Iteration at which to limit G-source deviations, -1=none", -1,
@@ -308,7 +308,7 @@ void ask_glevel_limits(RunState& run) {
 }
 
 void ask_filters(RunState& run) {
-    auto& p = run.p;
+    auto& p = run.answers().p;
     const auto& d = run.d;
     askr4(ranged("G-level time hole filter?", 0, 10), p.CONSTG);
     askr4(ranged("Velocity time hole filter?", 0, 10), p.CONSTV);
@@ -343,11 +343,11 @@ void dialogue(RunState& run) {
     if (run.d.BVCON)
         ask_velocity_sources(run);
     else
-        askyn("Do you want to make a velocity map using mv^2 = con?$no", run.p.BVMV2);
+        askyn("Do you want to make a velocity map using mv^2 = con?$no", run.answers().p.BVMV2);
     if (run.d.BGCON)
         ask_density_sources(run);
     else
-        askyn("Do you want to make a density map using mv^2 = con?", run.p.BGMV2);
+        askyn("Do you want to make a density map using mv^2 = con?", run.answers().p.BGMV2);
     ask_fit_and_cambridge(run);
     choose_templates(run);
     ask_time_values(run);

@@ -46,8 +46,8 @@ void write_rotation_start(const RunState& run, int k) {
 }
 
 void ask_rotation(RunState& run) {
-    auto& p = run.p;
-    auto& d = run.d;
+    auto& p = run.answers().p;
+    auto& d = run.answers().d;
     auto& t = run.period;
     const int ncar = tomography::NCAR;
 
@@ -114,7 +114,7 @@ void write_mjd_time(double xmjd) {
 }
 
 void ask_forecast_mjd(RunState& run) {
-    auto& p = run.p;
+    auto& p = run.answers().p;
     auto& t = run.period;
     const int ncar = tomography::NCAR;
 

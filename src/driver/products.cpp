@@ -69,8 +69,8 @@ void ask_bodies(std::array<bool, body::COUNT + 1>& b, int year, const char* kind
 } // namespace
 
 void ask_products(RunState& run) {
-    auto& p = run.p;
-    auto& d = run.d;
+    auto& p = run.answers().p;
+    auto& d = run.answers().d;
     askyn("Do you want to output model-source files$no", p.BWRITEMS);
     askyn("Do you want to output l.o.s. source surface maps$no", p.BWRITELOS);
     askyn("Do you want one shift matrix per iteration$no", d.BSHIFTITER);

@@ -191,12 +191,31 @@ struct GriddingWindow {
     int NC = 1;
 };
 
-// Everything the main program owns for the run. The parameters and the
-// dialogue's answers are not changed after the dialogue: what the run derives
-// from them lives in the two reconstructions and the normalisation.
-struct RunState {
+// The parameters and the dialogue's answers, as the dialogue sets them.
+struct Answers {
     RunParameters p;
     DialogueVars d;
+};
+
+// Everything the main program owns for the run. The parameters and the
+// dialogue's answers are constants for every stage: only the dialogue writes
+// them, through answers(). What the run derives from them lives in the two
+// reconstructions and the normalisation.
+struct RunState {
+    RunState() = default;
+    // p and d refer to this run's own answers: a copy would refer to another's.
+    RunState(const RunState&) = delete;
+    RunState& operator=(const RunState&) = delete;
+
+  private:
+    Answers answers_;
+
+  public:
+    const RunParameters& p = answers_.p;
+    const DialogueVars& d = answers_.d;
+    // For the dialogue (and tests that stand in for it).
+    Answers& answers() { return answers_; }
+
     Period period;
     CommandLine cmd;
 

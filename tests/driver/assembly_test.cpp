@@ -55,7 +55,7 @@ class Screening : public ::testing::Test {
 };
 
 TEST_F(Screening, ForecastCutOffRemovesLaterYearsAndYearZero) {
-    run->d.BFORECAST = true;
+    run->answers().d.BFORECAST = true;
     run->period.XMJD = 51725.5; // 2000 June 30, 12 UT: day 182.5
     velocity(1, "SRC1     ", 2000, 100.0, 400.0f);
     velocity(2, "SRC2     ", 2000, 150.0, 1300.0f); // above VLIMM
@@ -78,7 +78,7 @@ TEST_F(Screening, ForecastCutOffRemovesLaterYearsAndYearZero) {
 }
 
 TEST_F(Screening, GLevelsScaledBeforeTheLimits) {
-    run->p.GLIMF = 2.0f;
+    run->answers().p.GLIMF = 2.0f;
     auto& g = run->gstage;
     const float values[] = {0.05f, 0.15f, 1.9f, 2.1f};
     for (int n = 1; n <= 4; ++n) g.gobs(n) = values[n - 1];
@@ -88,7 +88,7 @@ TEST_F(Screening, GLevelsScaledBeforeTheLimits) {
     g.gobs(6) = 150.0f;
     g.gobs(7) = 7.0f;
     run->D.N_IN = 3;
-    run->d.BDINSITU = true;
+    run->answers().d.BDINSITU = true;
     screen_observations(*run);
     const int expected[] = {0, 1, 1, 0, 0, 0, 1};
     for (int n = 1; n <= 7; ++n) EXPECT_EQ(run->D.NBS(n), expected[n - 1]) << n;
@@ -100,7 +100,7 @@ TEST_F(Screening, GLevelsScaledBeforeTheLimits) {
 }
 
 TEST_F(Screening, CambridgeCellsReversedInSituKeptBehind) {
-    run->d.IGSOURCE = gsource::CAMBRIDGE;
+    run->answers().d.IGSOURCE = gsource::CAMBRIDGE;
     auto& s = run->gstage;
     for (int n = 1; n <= 5; ++n) {
         s.xc(n) = static_cast<float>(n);

@@ -4,7 +4,6 @@
 
 #include "time/timevalue.h"
 #include "tomography/newfile.h"
-#include "util/arrays.h"
 #include "util/badvalue.h"
 #include "util/records.h"
 #include "util/say.h"
@@ -13,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -68,7 +68,7 @@ namespace {
 // Rows of one F descriptor hold fields of exactly W characters each, so a block
 // of rows is formatted in parallel straight into its place in one buffer and
 // written at once. About this many bytes are formatted per write.
-constexpr std::size_t kBlockBytes = std::size_t(1) << 22;
+constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
 
 // Writes NROWS lines of NCOLS values, value (r, c) at A[r * RSTEP + c * CSTEP],
 // each as an Fw.d field, a bad value as the flag FLAG.
@@ -114,15 +114,17 @@ void wr2darr(int mode, int nx, int ny, float* a, const std::string& file, std::s
     // taken for the flag when read back: they are made bad instead. Values
     // equal to the flag are written as the flag and come back bad. Bad values
     // are written as the flag without being changed in A, so that one pass
-    // leaves A as it is to be returned.
+    // leaves A as it is to be returned. The range is checked from the first
+    // valid value on, as a min/max scan from it would find it: a NaN there
+    // gives no range, and nothing is made bad for not fitting.
     if (flag.value != bad) {
-        float amin = 0, amax = 0;
-        util::arrr4getminmax(-n, a, amin, amax);
-        const bool range = amin != bad && (amin < flag.value || amax > -flag.value);
+        int first = 0;
+        while (first < n && a[first] == bad) ++first;
+        const bool range = first < n && !std::isnan(a[first]);
         bool small = false, large = false;
         float smallest = 0, largest = 0;
         int present = 0;
-        for (int i = 0; i < n; ++i) {
+        for (int i = first; i < n; ++i) {
             const float x = a[i];
             if (x == bad) continue;
             if (range && x < flag.value) {

@@ -510,34 +510,60 @@ constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 // ties, non-finite values, more than 9 decimals and magnitudes near 2^53 are
 // left to the exact expansion. Returns 1 (written), 0 (written as stars: it
 // does not fit) or -1 (not decided here, nothing written).
+// The digits of V from the right end P backwards: D decimals, the point and
+// the integer digits ("0" for none when ZERO); returns the first character.
+// Pairs of digits come from a table, in 32-bit arithmetic where V fits.
+template <class U> char* fixed_digits(char* p, U v, int d, bool zero) {
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
+                                     "25262728293031323334353637383940414243444546474849"
+                                     "50515253545556575859606162636465666768697071727374"
+                                     "75767778798081828384858687888990919293949596979899";
+    auto pair = [&](U r) {
+        p -= 2;
+        p[0] = kPairs[2 * r];
+        p[1] = kPairs[2 * r + 1];
+    };
+    int k = d;
+    for (; k >= 2; k -= 2) {
+        pair(v % 100);
+        v /= 100;
+    }
+    if (k == 1) {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    }
+    *--p = '.';
+    if (v == 0) {
+        if (zero) *--p = '0';
+        return p;
+    }
+    while (v >= 100) {
+        pair(v % 100);
+        v /= 100;
+    }
+    if (v >= 10)
+        pair(v);
+    else
+        *--p = static_cast<char>('0' + v);
+    return p;
+}
+
 int fixed_field_fast(char* o, double x, int w, int d) {
     if (d < 0 || d > 9 || !std::isfinite(x)) return -1;
     const bool neg = std::signbit(x);
     const double s = std::fabs(x) * kPow10[d];
     if (!(s < 0x1p52)) return -1;
-    const double whole = std::floor(s);
-    const double frac = s - whole; // exact: s and whole are within 1 below 2^52
+    const auto whole = static_cast<std::int64_t>(s);    // s >= 0: truncation is the floor
+    const double frac = s - static_cast<double>(whole); // exact below 2^52
     if (std::fabs(frac - 0.5) <= s * 0x1p-52) return -1;
-    auto q = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1u : 0u);
+    const auto q = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1u : 0u);
 
-    // The text is built from its right end: decimals, point, integer digits.
+    // The "0" before the point is dropped when only that makes the number fit.
+    const bool zero = d == 0 || d + 2 + int(neg) <= w;
     char text[32];
     char* const end = text + sizeof text;
-    char* p = end;
-    for (int k = 0; k < d; ++k) {
-        *--p = static_cast<char>('0' + q % 10);
-        q /= 10;
-    }
-    *--p = '.';
-    if (q == 0) {
-        // The "0" before the point is dropped when only that makes the number fit.
-        if (d == 0 || d + 2 + int(neg) <= w) *--p = '0';
-    } else {
-        do {
-            *--p = static_cast<char>('0' + q % 10);
-            q /= 10;
-        } while (q != 0);
-    }
+    char* p = q <= 0xFFFFFFFFu ? fixed_digits(end, static_cast<std::uint32_t>(q), d, zero)
+                               : fixed_digits(end, q, d, zero);
     if (neg) *--p = '-';
     const auto len = static_cast<int>(end - p);
     if (len > w) {

@@ -112,7 +112,7 @@ TEST_P(Wr2DArrRows, BlocksOfRowsMatchTheRecordWriterForAnyThreadCount) {
 
 INSTANTIATE_TEST_SUITE_P(RowsAndColumns, Wr2DArrRows, ::testing::Values(false, true));
 
-TEST(Wr2DArrRowsRange, AFirstValidValueThatIsNaNLeavesTheRangeUnchecked) {
+TEST(Wr2DArrRowsRange, OnlyAFirstValidValueThatIsNaNLeavesTheRangeUnchecked) {
     // The range of the values comes from a scan that starts at the first valid
     // value; a NaN there makes no range, so nothing is flagged for not fitting
     // (the field is written as stars), while values equal to the flag still are.
@@ -130,6 +130,13 @@ TEST(Wr2DArrRowsRange, AFirstValidValueThatIsNaNLeavesTheRangeUnchecked) {
     EXPECT_TRUE(std::isnan(a[1]));
     EXPECT_EQ(a[2], 123456.7f);
     EXPECT_EQ(a[3], badr4());
+
+    // A NaN after the first valid value does not stop the check.
+    std::vector<float> b = {badr4(), 1.0f, nan, 123456.7f};
+    wr2darr(3, 4, 1, b.data(), "later.txt", "(F10.4)", false, {});
+    EXPECT_EQ(rows_of(hv::testing::read_file(dir / "later.txt")),
+              "-9999.9990    1.0000       NaN-9999.9990\n");
+    EXPECT_EQ(b[3], badr4());
 }
 
 TEST(Wr2DArrRowsRange, OtherLayoutsStillWriteBadValuesAsTheFlag) {

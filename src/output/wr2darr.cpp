@@ -4,7 +4,6 @@
 
 #include "time/timevalue.h"
 #include "tomography/newfile.h"
-#include "util/arrays.h"
 #include "util/badvalue.h"
 #include "util/records.h"
 #include "util/say.h"
@@ -13,9 +12,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 namespace hv::output {
@@ -62,6 +63,41 @@ BadFlag wr2darr_flag(std::string_view fmt) {
     return {text, std::strtof(text.c_str(), nullptr)};
 }
 
+namespace {
+
+// Rows of one F descriptor hold fields of exactly W characters each, so a block
+// of rows is formatted in parallel straight into its place in one buffer and
+// written at once. About this many bytes are formatted per write.
+constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
+
+// Writes NROWS lines of NCOLS values, value (r, c) at A[r * RSTEP + c * CSTEP],
+// each as an Fw.d field, a bad value as the flag FLAG.
+void write_fixed_rows(std::fstream& out, const float* a, int nrows, int ncols, std::ptrdiff_t rstep,
+                      std::ptrdiff_t cstep, int w, int d, float flag) {
+    const float bad = util::badr4();
+    const std::size_t line = std::size_t(ncols) * std::size_t(w) + 1;
+    const int block = static_cast<int>(std::clamp<std::size_t>(kBlockBytes / line, 1, 1 << 20));
+    const auto buffer = std::make_unique_for_overwrite<char[]>(
+        line * std::size_t(std::max(std::min(block, nrows), 1)));
+    char* const text = buffer.get();
+    for (int first = 0; first < nrows; first += block) {
+        const int rows = std::min(block, nrows - first);
+#pragma omp parallel for schedule(static)
+        for (int r = 0; r < rows; ++r) {
+            char* at = text + std::size_t(r) * line;
+            const float* row = a + std::ptrdiff_t(first + r) * rstep;
+            for (int c = 0; c < ncols; ++c, at += w) {
+                const float x = row[std::ptrdiff_t(c) * cstep];
+                util::write_fixed_field(at, double(x == bad ? flag : x), w, d);
+            }
+            *at = '\n';
+        }
+        out.write(text, static_cast<std::streamsize>(std::size_t(rows) * line));
+    }
+}
+
+} // namespace
+
 void wr2darr(int mode, int nx, int ny, float* a, const std::string& file, std::string_view fmt,
              bool transpose, std::span<const std::string> hdr) {
     const float bad = util::badr4();
@@ -70,43 +106,53 @@ void wr2darr(int mode, int nx, int ny, float* a, const std::string& file, std::s
     const util::RecordFormat row_format(line_format(f, transpose ? ny : nx));
     const util::RecordFormat flag_format("(A," + f.substr(1));
     const BadFlag flag = wr2darr_flag(f);
+    const util::RecordFormat value_format(f);
+    const auto items = value_format.items();
+    const bool fixed = items.size() == 1 && items[0].kind == util::EditItem::Kind::F;
 
     // Values the field cannot hold would be written as asterisks, or could be
-    // taken for the flag when read back: they are made bad instead.
+    // taken for the flag when read back: they are made bad instead. Values
+    // equal to the flag are written as the flag and come back bad. Bad values
+    // are written as the flag without being changed in A, so that one pass
+    // leaves A as it is to be returned. The range is checked from the first
+    // valid value on, as a min/max scan from it would find it: a NaN there
+    // gives no range, and nothing is made bad for not fitting.
     if (flag.value != bad) {
-        float amin = 0, amax = 0;
-        util::arrr4getminmax(-n, a, amin, amax);
-        if (amin != bad && (amin < flag.value || amax > -flag.value)) {
-            bool small = false, large = false;
-            float smallest = 0, largest = 0;
-            for (int i = 0; i < n; ++i) {
-                if (a[i] == bad) continue;
-                if (a[i] < flag.value) {
-                    smallest = small ? std::min(smallest, a[i]) : a[i];
-                    small = true;
-                    a[i] = bad;
-                } else if (a[i] > -flag.value) {
-                    largest = large ? std::max(largest, a[i]) : a[i];
-                    large = true;
-                    a[i] = bad;
-                }
+        int first = 0;
+        while (first < n && a[first] == bad) ++first;
+        const bool range = first < n && !std::isnan(a[first]);
+        bool small = false, large = false;
+        float smallest = 0, largest = 0;
+        int present = 0;
+        for (int i = first; i < n; ++i) {
+            const float x = a[i];
+            if (x == bad) continue;
+            if (range && x < flag.value) {
+                smallest = small ? std::min(smallest, x) : x;
+                small = true;
+                a[i] = bad;
+            } else if (range && x > -flag.value) {
+                largest = large ? std::max(largest, x) : x;
+                large = true;
+                a[i] = bad;
+            } else if (x == flag.value) {
+                ++present;
+                a[i] = bad;
             }
-            if (small)
-                util::say(kTag, "W", file,
-                          "Input modified ! Small values not fitting format flagged as "
-                          "bad#Smallest value is " +
-                              util::cflt2str(smallest, 3));
-            if (large)
-                util::say(kTag, "W", file,
-                          "Input modified ! Large values not fitting format flagged as "
-                          "bad#Largest values is " +
-                              util::cflt2str(largest, 3));
         }
+        if (small)
+            util::say(kTag, "W", file,
+                      "Input modified ! Small values not fitting format flagged as "
+                      "bad#Smallest value is " +
+                          util::cflt2str(smallest, 3));
+        if (large)
+            util::say(kTag, "W", file,
+                      "Input modified ! Large values not fitting format flagged as "
+                      "bad#Largest values is " +
+                          util::cflt2str(largest, 3));
+        if (present > 0)
+            util::say(kTag, "W", file, "Bad value flag " + flag.text + " already present in file");
     }
-    if (flag.value != bad && util::iarrr4valuepresent(n, a, flag.value) > 0)
-        util::say(kTag, "W", file, "Bad value flag " + flag.text + " already present in file");
-
-    util::arrr4mask(n, a, bad, flag.value, 0.0f, 0.0f, 1.0f, a);
 
     const bool create = mode % 2 != 0;
     int iu = 0;
@@ -132,22 +178,24 @@ void wr2darr(int mode, int nx, int ny, float* a, const std::string& file, std::s
         if (!comment.empty()) out << "; " << comment << '\n';
     }
 
-    if (!transpose) {
-        for (int k = 0; k < ny; ++k)
-            out << util::write_record(row_format,
-                                      std::span<const float>(a + std::ptrdiff_t(k) * nx,
-                                                             static_cast<std::size_t>(nx)))
-                << '\n';
+    if (fixed) {
+        if (!transpose)
+            write_fixed_rows(out, a, ny, nx, nx, 1, items[0].w, items[0].d, flag.value);
+        else
+            write_fixed_rows(out, a, nx, ny, 1, nx, items[0].w, items[0].d, flag.value);
     } else {
-        std::vector<float> column(static_cast<std::size_t>(ny));
-        for (int i = 0; i < nx; ++i) {
-            for (int k = 0; k < ny; ++k) column[k] = a[i + std::ptrdiff_t(k) * nx];
-            out << util::write_record(row_format, column) << '\n';
+        // Other layouts row by row through the record writer.
+        const std::ptrdiff_t rstep = transpose ? 1 : nx, cstep = transpose ? nx : 1;
+        std::vector<float> row(static_cast<std::size_t>(transpose ? ny : nx));
+        for (int k = 0; k < (transpose ? nx : ny); ++k) {
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                const float x = a[k * rstep + std::ptrdiff_t(c) * cstep];
+                row[c] = x == bad ? flag.value : x;
+            }
+            out << util::write_record(row_format, row) << '\n';
         }
     }
     util::ifreelun(iu);
-
-    util::arrr4mask(n, a, flag.value, bad, 0.0f, 0.0f, 1.0f, a);
 }
 
 } // namespace hv::output

@@ -497,6 +497,84 @@ ReadStatus read_targets(std::string_view text, const RecordFormat& format,
 
 namespace {
 
+// Fields wider than this take the exact path (no output of the program has them).
+constexpr std::size_t kFastFixedWidth = 64;
+
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// Fw.d of X into the W characters at O by scaling: |X| * 10^d is formed in
+// double, where its error is below 2^-53 of it (none at all for a float X and
+// d <= 9: 24 bits of mantissa times at most 21 bits of 5^d), and rounded to
+// the nearest integer. That integer is the correctly rounded decimal whenever
+// the scaled value is not within that error of a half; the rounding of exact
+// ties, non-finite values, more than 9 decimals and magnitudes near 2^53 are
+// left to the exact expansion. Returns 1 (written), 0 (written as stars: it
+// does not fit) or -1 (not decided here, nothing written).
+// The digits of V from the right end P backwards: D decimals, the point and
+// the integer digits ("0" for none when ZERO); returns the first character.
+// Pairs of digits come from a table, in 32-bit arithmetic where V fits.
+template <class U> char* fixed_digits(char* p, U v, int d, bool zero) {
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
+                                     "25262728293031323334353637383940414243444546474849"
+                                     "50515253545556575859606162636465666768697071727374"
+                                     "75767778798081828384858687888990919293949596979899";
+    auto pair = [&](U r) {
+        p -= 2;
+        p[0] = kPairs[2 * r];
+        p[1] = kPairs[2 * r + 1];
+    };
+    int k = d;
+    for (; k >= 2; k -= 2) {
+        pair(v % 100);
+        v /= 100;
+    }
+    if (k == 1) {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    }
+    *--p = '.';
+    if (v == 0) {
+        if (zero) *--p = '0';
+        return p;
+    }
+    while (v >= 100) {
+        pair(v % 100);
+        v /= 100;
+    }
+    if (v >= 10)
+        pair(v);
+    else
+        *--p = static_cast<char>('0' + v);
+    return p;
+}
+
+int fixed_field_fast(char* o, double x, int w, int d) {
+    if (d < 0 || d > 9 || !std::isfinite(x)) return -1;
+    const bool neg = std::signbit(x);
+    const double s = std::fabs(x) * kPow10[d];
+    if (!(s < 0x1p52)) return -1;
+    const auto whole = static_cast<std::int64_t>(s);    // s >= 0: truncation is the floor
+    const double frac = s - static_cast<double>(whole); // exact below 2^52
+    if (std::fabs(frac - 0.5) <= s * 0x1p-52) return -1;
+    const auto q = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1u : 0u);
+
+    // The "0" before the point is dropped when only that makes the number fit.
+    const bool zero = d == 0 || d + 2 + int(neg) <= w;
+    char text[32];
+    char* const end = text + sizeof text;
+    char* p = q <= 0xFFFFFFFFu ? fixed_digits(end, static_cast<std::uint32_t>(q), d, zero)
+                               : fixed_digits(end, q, d, zero);
+    if (neg) *--p = '-';
+    const auto len = static_cast<int>(end - p);
+    if (len > w) {
+        std::fill(o, o + w, '*');
+        return 0;
+    }
+    std::fill(o, o + (w - len), ' ');
+    std::copy(p, end, o + (w - len));
+    return 1;
+}
+
 // Number layouts. Each appends exactly W characters to O (the A descriptor
 // without width excepted). NUM is scratch for digit strings.
 
@@ -555,8 +633,9 @@ void put_hex(std::string& o, std::uint32_t v, std::size_t w, int m) {
     o.append(digits, n);
 }
 
-// Fw.d; false (and W stars) when the number does not fit.
-bool put_fixed(std::string& o, double x, std::size_t w, int d, std::string& num) {
+// Fw.d from the exact decimal expansion of X; false (and W stars) when the
+// number does not fit.
+bool put_fixed_exact(std::string& o, double x, std::size_t w, int d, std::string& num) {
     if (!std::isfinite(x)) {
         put_infnan(o, x, w);
         return true;
@@ -583,6 +662,19 @@ bool put_fixed(std::string& o, double x, std::size_t w, int d, std::string& num)
     o.append(t);
     if (d == 0) o += '.';
     return true;
+}
+
+// Fw.d: the scaled fast path where it decides, else the exact expansion.
+bool put_fixed(std::string& o, double x, std::size_t w, int d, std::string& num) {
+    if (w <= kFastFixedWidth) {
+        char field[kFastFixedWidth];
+        const int fits = fixed_field_fast(field, x, static_cast<int>(w), d);
+        if (fits >= 0) {
+            o.append(field, w);
+            return fits == 1;
+        }
+    }
+    return put_fixed_exact(o, x, w, d, num);
 }
 
 // Mantissa digits (D significant, rounded) into NUM and the decimal exponent
@@ -768,7 +860,19 @@ void write_sources(std::string& out, const RecordFormat& format, std::span<const
     }
 }
 
+std::string fixed_field_exact(double x, int w, int d) {
+    std::string field, num;
+    put_fixed_exact(field, x, static_cast<std::size_t>(w), d, num);
+    return field;
+}
+
 } // namespace records_detail
+
+void write_fixed_field(char* out, double x, int w, int d) {
+    if (records_detail::fixed_field_fast(out, x, w, d) >= 0) return;
+    const std::string field = records_detail::fixed_field_exact(x, w, d);
+    std::copy(field.begin(), field.end(), out);
+}
 
 std::string str2flt_format(std::string_view line) {
     std::string out = "(";

@@ -162,6 +162,10 @@ ReadStatus read_targets(std::string_view text, const RecordFormat& format,
                         std::span<const Target> targets);
 void write_sources(std::string& out, const RecordFormat& format, std::span<const Source> sources);
 
+// The Fw.d field of X from the exact decimal expansion of X (std::to_chars),
+// the layout that the fast path of write_fixed_field must reproduce.
+std::string fixed_field_exact(double x, int w, int d);
+
 } // namespace records_detail
 
 // Reads TEXT with FORMAT into OUTS, in order: int32_t, float, double and
@@ -201,6 +205,12 @@ template <class... Ins> std::string write_record(const RecordFormat& format, con
     records_detail::write_sources(out, format, sources);
     return out;
 }
+
+// The Fw.d field of X exactly as write_record writes it ("(F10.4)": "  -12.2500",
+// "    -.0001" ... "**********", "       NaN"): W characters at OUT, no more.
+// Made for the large arrays of the output files: most values are formatted
+// from their scaled, rounded integer without a decimal expansion.
+void write_fixed_field(char* out, double x, int w, int d);
 
 // The layout of the numbers in LINE (as scan_numbers finds them) as a format
 // that reads lines of the same layout: each number becomes a field that ends

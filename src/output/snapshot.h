@@ -4,6 +4,7 @@
 #pragma once
 
 #include "output/write3d.h"
+#include "tomography/resample.h"
 
 #include <span>
 #include <vector>
@@ -42,12 +43,30 @@ class SnapshotSampler {
                           float r, const float* anmapd, const float* anmapv);
 
   private:
+    // The same samples, each point and array through the general samplers;
+    // for grids with an axis of a single point.
+    const SampledRow& row_general(double t, float xcb, float xce, std::span<const float> xc,
+                                  float lat, float r, const float* anmapd, const float* anmapv);
+
+    // The row's lines of the model and its corner factors; the maps with
+    // their values side by side, made at the first row that names the crossing
+    // maps (the maps do not change during a sampler's life).
+    void prepare_row(const tomography::MapStep& step, float lat, float r);
+    void prepare_maps(const float* anmapd, const float* anmapv);
+
     const Write3dRun& run_;
     const tomography::TimeGrid& grid_;
     const Write3dModel& model_;
     SampledRow out_;
     std::vector<double> t_, tf_;
     std::vector<float> lat_, r_, xcf_, lf_;
+    std::vector<float> lines_; // up to 8 lines of NLNG x 8 values
+    float f1_[8] = {}, f2_[8] = {}, f3_[8] = {};
+    int nline_ = -1; // lines of the row; -1: the row lies outside the grid
+    std::vector<float> maps4_;
+    const float* anmapd_ = nullptr;
+    const float* anmapv_ = nullptr;
+    bool maps_ready_ = false;
 };
 
 } // namespace hv::output

@@ -43,14 +43,11 @@ template <class T> int prepare(int n, const int* nd, const T* r, T eps, Corners<
         // A non-positive extent cannot be indexed at all.
         if (ndk < 1) return 1;
         const T rk = r[k];
-        if (!(rk >= T(0) && rk <= T(ndk + 1))) return 1;
+        if (!flint_inside(ndk, rk)) return 1;
         if (m < kMaxCorners) {
-            int b = static_cast<int>(rk); // rk >= 0: truncation is the integer part
-            if (b > ndk - 1) b = ndk - 1;
-            if (b < 1) b = 1;
-            T a = rk - T(b);
-            if (std::abs(a) < eps) a = T(0);
-            if (std::abs(a - T(1)) < eps) a = T(1);
+            int b = 0;
+            T a = T(0);
+            flint_cell(ndk, rk, eps, b, a);
             c.stride[m] = s;
             c.lower += static_cast<std::ptrdiff_t>(b - 1) * s;
             c.frac[m] = a;

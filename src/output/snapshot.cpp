@@ -9,6 +9,7 @@
 #include "util/interp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -59,17 +60,34 @@ inline F4 load4(const float* p) {
 // once. A corner of weight zero adds +0 in place of being skipped, which
 // leaves a sum unchanged (a sum that starts at +0 never becomes -0), and its
 // value is not looked at; a bad value at any other corner makes that lane's
-// result bad.
-struct Lanes {
+// result bad. Values known to be finite and good (CHECK false) need neither:
+// their zero-weight products are zeros.
+template <bool Check> struct Lanes {
     F4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
     I4 bad = {0, 0, 0, 0};
     void add(F4 w, F4 v, F4 badv) {
-        const I4 live = w != F4{0.0f, 0.0f, 0.0f, 0.0f};
-        bad |= (v == badv) & live;
-        sum += reinterpret_cast<F4>(reinterpret_cast<I4>(w * v) & live);
+        if constexpr (Check) {
+            const I4 live = w != F4{0.0f, 0.0f, 0.0f, 0.0f};
+            bad |= (v == badv) & live;
+            sum += reinterpret_cast<F4>(reinterpret_cast<I4>(w * v) & live);
+        } else {
+            (void)badv;
+            sum += w * v;
+        }
     }
-    float result(int lane, float badval) const { return bad[lane] ? badval : sum[lane]; }
+    float result(int lane, float badval) const {
+        if constexpr (Check) return bad[lane] ? badval : sum[lane];
+        (void)badval;
+        return sum[lane];
+    }
 };
+
+// Whether every value of F[0..N-1] is finite and not BAD.
+bool clean(const float* f, std::size_t n, float bad) {
+    bool ok = true;
+    for (std::size_t q = 0; q < n; ++q) ok &= std::isfinite(f[q]) && f[q] != bad;
+    return ok;
+}
 
 inline F4 splat(float x) { return F4{x, x, x, x}; }
 
@@ -100,6 +118,7 @@ void SnapshotSampler::prepare_row(const tomography::MapStep& step, float lat, fl
     const float row = tomography::map_row(lat, nlat);
     const float level = tomography::model_level(r, run_.r0, run_.dr);
     nline_ = -1; // the row lies outside the grid
+    lines_clean_ = true;
     if (!(util::flint_inside(nlat, row) && util::flint_inside(nrad, level) &&
           util::flint_inside(nt, step.tau)))
         return;
@@ -122,8 +141,35 @@ void SnapshotSampler::prepare_row(const tomography::MapStep& step, float lat, fl
             for (int a = 0; a < 5; ++a) q[a] = arrays[a][base + i];
             q[5] = q[6] = q[7] = 0.0f;
         }
+        lines_clean_ = lines_clean_ && clean(line, std::size_t(nlng) * 8, util::badr4());
         ++nline_;
     }
+}
+
+// The column of each point of the row in the map of the row's step; the rows
+// of a snapshot share their points and their day, so the columns are found
+// again only when those change.
+void SnapshotSampler::prepare_columns(const tomography::MapStep& step, std::span<const float> xc) {
+    const std::size_t n = xc.size();
+    if (cols_ready_ && step.xb == col_xb_ && step.xe == col_xe_ && col_xc_.size() == n &&
+        std::memcmp(col_xc_.data(), xc.data(), n * sizeof(float)) == 0)
+        return;
+    const int nlng = run_.nlng;
+    col_xc_.assign(xc.begin(), xc.end());
+    col_lower_.resize(n);
+    col_g_.resize(2 * n);
+    for (std::size_t p = 0; p < n; ++p) {
+        const float col = tomography::map_column(step, xc[p], nlng);
+        col_lower_[p] = -1;
+        if (!util::flint_inside(nlng, col)) continue;
+        const Axis x0 = axis_of(nlng, col);
+        col_lower_[p] = static_cast<std::int32_t>(x0.lower);
+        col_g_[2 * p] = x0.g[0];
+        col_g_[2 * p + 1] = x0.g[1];
+    }
+    col_xb_ = step.xb;
+    col_xe_ = step.xe;
+    cols_ready_ = true;
 }
 
 // The maps with their values side by side: density, velocity, then the
@@ -140,6 +186,7 @@ void SnapshotSampler::prepare_maps(const float* anmapd, const float* anmapv) {
         g[2] = anmapd ? anmapd[q] : 0.0f;
         g[3] = anmapv ? anmapv[q] : 0.0f;
     }
+    maps_clean_ = clean(maps4_.data(), maps4_.size(), util::badr4());
     anmapd_ = anmapd;
     anmapv_ = anmapv;
     maps_ready_ = true;
@@ -154,29 +201,54 @@ const SampledRow& SnapshotSampler::row(double t, float xcb, float xce, std::span
     if (nlng < 2 || nlat < 2 || nrad < 2 || nt < 2)
         return row_general(t, xcb, xce, xc, lat, r, anmapd, anmapv);
 
+    const tomography::MapStep step =
+        tomography::map_step(grid_.xcbe.data(), grid_.xctbeg, grid_.xctend, nt, t);
+    prepare_row(step, lat, r);
+    prepare_columns(step, xc);
+    prepare_maps(anmapd, anmapv);
+    // Lines and maps without bad or infinite values skip the checks for them.
+    if (lines_clean_ && maps_clean_)
+        sample_points<false, false>(t, xcb, xce, xc, lat, anmapd, anmapv);
+    else if (lines_clean_)
+        sample_points<false, true>(t, xcb, xce, xc, lat, anmapd, anmapv);
+    else if (maps_clean_)
+        sample_points<true, false>(t, xcb, xce, xc, lat, anmapd, anmapv);
+    else
+        sample_points<true, true>(t, xcb, xce, xc, lat, anmapd, anmapv);
+    return out_;
+}
+
+template <bool CheckModel, bool CheckMaps>
+void SnapshotSampler::sample_points(double t, float xcb, float xce, std::span<const float> xc,
+                                    float lat, const float* anmapd, const float* anmapv) {
+    const int nlng = run_.nlng, nlat = run_.nlat, nt = grid_.nt;
     const float bad = util::badr4();
     const F4 badv = splat(bad);
     const int n = static_cast<int>(xc.size());
     const float* xcbe = grid_.xcbe.data();
-    const tomography::MapStep step = tomography::map_step(xcbe, grid_.xctbeg, grid_.xctend, nt, t);
-    prepare_row(step, lat, r);
-    prepare_maps(anmapd, anmapv);
     const int nline = nline_;
     const std::ptrdiff_t m1 = nlng, m2 = m1 * nlat;
+    // The factors of the row's axes by line, four lines a group.
+    const F4 f1[2] = {load4(f1_), load4(f1_ + 4)}, f2[2] = {load4(f2_), load4(f2_ + 4)},
+             f3[2] = {load4(f3_), load4(f3_ + 4)};
+    const int ngroup = nline > 4 ? 2 : 1;
 
     for (int p = 0; p < n; ++p) {
         // The five model quantities.
         float v5[5];
-        const float col = tomography::map_column(step, xc[p], nlng);
-        if (nline >= 0 && util::flint_inside(nlng, col)) {
-            const Axis x0 = axis_of(nlng, col);
+        const std::int32_t lower = col_lower_[std::size_t(p)];
+        if (nline >= 0 && lower >= 0) {
+            const F4 g0 = splat(col_g_[2 * std::size_t(p)]),
+                     g1 = splat(col_g_[2 * std::size_t(p) + 1]);
             float w[2][8];
-            for (int l = 0; l < nline; ++l) {
-                w[0][l] = ((x0.g[0] * f1_[l]) * f2_[l]) * f3_[l];
-                w[1][l] = ((x0.g[1] * f1_[l]) * f2_[l]) * f3_[l];
+            for (int h = 0; h < ngroup; ++h) {
+                const F4 w0 = ((g0 * f1[h]) * f2[h]) * f3[h];
+                const F4 w1 = ((g1 * f1[h]) * f2[h]) * f3[h];
+                std::memcpy(&w[0][4 * h], &w0, sizeof w0);
+                std::memcpy(&w[1][4 * h], &w1, sizeof w1);
             }
-            Lanes lo, hi;
-            const float* base = lines_.data() + 8 * x0.lower;
+            Lanes<CheckModel> lo, hi;
+            const float* base = lines_.data() + 8 * std::ptrdiff_t(lower);
             for (int l = 0; l < nline; ++l) {
                 const float* q = base + std::ptrdiff_t(l) * nlng * 8;
                 const F4 w0 = splat(w[0][l]), w1 = splat(w[1][l]);
@@ -223,7 +295,7 @@ const SampledRow& SnapshotSampler::row(double t, float xcb, float xce, std::span
                 const float* g = maps4_.data() + 4 * (y0.lower + y1.lower * m1 + y2.lower * m2);
                 const std::ptrdiff_t off[8] = {
                     0, 4, 4 * m1, 4 * m1 + 4, 4 * m2, 4 * m2 + 4, 4 * (m2 + m1), 4 * (m2 + m1) + 4};
-                Lanes acc;
+                Lanes<CheckMaps> acc;
                 for (int c = 0; c < 8; ++c) acc.add(splat(w[c]), load4(g + off[c]), badv);
                 for (int a = 0; a < 4; ++a) m4[a] = acc.result(a, bad);
             }
@@ -235,7 +307,6 @@ const SampledRow& SnapshotSampler::row(double t, float xcb, float xce, std::span
         if (anmapd || !known) out_.ed[p] = m4[2];
         if (anmapv || !known) out_.ev[p] = m4[3];
     }
-    return out_;
 }
 
 const SampledRow& SnapshotSampler::row_general(double t, float xcb, float xce,

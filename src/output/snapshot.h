@@ -6,6 +6,7 @@
 #include "output/write3d.h"
 #include "tomography/resample.h"
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -52,7 +53,13 @@ class SnapshotSampler {
     // their values side by side, made at the first row that names the crossing
     // maps (the maps do not change during a sampler's life).
     void prepare_row(const tomography::MapStep& step, float lat, float r);
+    void prepare_columns(const tomography::MapStep& step, std::span<const float> xc);
     void prepare_maps(const float* anmapd, const float* anmapv);
+    // The samples at the points of the row; CHECKMODEL and CHECKMAPS look for
+    // bad values in the model's lines and in the maps.
+    template <bool CheckModel, bool CheckMaps>
+    void sample_points(double t, float xcb, float xce, std::span<const float> xc, float lat,
+                       const float* anmapd, const float* anmapv);
 
     const Write3dRun& run_;
     const tomography::TimeGrid& grid_;
@@ -62,11 +69,17 @@ class SnapshotSampler {
     std::vector<float> lat_, r_, xcf_, lf_;
     std::vector<float> lines_; // up to 8 lines of NLNG x 8 values
     float f1_[8] = {}, f2_[8] = {}, f3_[8] = {};
-    int nline_ = -1; // lines of the row; -1: the row lies outside the grid
+    int nline_ = -1;                      // lines of the row; -1: the row lies outside the grid
+    bool lines_clean_ = false;            // no line holds a bad or infinite value
+    std::vector<float> col_xc_, col_g_;   // the points' columns: factors of lower and upper
+    std::vector<std::int32_t> col_lower_; // 0-based lower column; -1: off the map
+    float col_xb_ = 0.0f, col_xe_ = 0.0f;
+    bool cols_ready_ = false;
     std::vector<float> maps4_;
     const float* anmapd_ = nullptr;
     const float* anmapv_ = nullptr;
     bool maps_ready_ = false;
+    bool maps_clean_ = false; // no map holds a bad or infinite value
 };
 
 } // namespace hv::output

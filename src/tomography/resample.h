@@ -6,8 +6,6 @@
 // outside an axis give the bad value.
 #pragma once
 
-#include <cmath>
-
 namespace hv::tomography {
 
 // Fractions within this of a grid line sample the grid line itself.
@@ -23,11 +21,19 @@ struct MapStep {
     float tau;
     float xb, xe;
 };
+// The step nearest to TAU, halves away from zero, clamped to 1..NT: the
+// clamped std::lround, without its library call. A TAU that is not a number
+// gives step 1 (it lies outside the time axis all the same).
+inline long nearest_step(double tau, int nt) {
+    if (!(tau >= 1.5)) return 1;
+    if (tau >= static_cast<double>(nt) - 0.5) return nt;
+    long it = static_cast<long>(tau);               // 1.5 <= tau < nt: truncation is the floor
+    if (tau - static_cast<double>(it) >= 0.5) ++it; // the fraction is exact
+    return it;
+}
 inline MapStep map_step(const float* xcbe, double xctbeg, double xctend, int nt, double t) {
     const double tau = (t - xctbeg) / (xctend - xctbeg) * static_cast<double>(nt - 1) + 1.0;
-    long it = std::lround(tau);
-    if (it < 1) it = 1;
-    if (it > nt) it = nt;
+    const long it = nearest_step(tau, nt);
     return {static_cast<float>(tau), xcbe[2 * (it - 1)], xcbe[2 * (it - 1) + 1]};
 }
 inline float map_column(const MapStep& s, float xc, int nlng) {

@@ -13,6 +13,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -32,7 +33,9 @@ struct Model {
     std::vector<float> maps;   // DMAP, VMAP, ANMAPD, ANMAPV
     std::size_t nvol, nmap;
 
-    Model(int ni, int nj, int nk, int nti, std::uint32_t seed)
+    // BADS, MAPBADS: the shares of bad elements in the model (a sixth of them
+    // infinite instead) and in the maps.
+    Model(int ni, int nj, int nk, int nti, float bads, float mapbads, std::uint32_t seed)
         : nlng(ni), nlat(nj), nrad(nk), nt(nti), nvol(std::size_t(ni) * nj * nk * nti),
           nmap(std::size_t(ni) * nj * nti) {
         std::mt19937 gen(seed);
@@ -52,16 +55,18 @@ struct Model {
                       : c == 2 ? -3.0f * u(gen)          // time offset, days
                                : 0.5f + u(gen);          // density and speed factors
             const float pick = u(gen);
-            if (pick < 0.02f)
+            if (pick < bads / 6.0f)
+                v = std::numeric_limits<float>::infinity();
+            else if (pick < bads)
                 v = badr4();
-            else if (pick < 0.03f)
+            else if (pick < 0.01f + bads)
                 v = 0.0f;
-            else if (c < 3 && pick < 0.04f)
+            else if (c < 3 && pick < 0.02f + bads)
                 v *= 40.0f; // far off the grid
             volume[q] = v;
         }
         maps.resize(4 * nmap);
-        for (float& v : maps) v = u(gen) < 0.03f ? badr4() : 300.0f + 500.0f * u(gen);
+        for (float& v : maps) v = u(gen) < mapbads ? badr4() : 300.0f + 500.0f * u(gen);
     }
     Write3dRun run() const {
         Write3dRun r;
@@ -124,13 +129,15 @@ SampledRow reference(const Model& m, double t, float xcb, float xce, const std::
 
 struct Grid {
     int nlng, nlat, nrad, nt;
+    float bads, mapbads; // shares of bad elements in the model and in the maps
 };
 
 class SnapshotRow : public ::testing::TestWithParam<Grid> {};
 
 TEST_P(SnapshotRow, SameBitsAsTheGeneralSamplers) {
     const Grid g = GetParam();
-    const Model m(g.nlng, g.nlat, g.nrad, g.nt, 20261213u + std::uint32_t(g.nrad));
+    const Model m(g.nlng, g.nlat, g.nrad, g.nt, g.bads, g.mapbads,
+                  20261213u + std::uint32_t(g.nrad));
     const Write3dRun run = m.run();
     const Write3dModel model = m.model();
     const float* anmapd = m.maps.data() + 2 * m.nmap;
@@ -189,10 +196,14 @@ TEST_P(SnapshotRow, SameBitsAsTheGeneralSamplers) {
     EXPECT_GT(bad_seen, compared / 20);
 }
 
-// The standard grid's shape, a small one, and grids with an axis of a single
-// level or step (those drop out of the interpolation).
-INSTANTIATE_TEST_SUITE_P(Grids, SnapshotRow,
-                         ::testing::Values(Grid{55, 10, 31, 6}, Grid{5, 4, 3, 3}, Grid{6, 5, 1, 4},
-                                           Grid{6, 1, 3, 4}));
+// The standard grid's shape with many bad elements, a few (some rows hold
+// none) and none at all, in the model and in the maps; a small grid, and grids
+// with an axis of a single level or row (those drop out of the interpolation).
+INSTANTIATE_TEST_SUITE_P(
+    Grids, SnapshotRow,
+    ::testing::Values(Grid{55, 10, 31, 6, 0.02f, 0.03f}, Grid{55, 10, 31, 6, 2e-4f, 0.03f},
+                      Grid{55, 10, 31, 6, 0.02f, 0.0f}, Grid{55, 10, 31, 6, 0.0f, 0.0f},
+                      Grid{5, 4, 3, 3, 0.02f, 0.03f}, Grid{6, 5, 1, 4, 0.02f, 0.03f},
+                      Grid{6, 1, 3, 4, 0.02f, 0.03f}));
 
 } // namespace

@@ -107,11 +107,11 @@ inline Axis axis_of(int nd, float pos) {
 } // namespace
 
 // The model along a row: the row's latitude, distance and day fix its cell
-// on three of the four axes, so only the column moves. The corners of the
-// three fixed axes whose factor is zero drop out for the whole row; the others
-// are copied as lines along the longitude, the five arrays side by side. The
-// weight of a corner is formed as flint forms it, the column's factor first:
-// ((g0 * f1) * f2) * f3.
+// on three of the four axes, so only the column moves. The eight corners of
+// those axes are copied as lines along the longitude, the five arrays side by
+// side, when the row enters another cell; the corners whose factor is zero
+// drop out for the whole row. The weight of a corner is formed as flint forms
+// it, the column's factor first: ((g0 * f1) * f2) * f3.
 void SnapshotSampler::prepare_row(const tomography::MapStep& step, float lat, float r) {
     const int nlng = run_.nlng, nlat = run_.nlat, nrad = run_.nrad, nt = grid_.nt;
     const std::ptrdiff_t s1 = nlng, s2 = s1 * nlat, s3 = s2 * nrad, size = s3 * nt;
@@ -123,25 +123,31 @@ void SnapshotSampler::prepare_row(const tomography::MapStep& step, float lat, fl
           util::flint_inside(nt, step.tau)))
         return;
     const Axis x1 = axis_of(nlat, row), x2 = axis_of(nrad, level), x3 = axis_of(nt, step.tau);
-    const float* arrays[5] = {model_.xcshift, model_.xcshift + size, model_.xcshift + 2 * size,
-                              model_.ddfact, model_.dvfact};
     const std::ptrdiff_t tail = x1.lower * s1 + x2.lower * s2 + x3.lower * s3;
+    if (tail != lines_tail_) {
+        const float* arrays[5] = {model_.xcshift, model_.xcshift + size, model_.xcshift + 2 * size,
+                                  model_.ddfact, model_.dvfact};
+        for (int c = 0; c < 8; ++c) {
+            const std::ptrdiff_t base = tail + (c & 1) * s1 + ((c >> 1) & 1) * s2 + (c >> 2) * s3;
+            float* line = lines_.data() + std::ptrdiff_t(c) * nlng * 8;
+            for (int i = 0; i < nlng; ++i) {
+                float* q = line + 8 * i;
+                for (int a = 0; a < 5; ++a) q[a] = arrays[a][base + i];
+                q[5] = q[6] = q[7] = 0.0f;
+            }
+            line_clean_[c] = clean(line, std::size_t(nlng) * 8, util::badr4());
+        }
+        lines_tail_ = tail;
+    }
     nline_ = 0;
     for (int c = 0; c < 8; ++c) {
-        const int b1 = c & 1, b2 = (c >> 1) & 1, b3 = c >> 2;
-        const float f1 = x1.g[b1], f2 = x2.g[b2], f3 = x3.g[b3];
+        const float f1 = x1.g[c & 1], f2 = x2.g[(c >> 1) & 1], f3 = x3.g[c >> 2];
         if (f1 == 0.0f || f2 == 0.0f || f3 == 0.0f) continue;
         f1_[nline_] = f1;
         f2_[nline_] = f2;
         f3_[nline_] = f3;
-        const std::ptrdiff_t base = tail + b1 * s1 + b2 * s2 + b3 * s3;
-        float* line = lines_.data() + std::ptrdiff_t(nline_) * nlng * 8;
-        for (int i = 0; i < nlng; ++i) {
-            float* q = line + 8 * i;
-            for (int a = 0; a < 5; ++a) q[a] = arrays[a][base + i];
-            q[5] = q[6] = q[7] = 0.0f;
-        }
-        lines_clean_ = lines_clean_ && clean(line, std::size_t(nlng) * 8, util::badr4());
+        line_of_[nline_] = c;
+        lines_clean_ = lines_clean_ && line_clean_[c];
         ++nline_;
     }
 }
@@ -186,7 +192,16 @@ void SnapshotSampler::prepare_maps(const float* anmapd, const float* anmapv) {
         g[2] = anmapd ? anmapd[q] : 0.0f;
         g[3] = anmapv ? anmapv[q] : 0.0f;
     }
-    maps_clean_ = clean(maps4_.data(), maps4_.size(), util::badr4());
+    // A cell is clean when none of its eight corners holds a bad or infinite
+    // value; the cells are indexed by their lower corner.
+    const std::size_t m1 = std::size_t(run_.nlng), m2 = m1 * std::size_t(run_.nlat);
+    std::vector<std::uint8_t> good(nmap);
+    for (std::size_t q = 0; q < nmap; ++q)
+        good[q] = clean(maps4_.data() + 4 * q, 4, util::badr4()) ? 1 : 0;
+    cell_clean_.assign(nmap, 0);
+    for (std::size_t q = 0; q + m2 + m1 + 1 < nmap; ++q)
+        cell_clean_[q] = good[q] & good[q + 1] & good[q + m1] & good[q + m1 + 1] & good[q + m2] &
+                         good[q + m2 + 1] & good[q + m2 + m1] & good[q + m2 + m1 + 1];
     anmapd_ = anmapd;
     anmapv_ = anmapv;
     maps_ready_ = true;
@@ -206,19 +221,15 @@ const SampledRow& SnapshotSampler::row(double t, float xcb, float xce, std::span
     prepare_row(step, lat, r);
     prepare_columns(step, xc);
     prepare_maps(anmapd, anmapv);
-    // Lines and maps without bad or infinite values skip the checks for them.
-    if (lines_clean_ && maps_clean_)
-        sample_points<false, false>(t, xcb, xce, xc, lat, anmapd, anmapv);
-    else if (lines_clean_)
-        sample_points<false, true>(t, xcb, xce, xc, lat, anmapd, anmapv);
-    else if (maps_clean_)
-        sample_points<true, false>(t, xcb, xce, xc, lat, anmapd, anmapv);
+    // Lines without bad or infinite values skip the checks for them.
+    if (lines_clean_)
+        sample_points<false>(t, xcb, xce, xc, lat, anmapd, anmapv);
     else
-        sample_points<true, true>(t, xcb, xce, xc, lat, anmapd, anmapv);
+        sample_points<true>(t, xcb, xce, xc, lat, anmapd, anmapv);
     return out_;
 }
 
-template <bool CheckModel, bool CheckMaps>
+template <bool CheckModel>
 void SnapshotSampler::sample_points(double t, float xcb, float xce, std::span<const float> xc,
                                     float lat, const float* anmapd, const float* anmapv) {
     const int nlng = run_.nlng, nlat = run_.nlat, nt = grid_.nt;
@@ -250,7 +261,7 @@ void SnapshotSampler::sample_points(double t, float xcb, float xce, std::span<co
             Lanes<CheckModel> lo, hi;
             const float* base = lines_.data() + 8 * std::ptrdiff_t(lower);
             for (int l = 0; l < nline; ++l) {
-                const float* q = base + std::ptrdiff_t(l) * nlng * 8;
+                const float* q = base + std::ptrdiff_t(line_of_[l]) * nlng * 8;
                 const F4 w0 = splat(w[0][l]), w1 = splat(w[1][l]);
                 lo.add(w0, load4(q), badv);
                 hi.add(w0, load4(q + 4), badv);
@@ -292,12 +303,19 @@ void SnapshotSampler::sample_points(double t, float xcb, float xce, std::span<co
                 float w01[4], w[8];
                 for (int c = 0; c < 4; ++c) w01[c] = y0.g[c & 1] * y1.g[c >> 1];
                 for (int c = 0; c < 8; ++c) w[c] = w01[c & 3] * y2.g[c >> 2];
-                const float* g = maps4_.data() + 4 * (y0.lower + y1.lower * m1 + y2.lower * m2);
+                const std::ptrdiff_t cell = y0.lower + y1.lower * m1 + y2.lower * m2;
+                const float* g = maps4_.data() + 4 * cell;
                 const std::ptrdiff_t off[8] = {
                     0, 4, 4 * m1, 4 * m1 + 4, 4 * m2, 4 * m2 + 4, 4 * (m2 + m1), 4 * (m2 + m1) + 4};
-                Lanes<CheckMaps> acc;
-                for (int c = 0; c < 8; ++c) acc.add(splat(w[c]), load4(g + off[c]), badv);
-                for (int a = 0; a < 4; ++a) m4[a] = acc.result(a, bad);
+                if (cell_clean_[std::size_t(cell)]) {
+                    Lanes<false> acc;
+                    for (int c = 0; c < 8; ++c) acc.add(splat(w[c]), load4(g + off[c]), badv);
+                    for (int a = 0; a < 4; ++a) m4[a] = acc.result(a, bad);
+                } else {
+                    Lanes<true> acc;
+                    for (int c = 0; c < 8; ++c) acc.add(splat(w[c]), load4(g + off[c]), badv);
+                    for (int a = 0; a < 4; ++a) m4[a] = acc.result(a, bad);
+                }
             }
         }
         out_.ds[p] = m4[0];

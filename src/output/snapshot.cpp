@@ -278,11 +278,15 @@ void SnapshotSampler::sample_points(double t, float xcb, float xce, std::span<co
         out_.dt[p] = v5[2];
         out_.ddf[p] = v5[3];
         out_.dvf[p] = v5[4];
+    }
 
-        // The maps at the foot-point. A foot-point whose offset the model
-        // could not give is unknown: the values there are not taken from some
-        // clamped neighbour.
-        const float dxc = v5[0], dlat = v5[1], dt = v5[2];
+    // The maps at the foot-points, in a loop of their own: each loop's body
+    // is short enough for the processor to overlap the sums of consecutive
+    // points. A foot-point whose offset the model could not give is unknown:
+    // the values there are not taken from some clamped neighbour.
+    for (int p = 0; p < n; ++p) {
+        const float dxc = out_.dxc[std::size_t(p)], dlat = out_.dlat[std::size_t(p)],
+                    dt = out_.dt[std::size_t(p)];
         float m4[4] = {bad, bad, bad, bad};
         const bool known = dxc != bad && dlat != bad && dt != bad;
         if (known) {

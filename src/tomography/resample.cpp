@@ -13,7 +13,7 @@ namespace hv::tomography {
 
 namespace {
 
-constexpr float EPS = 2.0e-5f;
+constexpr float EPS = kSampleEps;
 
 void resample_series(int mode, double xctbegt, double xctendt, double xctbegs, double xctends,
                      int nlng, int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
@@ -72,8 +72,8 @@ void resample_series(int mode, double xctbegt, double xctendt, double xctbegs, d
     }
 }
 
-// Fractional time index of day T, its nearest step (halves away from zero,
-// clamped to 1..NT) and the column and row of a point in that step's map.
+// Fractional time index of day T, and the column and row of a point in the
+// map of its nearest step.
 struct MapPosition {
     float tau;
     float col;
@@ -81,15 +81,8 @@ struct MapPosition {
 };
 MapPosition map_position(const float* xcbe, double xctbeg, double xctend, int nlng, int nlat,
                          int nt, double t, float xc, float lat) {
-    const util::View<const float, 2> be(xcbe, 2, nt);
-    const double tau = (t - xctbeg) / (xctend - xctbeg) * static_cast<double>(nt - 1) + 1.0;
-    long it = std::lround(tau);
-    if (it < 1) it = 1;
-    if (it > nt) it = nt;
-    const float xb = be(1, it);
-    const float xe = be(2, it);
-    return {static_cast<float>(tau), (xe - xc) / (xe - xb) * static_cast<float>(nlng - 1) + 1.0f,
-            (lat + 90.0f) / 180.0f * static_cast<float>(nlat - 1) + 1.0f};
+    const MapStep s = map_step(xcbe, xctbeg, xctend, nt, t);
+    return {s.tau, map_column(s, xc, nlng), map_row(lat, nlat)};
 }
 
 } // namespace
@@ -131,7 +124,7 @@ void sample_point(const float* xcbe, double xctbeg, double xctend, float r0, flo
                   Array array, Out out) {
     const int nd[4] = {nlng, nlat, nrad, nt};
     const MapPosition p = map_position(xcbe, xctbeg, xctend, nlng, nlat, nt, t, xc, lat);
-    const float pos[4] = {p.col, p.row, (r - r0) / dr + 1.0f, p.tau};
+    const float pos[4] = {p.col, p.row, model_level(r, r0, dr), p.tau};
     util::FlintStencil st;
     if (util::flint_stencil(-4, nd, pos, EPS, st)) {
         for (int a = 0; a < k; ++a) out(a) = util::flint_apply(st, array(a));

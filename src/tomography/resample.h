@@ -8,6 +8,43 @@
 
 namespace hv::tomography {
 
+// Fractions within this of a grid line sample the grid line itself.
+inline constexpr float kSampleEps = 2.0e-5f;
+
+// Where a point lies in the maps (NLNG x NLAT x NT; column range XCBE(1..2, t),
+// centres XCTBEG..XCTEND): TAU is the fractional time index of day T, and the
+// column position is taken in the map of its nearest step (halves away from
+// zero, clamped to 1..NT), whose range is XB..XE. Split in the step, the
+// column and the row so that a caller whose points share a day finds the step
+// once; get3dtval and get4dval compose them in the same way.
+struct MapStep {
+    float tau;
+    float xb, xe;
+};
+// The step nearest to TAU, halves away from zero, clamped to 1..NT: the
+// clamped std::lround, without its library call. A TAU that is not a number
+// gives step 1 (it lies outside the time axis all the same).
+inline long nearest_step(double tau, int nt) {
+    if (!(tau >= 1.5)) return 1;
+    if (tau >= static_cast<double>(nt) - 0.5) return nt;
+    long it = static_cast<long>(tau);               // 1.5 <= tau < nt: truncation is the floor
+    if (tau - static_cast<double>(it) >= 0.5) ++it; // the fraction is exact
+    return it;
+}
+inline MapStep map_step(const float* xcbe, double xctbeg, double xctend, int nt, double t) {
+    const double tau = (t - xctbeg) / (xctend - xctbeg) * static_cast<double>(nt - 1) + 1.0;
+    const long it = nearest_step(tau, nt);
+    return {static_cast<float>(tau), xcbe[2 * (it - 1)], xcbe[2 * (it - 1) + 1]};
+}
+inline float map_column(const MapStep& s, float xc, int nlng) {
+    return (s.xe - xc) / (s.xe - s.xb) * static_cast<float>(nlng - 1) + 1.0f;
+}
+inline float map_row(float lat, int nlat) {
+    return (lat + 90.0f) / 180.0f * static_cast<float>(nlat - 1) + 1.0f;
+}
+// The level of distance R for level 1 at R0 and levels DR apart.
+inline float model_level(float r, float r0, float dr) { return (r - r0) / dr + 1.0f; }
+
 // Resamples the series SRC (NLNG x NLAT x NTS, centres XCTBEGS..XCTENDS) onto
 // the target grid (NTT steps, centres XCTBEGT..XCTENDT) into DST. Each target
 // element is the linear interpolation in time of its column and row; target

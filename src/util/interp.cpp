@@ -43,14 +43,11 @@ template <class T> int prepare(int n, const int* nd, const T* r, T eps, Corners<
         // A non-positive extent cannot be indexed at all.
         if (ndk < 1) return 1;
         const T rk = r[k];
-        if (!(rk >= T(0) && rk <= T(ndk + 1))) return 1;
+        if (!flint_inside(ndk, rk)) return 1;
         if (m < kMaxCorners) {
-            int b = static_cast<int>(rk); // rk >= 0: truncation is the integer part
-            if (b > ndk - 1) b = ndk - 1;
-            if (b < 1) b = 1;
-            T a = rk - T(b);
-            if (std::abs(a) < eps) a = T(0);
-            if (std::abs(a - T(1)) < eps) a = T(1);
+            int b = 0;
+            T a = T(0);
+            flint_cell(ndk, rk, eps, b, a);
             c.stride[m] = s;
             c.lower += static_cast<std::ptrdiff_t>(b - 1) * s;
             c.frac[m] = a;
@@ -99,20 +96,117 @@ template <class T> T flint_impl(int n, const int* nd, const T* f, const T* r, T 
     return sum;
 }
 
+// The common case of N <= 4 dimensions that all vary (every extent at least
+// 2), with the loops over dimensions and corners unrolled: the cell of the
+// position, false when it lies outside an axis; the same cell, strides and
+// fractions as prepare finds.
+constexpr int kMaxFixed = 4;
+template <int N, class T> struct Cell {
+    std::ptrdiff_t lower = 0;
+    std::ptrdiff_t stride[N];
+    T g[N][2]; // factors of the lower and the upper corner: 1 - fraction, fraction
+};
+template <int N, class T> bool fixed_cell(const int* nd, const T* r, T eps, Cell<N, T>& c) {
+    std::ptrdiff_t s = 1;
+    for (int k = 0; k < N; ++k) {
+        if (!flint_inside(nd[k], r[k])) return false;
+        int b = 0;
+        T a = T(0);
+        flint_cell(nd[k], r[k], eps, b, a);
+        c.stride[k] = s;
+        c.lower += static_cast<std::ptrdiff_t>(b - 1) * s;
+        c.g[k][0] = T(1) - a;
+        c.g[k][1] = a;
+        s *= nd[k];
+    }
+    return true;
+}
+// Weight and offset of corner CN, the weight formed as corner() forms it.
+template <int N, class T>
+inline T fixed_corner(const Cell<N, T>& c, unsigned cn, std::ptrdiff_t& off) {
+    T w = c.g[0][cn & 1u];
+    off = c.lower + static_cast<std::ptrdiff_t>(cn & 1u);
+    for (int k = 1; k < N; ++k) {
+        const unsigned bit = (cn >> k) & 1u;
+        w *= c.g[k][bit];
+        if (bit) off += c.stride[k];
+    }
+    return w;
+}
+template <int N, class T>
+T flint_fixed(const int* nd, const T* f, const T* r, T eps, T bad, bool bad_aware) {
+    Cell<N, T> c;
+    if (!fixed_cell<N>(nd, r, eps, c)) return bad;
+    T sum = T(0);
+#pragma GCC unroll 16
+    for (unsigned cn = 0; cn < (1u << N); ++cn) {
+        std::ptrdiff_t off = 0;
+        const T w = fixed_corner<N>(c, cn, off);
+        if (w == T(0)) continue;
+        const T v = f[off];
+        if (bad_aware && v == bad) return bad;
+        sum += w * v;
+    }
+    return sum;
+}
+// The number of dimensions when the fixed path serves them, else 0.
+inline int fixed_rank(int n, const int* nd) {
+    const int m = n < 0 ? -n : n;
+    if (m < 1 || m > kMaxFixed) return 0;
+    for (int k = 0; k < m; ++k)
+        if (nd[k] < 2) return 0;
+    return m;
+}
+template <class T> T flint_any(int n, const int* nd, const T* f, const T* r, T eps, T bad) {
+    const bool bad_aware = n < 0;
+    switch (fixed_rank(n, nd)) {
+    case 1: return flint_fixed<1>(nd, f, r, eps, bad, bad_aware);
+    case 2: return flint_fixed<2>(nd, f, r, eps, bad, bad_aware);
+    case 3: return flint_fixed<3>(nd, f, r, eps, bad, bad_aware);
+    case 4: return flint_fixed<4>(nd, f, r, eps, bad, bad_aware);
+    default: return flint_impl<T>(n, nd, f, r, eps, bad);
+    }
+}
+
+template <int N> void fixed_stencil(const int* nd, const float* r, float eps, FlintStencil& s) {
+    Cell<N, float> c;
+    if (!fixed_cell<N>(nd, r, eps, c)) {
+        s.state = 1;
+        return;
+    }
+    s.state = 0;
+#pragma GCC unroll 16
+    for (unsigned cn = 0; cn < (1u << N); ++cn) {
+        std::ptrdiff_t off = 0;
+        const float w = fixed_corner<N>(c, cn, off);
+        if (w == 0.0f) continue;
+        s.off[s.ncorner] = off;
+        s.w[s.ncorner] = w;
+        ++s.ncorner;
+    }
+}
+
 } // namespace
 
 float flint(int n, const int* nd, const float* f, const float* r, float eps) {
-    return flint_impl<float>(n, nd, f, r, eps, badr4());
+    return flint_any<float>(n, nd, f, r, eps, badr4());
 }
 
 double flint8(int n, const int* nd, const double* f, const double* r, double eps) {
-    return flint_impl<double>(n, nd, f, r, eps, badr8());
+    return flint_any<double>(n, nd, f, r, eps, badr8());
 }
 
 bool flint_stencil(int n, const int* nd, const float* r, float eps, FlintStencil& s) {
-    Corners<float> c;
     s.ncorner = 0;
     s.bad_aware = n < 0;
+    switch (fixed_rank(n, nd)) {
+    case 1: fixed_stencil<1>(nd, r, eps, s); return true;
+    case 2: fixed_stencil<2>(nd, r, eps, s); return true;
+    case 3: fixed_stencil<3>(nd, r, eps, s); return true;
+    case 4: fixed_stencil<4>(nd, r, eps, s); return true;
+    default: break;
+    }
+    Corners<float> c;
     const int state = prepare(n, nd, r, eps, c);
     s.state = state;
     if (state != 0) return true;

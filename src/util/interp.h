@@ -3,9 +3,27 @@
 // beyond the edges and a bad-value aware mode.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 
 namespace hv::util {
+
+// One axis of those interpolations, for an extent ND >= 2 and a position R
+// already known to lie in [0, ND+1]: the lower corner LOWER (1..ND-1; the end
+// cells extrapolate) and the fraction FRAC towards the upper one, snapped to 0
+// or 1 within EPS. Kept here so that callers that find the cell of a position
+// once and reuse it interpolate exactly as flint does.
+template <class T> inline bool flint_inside(int nd, T r) { return r >= T(0) && r <= T(nd + 1); }
+template <class T> inline void flint_cell(int nd, T r, T eps, int& lower, T& frac) {
+    int b = static_cast<int>(r); // r >= 0: truncation is the integer part
+    if (b > nd - 1) b = nd - 1;
+    if (b < 1) b = 1;
+    T a = r - T(b);
+    if (std::abs(a) < eps) a = T(0);
+    if (std::abs(a - T(1)) < eps) a = T(1);
+    lower = b;
+    frac = a;
+}
 
 // Interpolates F, of |N| dimensions with sizes ND[0..|N|-1], at the positions
 // R[0..|N|-1] (1-based). N < 0 makes the result bad as soon as a corner with

@@ -5,6 +5,7 @@
 #include "util/quadrature.h"
 #include "util/say.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -12,7 +13,6 @@
 #include <mutex>
 #include <numbers>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace hv::tomography {
@@ -34,33 +34,24 @@ void check_configuration(const char* tag, int mode) {
 // distance, which repeats from observation to observation), so each integral
 // is taken once and kept, keyed by the configuration and the exact bits of the
 // distance. A value is the integral itself, whichever call first needed it.
-class IpsWeightTable {
-  public:
-    // The index of the weight of (MODE, Z) in values(); a new key gets a slot
-    // whose value is still to be computed, and is listed in PENDING.
-    std::size_t slot(int mode, float z, std::vector<float>& pending) {
-        const std::uint64_t key =
-            (std::uint64_t(std::uint32_t(mode)) << 32) | std::bit_cast<std::uint32_t>(z);
-        const auto [it, fresh] = index_.try_emplace(key, values_.size());
-        if (fresh) {
-            values_.push_back(0.0f);
-            pending.push_back(z);
-        }
-        return it->second;
-    }
-    std::vector<float>& values() { return values_; }
-    std::mutex& lock() { return lock_; }
+// The table is a sorted array per configuration (8 bytes an entry, about 1 MB
+// for a run), so that it adds next to nothing to the run's peak memory.
+struct IpsEntry {
+    std::uint32_t z; // bits of the distance
+    float w;
+};
 
-  private:
-    std::unordered_map<std::uint64_t, std::size_t> index_;
-    std::vector<float> values_;
-    std::mutex lock_;
+struct IpsWeightTable {
+    std::vector<IpsEntry> sorted[3];
+    std::mutex lock;
 };
 
 IpsWeightTable& ips_weight_table() {
     static IpsWeightTable table;
     return table;
 }
+
+bool by_distance(const IpsEntry& a, const IpsEntry& b) { return a.z < b.z; }
 
 // The IPS weights W(1..NW, 1..N) of mklosweightsm for configuration MODE:
 // integrals not yet in the table are taken first (shared out among the
@@ -69,36 +60,54 @@ IpsWeightTable& ips_weight_table() {
 void ips_weights(int mode, float ds, int nw, int n, const float* xe, const float* dist,
                  util::View<float, 2> w, float pwr) {
     IpsWeightTable& table = ips_weight_table();
-    const std::lock_guard<std::mutex> guard(table.lock());
-    std::vector<std::size_t> slots(std::size_t(nw) * std::size_t(n));
-    std::vector<float> pending;
-    const std::size_t first_new = table.values().size();
+    const std::lock_guard<std::mutex> guard(table.lock);
+    std::vector<IpsEntry>& known = table.sorted[mode - 1];
+
+    // The distances of this call that the table does not hold yet.
+    std::vector<IpsEntry> fresh;
+    fresh.reserve(std::size_t(nw) * std::size_t(n));
     for (int k = 1; k <= n; ++k) {
         const float dk = dist[k - 1];
         for (int l = 1; l <= nw; ++l) {
             const float a = (static_cast<float>(l) - 0.5f) * ds;
-            slots[std::size_t(k - 1) * std::size_t(nw) + std::size_t(l - 1)] =
-                table.slot(mode, a * dk, pending);
+            fresh.push_back({std::bit_cast<std::uint32_t>(a * dk), 0.0f});
         }
     }
-    float* values = table.values().data();
-    const auto npending = static_cast<std::ptrdiff_t>(pending.size());
+    std::sort(fresh.begin(), fresh.end(), by_distance);
+    fresh.erase(std::unique(fresh.begin(), fresh.end(),
+                            [](const IpsEntry& a, const IpsEntry& b) { return a.z == b.z; }),
+                fresh.end());
+    fresh.erase(std::remove_if(fresh.begin(), fresh.end(),
+                               [&known](const IpsEntry& e) {
+                                   return std::binary_search(known.begin(), known.end(), e,
+                                                             by_distance);
+                               }),
+                fresh.end());
+    const auto nfresh = static_cast<std::ptrdiff_t>(fresh.size());
 #pragma omp parallel for schedule(static, 1)
-    for (std::ptrdiff_t m = 0; m < npending; ++m)
-        values[first_new + std::size_t(m)] = aips_wtf(mode, pending[std::size_t(m)]);
+    for (std::ptrdiff_t m = 0; m < nfresh; ++m)
+        fresh[std::size_t(m)].w = aips_wtf(mode, std::bit_cast<float>(fresh[std::size_t(m)].z));
+    if (!fresh.empty()) {
+        std::vector<IpsEntry> merged(known.size() + fresh.size());
+        std::merge(known.begin(), known.end(), fresh.begin(), fresh.end(), merged.begin(),
+                   by_distance);
+        known.swap(merged);
+    }
 
+    const IpsEntry* first = known.data();
+    const IpsEntry* last = first + known.size();
 #pragma omp parallel for schedule(static)
     for (int k = 1; k <= n; ++k) {
         const float dk = dist[k - 1];
         // The same for every point of the line of sight.
         const float ck = std::cos(xe[k - 1] * deg);
-        const std::size_t* sk = &slots[std::size_t(k - 1) * std::size_t(nw)];
         for (int l = 1; l <= nw; ++l) {
-            w(l, k) = values[sk[l - 1]];
+            const float a = (static_cast<float>(l) - 0.5f) * ds;
+            const IpsEntry key{std::bit_cast<std::uint32_t>(a * dk), 0.0f};
+            w(l, k) = std::lower_bound(first, last, key, by_distance)->w;
             if (pwr != 2.0f) {
                 // The distance A of the point is taken in units of the
                 // observer's distance, the observer's distance in AU.
-                const float a = (static_cast<float>(l) - 0.5f) * ds;
                 const float r = std::sqrt(a * a - 2.0f * a * dk * ck + dk * dk);
                 w(l, k) /= std::pow(r, (2.0f - pwr) * 2.0f);
             }

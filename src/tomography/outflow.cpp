@@ -168,6 +168,16 @@ void mkshiftdn0n(maps::SmoothingTables& tables, const float* xcbe, double xctbeg
                         1.0);
                     foot(ip, tp) = util::flint(2, ndlt, own, xlt, EPS);
                 }
+            // The parcels of the row as plain strided rows, so that the
+            // gather below runs on registers rather than on the views.
+            const float* lcol = &land_col(1, 1);
+            const float* ltim = &land_t(1, 1);
+            const float* fden = &foot(1, 1);
+            const float* vrow = &vlo(1, j, 1);
+            const float* drow = &ddf(1, j, k, 1);
+            const std::ptrdiff_t rs = nlng;
+            const std::ptrdiff_t vs = std::ptrdiff_t(nlng) * nlat;
+            const std::ptrdiff_t ds = std::ptrdiff_t(nlng) * nlat * nrad;
             for (int i = 1; i <= nlng; ++i) {
                 const int i0 = i + ia;
                 const int i1 = std::min(nlng, i + ib + 1);
@@ -178,21 +188,25 @@ void mkshiftdn0n(maps::SmoothingTables& tables, const float* xcbe, double xctbeg
                     }
                     const int t0 = std::max(1, t - 1 - ic);
                     const int t1 = std::max(1, t - id);
+                    const float fi = static_cast<float>(i);
+                    const float ft = static_cast<float>(t);
                     float sw = 0.0f;
                     float sv = 0.0f;
                     for (int ip = i0; ip <= i1; ++ip)
                         for (int tp = t0; tp <= t1; ++tp) {
-                            const float dx = std::abs(land_col(ip, tp) - static_cast<float>(i));
-                            const float dt = std::abs(land_t(ip, tp) - static_cast<float>(t));
+                            const std::ptrdiff_t q = (ip - 1) + (tp - 1) * rs;
+                            const float dx = std::abs(lcol[q] - fi);
+                            const float dt = std::abs(ltim[q] - ft);
                             if (!(dx < 1.0f && dt < 1.0f)) continue;
                             const float w = (1.0f - dx) * (1.0f - dt);
-                            const float n = foot(ip, tp);
-                            const float vp = vlo(ip, j, tp);
+                            const float n = fden[q];
+                            const float vp = vrow[(ip - 1) + (tp - 1) * vs];
                             if (n == bad) {
                                 sw += w;
                                 sv += w * vp;
                             } else {
-                                const float wd = std::max(0.0f, w * ddf(ip, j, k, tp) * n);
+                                const float wd =
+                                    std::max(0.0f, w * drow[(ip - 1) + (tp - 1) * ds] * n);
                                 sw += wd;
                                 sv += wd * vp;
                             }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <exception>
 #include <numbers>
 
 namespace hv::tomography {
@@ -101,17 +102,29 @@ void mkpostd_in(const TimeGrid& grid, float rrs, float dr, float ds, int nlng, i
                   xcbe(2, nt) + half_column};
     constexpr float deg = std::numbers::pi_v<float> / 180.0f;
 
-    for (int n = 1; n <= nips + nin; ++n) {
-        // A grid that runs into the next year counts that year's days on.
-        int y = obs.iyrs(n);
-        double d = obs.doys8(n);
+    // The day and year of observation O, a grid that runs into the next year
+    // counting that year's days on.
+    auto when = [&](int o, int& y, double& d) {
+        y = obs.iyrs(o);
+        d = obs.doys8(o);
         if (grid.xctend > grid.idaybeg && d < 180.0) {
             y -= 1;
             d += grid.idaybeg;
         }
-        const float dist = obs.dist(n);
+    };
 
-        if (n <= nips) {
+    // Every line of sight is placed by itself: they are shared out among the
+    // threads. A stop met on a line (none is expected: the points' latitudes
+    // come out of arcsines) is raised after the loop, the first line's.
+    std::exception_ptr stop;
+    int stop_at = nips + 1;
+#pragma omp parallel for schedule(static)
+    for (int n = 1; n <= nips; ++n) {
+        try {
+            int y = 0;
+            double d = 0.0;
+            when(n, y, d);
+            const float dist = obs.dist(n);
             for (int l = 1; l <= nlos; ++l) {
                 // The last point sits at the closest approach to the Sun, but
                 // not nearer the observer than a quarter of its distance.
@@ -141,23 +154,37 @@ void mkpostd_in(const TimeGrid& grid, float rrs, float dr, float ds, int nlng, i
                 los.lat(l, n) = p.lat;
                 los.lon(l, n) = p.lon;
             }
-        } else {
-            // The spacecraft is where it is: no light time, no line of sight.
-            const int m = n - nips;
-            const float lng = obs.xls(n) - 180.0f + obs.xll(n);
-            const Placed p =
-                place(f, y, d, obs.xce(n), lng, obs.xdl(n), dist, std::clamp(d, f.tlo, f.thi));
-            insitu.xctim(m) = p.xctim;
-            insitu.xlonp(m) = p.xlonp;
-            insitu.xlat(m) = p.xlat;
-            insitu.rpx(m) = p.rpx;
-            insitu.xlon(m) = p.xlon;
-            insitu.xlproj(m) = p.xlproj;
-            insitu.xctpr(m) = p.xctpr;
-            insitu.itim(m) = p.itim;
-            insitu.lat(m) = p.lat;
-            insitu.lon(m) = p.lon;
+        } catch (...) {
+#pragma omp critical(mkpostd_stop)
+            if (n < stop_at) {
+                stop_at = n;
+                stop = std::current_exception();
+            }
         }
+    }
+    if (stop) std::rethrow_exception(stop);
+
+    // The in-situ hours, in order.
+    for (int m = 1; m <= nin; ++m) {
+        const int o = nips + m;
+        int y = 0;
+        double d = 0.0;
+        when(o, y, d);
+        const float dist = obs.dist(o);
+        // The spacecraft is where it is: no light time, no line of sight.
+        const float lng = obs.xls(o) - 180.0f + obs.xll(o);
+        const Placed p =
+            place(f, y, d, obs.xce(o), lng, obs.xdl(o), dist, std::clamp(d, f.tlo, f.thi));
+        insitu.xctim(m) = p.xctim;
+        insitu.xlonp(m) = p.xlonp;
+        insitu.xlat(m) = p.xlat;
+        insitu.rpx(m) = p.rpx;
+        insitu.xlon(m) = p.xlon;
+        insitu.xlproj(m) = p.xlproj;
+        insitu.xctpr(m) = p.xctpr;
+        insitu.itim(m) = p.itim;
+        insitu.lat(m) = p.lat;
+        insitu.lon(m) = p.lon;
     }
 }
 

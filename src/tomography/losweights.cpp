@@ -5,10 +5,15 @@
 #include "util/quadrature.h"
 #include "util/say.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace hv::tomography {
 
@@ -24,19 +29,115 @@ void check_configuration(const char* tag, int mode) {
                   "no line-of-sight weighting for configuration " + std::to_string(mode));
 }
 
+// The IPS weights of a run: the lines of sight of all steps and of both halves
+// put their points at the same few distances (steps DS times the observer's
+// distance, which repeats from observation to observation), so each integral
+// is taken once and kept, keyed by the configuration and the exact bits of the
+// distance. A value is the integral itself, whichever call first needed it.
+// The table is a sorted array per configuration (8 bytes an entry, about 1 MB
+// for a run), so that it adds next to nothing to the run's peak memory.
+struct IpsEntry {
+    std::uint32_t z; // bits of the distance
+    float w;
+};
+
+struct IpsWeightTable {
+    std::vector<IpsEntry> sorted[3];
+    std::mutex lock;
+};
+
+IpsWeightTable& ips_weight_table() {
+    static IpsWeightTable table;
+    return table;
+}
+
+bool by_distance(const IpsEntry& a, const IpsEntry& b) { return a.z < b.z; }
+
+// The IPS weights W(1..NW, 1..N) of mklosweightsm for configuration MODE:
+// integrals not yet in the table are taken first (shared out among the
+// threads one by one, since their cost varies with the convergence), then
+// every line of sight reads its points' weights.
+void ips_weights(int mode, float ds, int nw, int n, const float* xe, const float* dist,
+                 util::View<float, 2> w, float pwr) {
+    IpsWeightTable& table = ips_weight_table();
+    const std::lock_guard<std::mutex> guard(table.lock);
+    std::vector<IpsEntry>& known = table.sorted[mode - 1];
+
+    // The distances of this call that the table does not hold yet.
+    std::vector<IpsEntry> fresh;
+    fresh.reserve(std::size_t(nw) * std::size_t(n));
+    for (int k = 1; k <= n; ++k) {
+        const float dk = dist[k - 1];
+        for (int l = 1; l <= nw; ++l) {
+            const float a = (static_cast<float>(l) - 0.5f) * ds;
+            fresh.push_back({std::bit_cast<std::uint32_t>(a * dk), 0.0f});
+        }
+    }
+    std::sort(fresh.begin(), fresh.end(), by_distance);
+    fresh.erase(std::unique(fresh.begin(), fresh.end(),
+                            [](const IpsEntry& a, const IpsEntry& b) { return a.z == b.z; }),
+                fresh.end());
+    fresh.erase(std::remove_if(fresh.begin(), fresh.end(),
+                               [&known](const IpsEntry& e) {
+                                   return std::binary_search(known.begin(), known.end(), e,
+                                                             by_distance);
+                               }),
+                fresh.end());
+    const auto nfresh = static_cast<std::ptrdiff_t>(fresh.size());
+#pragma omp parallel for schedule(static, 1)
+    for (std::ptrdiff_t m = 0; m < nfresh; ++m)
+        fresh[std::size_t(m)].w = aips_wtf(mode, std::bit_cast<float>(fresh[std::size_t(m)].z));
+    if (!fresh.empty()) {
+        std::vector<IpsEntry> merged(known.size() + fresh.size());
+        std::merge(known.begin(), known.end(), fresh.begin(), fresh.end(), merged.begin(),
+                   by_distance);
+        known.swap(merged);
+    }
+
+    const IpsEntry* first = known.data();
+    const IpsEntry* last = first + known.size();
+#pragma omp parallel for schedule(static)
+    for (int k = 1; k <= n; ++k) {
+        const float dk = dist[k - 1];
+        // The same for every point of the line of sight.
+        const float ck = std::cos(xe[k - 1] * deg);
+        for (int l = 1; l <= nw; ++l) {
+            const float a = (static_cast<float>(l) - 0.5f) * ds;
+            const IpsEntry key{std::bit_cast<std::uint32_t>(a * dk), 0.0f};
+            w(l, k) = std::lower_bound(first, last, key, by_distance)->w;
+            if (pwr != 2.0f) {
+                // The distance A of the point is taken in units of the
+                // observer's distance, the observer's distance in AU.
+                const float r = std::sqrt(a * a - 2.0f * a * dk * ck + dk * dk);
+                w(l, k) /= std::pow(r, (2.0f - pwr) * 2.0f);
+            }
+        }
+    }
+}
+
 } // namespace
 
-float ipsfuncq(const IpsScales& s, float q) {
+namespace {
+
+// ipsfuncq, inlined into the quadrature of aips_wtf.
+inline float ips_integrand(const IpsScales& s, float q) {
     if (q == 0.0f) return 0.0f;
+    // Beyond the source-size cut-off the weight is exactly 0 (sin^2 times 0
+    // over a positive q^2): the sine, the costliest part, is not needed.
+    const float e2 = (s.fqs * q) * (s.fqs * q) / 2.0f;
+    if (!(e2 < 10.0f)) return 0.0f;
+    const float e = std::exp(-e2);
     // sin^2 has period pi; taking whole multiples of 2000 pi off keeps the
     // argument small enough for single precision.
     float x = s.fqips * q * q / 12.566371f;
     while (x >= 0.7f) x -= 6283.1855f;
-    const float e2 = (s.fqs * q) * (s.fqs * q) / 2.0f;
-    const float e = e2 < 10.0f ? std::exp(-e2) : 0.0f;
     const float sx = std::sin(x);
     return sx * sx * e / (q * q);
 }
+
+} // namespace
+
+float ipsfuncq(const IpsScales& s, float q) { return ips_integrand(s, q); }
 
 IpsScales ips_scales(int mode, float z) {
     static constexpr float frequency[3] = {327.0f, 81.5f, 73.8f}; // MHz
@@ -54,8 +155,8 @@ float aips_wtf(int mode, float z) {
     const IpsScales s = ips_scales(mode, z);
     if (s.fqs == 0.0f) return 0.0f;
     int n = 0;
-    return util::simpson([&s](float q) { return ipsfuncq(s, q); }, 0.0f, 7.745967f / s.fqs, 1.0e-5f,
-                         13, n);
+    return util::simpson([&s](float q) { return ips_integrand(s, q); }, 0.0f, 7.745967f / s.fqs,
+                         1.0e-5f, 13, n);
 }
 
 float thom_wtf(float d, float s, float elo, int mode) {
@@ -90,6 +191,10 @@ void mklosweightsm(int nlosw, float ds, int nw, int n, const float* xe, const fl
     // IPS configurations 1..3, Thomson scattering 5..7; checked here, before
     // the parallel loop, so that a stop never comes from inside it.
     check_configuration("MkLOSWeightsm", nlosw > 4 ? nlosw - 4 : nlosw);
+    if (nlosw <= 4) {
+        ips_weights(nlosw, ds, nw, n, xe, dist, w, pwr);
+        return;
+    }
     // Every line of sight is weighted by itself: the lines are shared out
     // among the threads, and the weights do not depend on their number.
 #pragma omp parallel for schedule(static)
@@ -98,17 +203,7 @@ void mklosweightsm(int nlosw, float ds, int nw, int n, const float* xe, const fl
         const float ek = xe[k - 1];
         for (int l = 1; l <= nw; ++l) {
             const float a = (static_cast<float>(l) - 0.5f) * ds;
-            if (nlosw > 4) {
-                w(l, k) = thom_wtf(dk, a * dk, std::abs(ek), nlosw - 4) * ds * dk;
-                continue;
-            }
-            w(l, k) = aips_wtf(nlosw, a * dk);
-            if (pwr != 2.0f) {
-                // The distance A of the point is taken in units of the
-                // observer's distance, the observer's distance in AU.
-                const float r = std::sqrt(a * a - 2.0f * a * dk * std::cos(ek * deg) + dk * dk);
-                w(l, k) /= std::pow(r, (2.0f - pwr) * 2.0f);
-            }
+            w(l, k) = thom_wtf(dk, a * dk, std::abs(ek), nlosw - 4) * ds * dk;
         }
     }
 }

@@ -33,6 +33,24 @@ void sample_or_stop(const TimeGrid& grid, MapView map, int n, const float* xlon,
         if (out[m] == util::badr4()) util::say(tag, "E", "BadMap", message);
 }
 
+// Samples MAP at the N projected points as sample_or_stop does, but without
+// the stop, for the lines of sight sampled in parallel: true when every
+// sample is good.
+bool sample_all(const TimeGrid& grid, MapView map, int n, const float* xlon, const float* xlproj,
+                const double* xctpr, float* out) {
+    get3dtval(grid.xcbe.data(), grid.xctbeg, grid.xctend, static_cast<int>(map.extent(1)),
+              static_cast<int>(map.extent(2)), grid.nt, map.data(), n, xlon, xlproj, xctpr, out);
+    for (int m = 0; m < n; ++m)
+        if (out[m] == util::badr4()) return false;
+    return true;
+}
+
+// The first line of sight with a bad sample, kept across the threads.
+void note_bad_line(int& first, int n) {
+#pragma omp critical(model_bad_line)
+    first = std::min(first, n);
+}
+
 // Density at a line-of-sight point before the floor: the map sample carried
 // out to the point by the inverse-square fall-off and the outflow factor.
 float density_at(float sample, float rrs, float rpx, float dfac) {
@@ -53,12 +71,21 @@ void mkvmodeltd_in(const TimeGrid& grid, std::span<const float> xev, const LosPo
     const float e = 2.0f * pwv;
     float sample[NLOSW];
 
+    // Every line of sight is modelled by itself: the lines are shared out
+    // among the threads. A bad sample stops the run after the loop, at the
+    // first line that has one, as a run through the lines in order would.
     int nbelow = 0;
+    int first_bad = nlv + 1;
+#pragma omp parallel for schedule(static) reduction(+ : nbelow)
     for (int n = 1; n <= nlv; ++n) {
-        sample_or_stop(grid, dmapv, NLOSW, &los.xlon(1, n), &los.xlproj(1, n), &los.xctpr(1, n),
-                       sample, kTag, "Bad density in MAKE_VMODEL");
+        float dsample[NLOSW];
+        if (!sample_all(grid, dmapv, NLOSW, &los.xlon(1, n), &los.xlproj(1, n), &los.xctpr(1, n),
+                        dsample)) {
+            note_bad_line(first_bad, n);
+            continue;
+        }
         for (int l = 1; l <= NLOSW; ++l) {
-            float dn = density_at(sample[l - 1], rrs, los.rpx(l, n), los.dfac(l, n));
+            float dn = density_at(dsample[l - 1], rrs, los.rpx(l, n), los.dfac(l, n));
             if (dn < 0.0f) {
                 dn = kDensityFloor;
                 ++nbelow;
@@ -66,19 +93,25 @@ void mkvmodeltd_in(const TimeGrid& grid, std::span<const float> xev, const LosPo
             wv.wtij(l, n) = std::pow(dn, e) * wv.wts(l, n);
         }
     }
+    if (first_bad <= nlv) util::say(kTag, "E", "BadMap", "Bad density in MAKE_VMODEL");
     for (int m = 1; m <= n_inv; ++m) ins.vwtij(m) = ins.wtsv(m);
     report_floored(nbelow, " L.O.S. density values in MkVmodeltd are below zero");
 
+#pragma omp parallel for schedule(static)
     for (int n = 1; n <= nlv; ++n) {
-        sample_or_stop(grid, vmap, NLOSW, &los.xlon(1, n), &los.xlproj(1, n), &los.xctpr(1, n),
-                       sample, kTag, "Bad velocity in MAKE_VMODEL");
+        float vsample[NLOSW];
+        if (!sample_all(grid, vmap, NLOSW, &los.xlon(1, n), &los.xlproj(1, n), &los.xctpr(1, n),
+                        vsample)) {
+            note_bad_line(first_bad, n);
+            continue;
+        }
         // sin|elongation|/r is the sine of the angle between the line of sight
         // and the radial direction at the point: v s/r is the speed across it.
         const float s = std::sin(std::fabs(xev[n - 1]) * kDegToRad);
         float x[NLOSW];
         float sumx = 0.0f, sumw = 0.0f;
         for (int l = 1; l <= NLOSW; ++l) {
-            const float v = sample[l - 1] * los.vfac(l, n);
+            const float v = vsample[l - 1] * los.vfac(l, n);
             x[l - 1] = wv.wtij(l, n) * v * s / los.rpx(l, n);
             sumx += x[l - 1];
             sumw += wv.wtij(l, n);
@@ -86,6 +119,7 @@ void mkvmodeltd_in(const TimeGrid& grid, std::span<const float> xev, const LosPo
         vmod[n - 1] = sumx / sumw;
         for (int l = 1; l <= NLOSW; ++l) wv.wtij(l, n) = x[l - 1] / sumx;
     }
+    if (first_bad <= nlv) util::say(kTag, "E", "BadMap", "Bad velocity in MAKE_VMODEL");
 
     for (int m = 1; m <= n_inv; ++m) {
         sample_or_stop(grid, vmap, 1, &ins.xlon(m), &ins.xlproj(m), &ins.xctpr(m), sample, kTag,
@@ -103,14 +137,21 @@ void mkgmodeltd_in(const TimeGrid& grid, const LosPoints& los, LosWeights& wg, I
     const float e = 2.0f * pwg;
     float sample[NLOSW];
 
+    // Lines of sight shared out among the threads, as in mkvmodeltd_in.
     int nbelow = 0;
+    int first_bad = nlg + 1;
+#pragma omp parallel for schedule(static) reduction(+ : nbelow)
     for (int n = 1; n <= nlg; ++n) {
         gmwti[n - 1] = 0.0f;
-        sample_or_stop(grid, dmap, NLOSW, &los.xlon(1, n), &los.xlproj(1, n), &los.xctpr(1, n),
-                       sample, kTag, kBad);
+        float dsample[NLOSW];
+        if (!sample_all(grid, dmap, NLOSW, &los.xlon(1, n), &los.xlproj(1, n), &los.xctpr(1, n),
+                        dsample)) {
+            note_bad_line(first_bad, n);
+            continue;
+        }
         for (int l = 1; l <= NLOSW; ++l) {
             const float r = los.rpx(l, n);
-            float dn = density_at(sample[l - 1], rrs, r, los.dfac(l, n));
+            float dn = density_at(dsample[l - 1], rrs, r, los.dfac(l, n));
             if (dn <= 0.0f) {
                 dn = kDensityFloor;
                 ++nbelow;
@@ -120,6 +161,7 @@ void mkgmodeltd_in(const TimeGrid& grid, const LosPoints& los, LosWeights& wg, I
             gmwti[n - 1] += wg.wtp(l, n);
         }
     }
+    if (first_bad <= nlg) util::say(kTag, "E", "BadMap", kBad);
     for (int m = 1; m <= n_ing; ++m) {
         const int n = nlg + m;
         gmwti[n - 1] = 0.0f;

@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
+
+#include <omp.h>
 
 namespace hv::tomography {
 
@@ -52,10 +55,6 @@ void mkshiftdn0n(maps::SmoothingTables& tables, const float* xcbe, double xctbeg
     const util::View<float, 4> dvf(dvfact, nlng, nlat, nrad, nt);
     const util::View<float, 4> ddf(ddfact, nlng, nlat, nrad, nt);
     const util::View<float, 3> dens(scratch.dtmp, nlng, nlat, nt);
-    const util::View<float, 3> planes(scratch.xlttmp, nlng, nt, 5);
-    const util::View<float, 2> land_col(scratch.xltmp, nlng, nt);
-    const util::View<float, 2> land_t(scratch.xltmpt, nlng, nt);
-    const util::View<float, 2> dens_row(scratch.dtmpt, nlng, nt);
     float* slot[3] = {scratch.vtmpv, scratch.vtmpv + nall, scratch.vtmpv + 2 * nall};
 
     // Source surface: clamped speeds and both maps smoothed into their holes.
@@ -88,6 +87,17 @@ void mkshiftdn0n(maps::SmoothingTables& tables, const float* xcbe, double xctbeg
                static_cast<float>(nlng - i) / static_cast<float>(nlng - 1) * (be(2, t) - be(1, t));
     };
 
+    // Five planes of one latitude row for each thread: the row's densities,
+    // landing columns and times and foot-point densities in the forward pass,
+    // the lower level's offsets, speed and factors in the backward pass. The
+    // first thread works in the caller's scratch, the others in their own.
+    const std::size_t row_size = std::size_t(nlng) * std::size_t(nt);
+    std::vector<float> more_rows(std::size_t(omp_get_max_threads() - 1) * 5 * row_size);
+    auto own_rows = [&] {
+        const int tid = omp_get_thread_num();
+        return tid == 0 ? scratch.xlttmp : more_rows.data() + std::size_t(tid - 1) * 5 * row_size;
+    };
+
     int lo = 0;
     int up = 1;
     for (int k = 1; k <= nrad - 1; ++k) {
@@ -108,8 +118,15 @@ void mkshiftdn0n(maps::SmoothingTables& tables, const float* xcbe, double xctbeg
 
         // Forward pass: every lower-level parcel lands somewhere in the upper
         // level; each upper cell takes the density-weighted mean speed of the
-        // parcels that land within one cell of it.
+        // parcels that land within one cell of it. The rows are independent:
+        // they are shared out among the threads, each with its own row planes.
+#pragma omp parallel for schedule(static, 1)
         for (int j = 1; j <= nlat; ++j) {
+            float* own = own_rows();
+            const util::View<float, 2> dens_row(own, nlng, nt);
+            const util::View<float, 2> land_col(own + row_size, nlng, nt);
+            const util::View<float, 2> land_t(own + 2 * row_size, nlng, nt);
+            const util::View<float, 2> foot(own + 3 * row_size, nlng, nt);
             for (int t = 1; t <= nt; ++t)
                 for (int i = 1; i <= nlng; ++i) {
                     dens_row(i, t) = dens(i, j, t);
@@ -127,6 +144,40 @@ void mkshiftdn0n(maps::SmoothingTables& tables, const float* xcbe, double xctbeg
                                                (de - db) * static_cast<double>(nt - 1) +
                                            1.0);
                 }
+            // The density at each parcel's foot-point in the row's density
+            // maps, once per parcel rather than once per cell it reaches. Only
+            // a parcel landing inside (0, NLNG+1) x (0, nT+1) comes within one
+            // cell of a cell centre: outside, the distance to the nearest
+            // centre is at least 1 even when rounded.
+            for (int tp = 1; tp <= nt; ++tp)
+                for (int ip = 1; ip <= nlng; ++ip) {
+                    const float lc = land_col(ip, tp);
+                    const float lt = land_t(ip, tp);
+                    if (!(lc > 0.0f && lc < static_cast<float>(nlng + 1) && lt > 0.0f &&
+                          lt < static_cast<float>(nt + 1)))
+                        continue;
+                    const float xb = be(1, tp);
+                    const float xe = be(2, tp);
+                    float xlt[2];
+                    xlt[0] = (xe - (xc_col(ip, tp) + xcs(ip, j, k, tp, 1))) / (xe - xb) *
+                                 static_cast<float>(nlng - 1) +
+                             1.0f;
+                    xlt[1] = static_cast<float>(
+                        (static_cast<double>(xcs(ip, j, k, tp, 3)) + day(tp) - db) / (de - db) *
+                            static_cast<double>(nt - 1) +
+                        1.0);
+                    foot(ip, tp) = util::flint(2, ndlt, own, xlt, EPS);
+                }
+            // The parcels of the row as plain strided rows, so that the
+            // gather below runs on registers rather than on the views.
+            const float* lcol = &land_col(1, 1);
+            const float* ltim = &land_t(1, 1);
+            const float* fden = &foot(1, 1);
+            const float* vrow = &vlo(1, j, 1);
+            const float* drow = &ddf(1, j, k, 1);
+            const std::ptrdiff_t rs = nlng;
+            const std::ptrdiff_t vs = std::ptrdiff_t(nlng) * nlat;
+            const std::ptrdiff_t ds = std::ptrdiff_t(nlng) * nlat * nrad;
             for (int i = 1; i <= nlng; ++i) {
                 const int i0 = i + ia;
                 const int i1 = std::min(nlng, i + ib + 1);
@@ -137,32 +188,25 @@ void mkshiftdn0n(maps::SmoothingTables& tables, const float* xcbe, double xctbeg
                     }
                     const int t0 = std::max(1, t - 1 - ic);
                     const int t1 = std::max(1, t - id);
+                    const float fi = static_cast<float>(i);
+                    const float ft = static_cast<float>(t);
                     float sw = 0.0f;
                     float sv = 0.0f;
                     for (int ip = i0; ip <= i1; ++ip)
                         for (int tp = t0; tp <= t1; ++tp) {
-                            const float dx = std::abs(land_col(ip, tp) - static_cast<float>(i));
-                            const float dt = std::abs(land_t(ip, tp) - static_cast<float>(t));
+                            const std::ptrdiff_t q = (ip - 1) + (tp - 1) * rs;
+                            const float dx = std::abs(lcol[q] - fi);
+                            const float dt = std::abs(ltim[q] - ft);
                             if (!(dx < 1.0f && dt < 1.0f)) continue;
                             const float w = (1.0f - dx) * (1.0f - dt);
-                            // The parcel's foot-point in the row's density maps.
-                            const float xb = be(1, tp);
-                            const float xe = be(2, tp);
-                            float xlt[2];
-                            xlt[0] = (xe - (xc_col(ip, tp) + xcs(ip, j, k, tp, 1))) / (xe - xb) *
-                                         static_cast<float>(nlng - 1) +
-                                     1.0f;
-                            xlt[1] = static_cast<float>(
-                                (static_cast<double>(xcs(ip, j, k, tp, 3)) + day(tp) - db) /
-                                    (de - db) * static_cast<double>(nt - 1) +
-                                1.0);
-                            const float n = util::flint(2, ndlt, scratch.dtmpt, xlt, EPS);
-                            const float vp = vlo(ip, j, tp);
+                            const float n = fden[q];
+                            const float vp = vrow[(ip - 1) + (tp - 1) * vs];
                             if (n == bad) {
                                 sw += w;
                                 sv += w * vp;
                             } else {
-                                const float wd = std::max(0.0f, w * ddf(ip, j, k, tp) * n);
+                                const float wd =
+                                    std::max(0.0f, w * drow[(ip - 1) + (tp - 1) * ds] * n);
                                 sw += wd;
                                 sv += wd * vp;
                             }
@@ -227,8 +271,11 @@ void mkshiftdn0n(maps::SmoothingTables& tables, const float* xcbe, double xctbeg
 
         // Shifts and factors of the upper level: each cell's parcel traced one
         // level down at its own (upper-level) speed, where the lower level's
-        // offsets, speed and factors are interpolated.
+        // offsets, speed and factors are interpolated. Rows shared out as above.
+#pragma omp parallel for schedule(static, 1)
         for (int j = 1; j <= nlat; ++j) {
+            float* own = own_rows();
+            const util::View<float, 3> planes(own, nlng, nt, 5);
             for (int t = 1; t <= nt; ++t)
                 for (int i = 1; i <= nlng; ++i) {
                     planes(i, t, 1) = xcs(i, j, k, t, 1);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -175,6 +177,54 @@ TEST_F(Los, UniformOutflowCarriesEveryPointBackToTheSourceSurface) {
     EXPECT_EQ(ins->itim(1),
               static_cast<int>(std::lround(100.5 + double(levels * DT400) - TBEG + 1.0)));
     EXPECT_EQ(ins->lon(1), static_cast<int>(std::lround(28.0f - levels * DXC400 * 18.0f)));
+}
+
+// The lines of sight are placed in parallel: offsets that vary over the whole
+// grid must place every point of every line the same with any number of threads.
+TEST_F(Los, PointsAreTheSameForAnyNumberOfThreads) {
+    auto x = xcshift();
+    for (int t = 1; t <= NT; ++t)
+        for (int k = 1; k <= NRAD; ++k)
+            for (int j = 1; j <= NLAT; ++j)
+                for (int i = 1; i <= NLNG; ++i) {
+                    const float wave = std::sin(0.3f * static_cast<float>(i + 2 * j + t));
+                    x(i, j, k, t, 1) = static_cast<float>(k - 1) * DXC400 * (1.0f + 0.3f * wave);
+                    x(i, j, k, t, 2) = 0.5f * wave;
+                    x(i, j, k, t, 3) = static_cast<float>(k - 1) * DT400 * (1.0f - 0.2f * wave);
+                }
+    observe(1, 2003, 100.5, 60.0f, 10.0f);
+    observe(2, 2003, 103.2, -35.0f, -20.0f);
+    observe(3, 2003, 98.7, 20.0f, 45.0f);
+    observe(4, 2003, 100.5, 0.0f, 0.0f);
+    struct Placed {
+        std::vector<double> d;
+        std::vector<float> f;
+        std::vector<int> i;
+    };
+    auto placed = [&](int threads) {
+        const int before = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        run(3, 1);
+        omp_set_num_threads(before);
+        Placed p;
+        for (int n = 1; n <= 3; ++n)
+            for (int l = 1; l <= NLOS; ++l) {
+                p.d.insert(p.d.end(), {los->xctim(l, n), los->xctpr(l, n)});
+                p.f.insert(p.f.end(), {los->xlonp(l, n), los->xlat(l, n), los->rpx(l, n),
+                                       los->xlon(l, n), los->xlproj(l, n)});
+                p.i.insert(p.i.end(), {los->lon(l, n), los->lat(l, n), los->itim(l, n)});
+            }
+        p.d.push_back(ins->xctpr(1));
+        p.f.push_back(ins->xlon(1));
+        return p;
+    };
+    const Placed one = placed(1);
+    const Placed three = placed(3);
+    EXPECT_EQ(three.d, one.d);
+    EXPECT_EQ(three.f, one.f);
+    EXPECT_EQ(three.i, one.i);
+    // The offsets do reach the points: the lines land on different rows.
+    EXPECT_NE(los->lat(NLOS, 2), los->lat(NLOS, 3));
 }
 
 // Constant offsets that push the projection beyond every edge of the grid.

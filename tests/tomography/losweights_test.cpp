@@ -130,6 +130,34 @@ TEST(LosWeights, IpsWeightsAndTheirDistanceFactor) {
     }
 }
 
+// Lines of sight of later calls meet distances weighted before, in another
+// configuration or by another observer: each weight must still be the integral
+// of its own configuration at its own distance, bit for bit.
+TEST(LosWeights, IpsWeightsOfRepeatedDistancesAreTheirOwnIntegrals) {
+    struct Call {
+        int mode;
+        std::vector<float> dist;
+    };
+    const Call calls[] = {
+        {1, {0.5f, 1.0f, 0.5f}},  // one distance twice in a call
+        {2, {0.5f, 0.25f}},       // the same distances in another configuration
+        {1, {0.25f, 1.0f, 0.7f}}, // half of them met before, in both configurations
+        {3, {1.0f}},
+    };
+    for (const Call& c : calls) {
+        const int n = static_cast<int>(c.dist.size());
+        const std::vector<float> xe(c.dist.size(), 30.0f);
+        std::vector<float> w(std::size_t(40 * n));
+        mklosweightsm(c.mode, 0.05f, 40, n, xe.data(), c.dist.data(), {w.data(), 40, n}, 2.0f);
+        for (int k = 1; k <= n; ++k)
+            for (int l = 1; l <= 40; ++l) {
+                const float z = (static_cast<float>(l) - 0.5f) * 0.05f * c.dist[std::size_t(k - 1)];
+                ASSERT_EQ(w[std::size_t((k - 1) * 40 + l - 1)], aips_wtf(c.mode, z))
+                    << "mode " << c.mode << " line " << k << " point " << l;
+            }
+    }
+}
+
 TEST(LosWeights, ThomsonWeightsAreScaledByTheStep) {
     const float xe[1] = {-40.0f}, dist[1] = {0.98f};
     std::vector<float> w(40);

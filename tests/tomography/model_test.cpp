@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -297,6 +299,89 @@ TEST_F(ModelSums, BadMapSampleStopsTheRun) {
                           gmwti);
         },
         2, "^%MkGModeltd-E-BadMap, Bad density in MkGModeltd_in\n$"));
+}
+
+// The lines of sight are modelled in parallel: maps that vary from cell to
+// cell, lines that cross them differently and densities below zero on some
+// points must give the same bits, and the same count of floored points, with
+// any number of threads.
+TEST_F(ModelSums, ModelIsTheSameForAnyNumberOfThreads) {
+    constexpr int nl = 7;
+    for (int n = 1; n <= nl; ++n) {
+        line(n);
+        for (int l = 1; l <= NLOS; ++l) {
+            los_->xlon(l, n) = 1.3f + 0.37f * static_cast<float>((l * n) % 7);
+            los_->xlproj(l, n) = -70.0f + 3.4f * static_cast<float>(l);
+            los_->xctpr(l, n) = 100.6 + 0.02 * l;
+            los_->dfac(l, n) = 0.8f + 0.01f * static_cast<float>(n);
+        }
+    }
+    std::vector<float> xev(nl + 1);
+    for (int n = 1; n <= nl; ++n) xev[std::size_t(n - 1)] = -80.0f + 23.0f * static_cast<float>(n);
+    insitu(1, 1.0f);
+    Maps v(400.0f), d(5.0f);
+    for (std::size_t m = 0; m < v.data.size(); ++m) {
+        v.data[m] = 300.0f + static_cast<float>((m * 37) % 400);
+        d.data[m] = (m / NLNG) % NLAT == 2 ? -20.0f : 1.0f + static_cast<float>((m * 11) % 9);
+    }
+    struct Result {
+        std::vector<float> vmod, gmod2, gmwti, wtij, wtp;
+        std::string console;
+    };
+    auto model = [&](int threads) {
+        const int before = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        Result r{std::vector<float>(nl + 1),
+                 std::vector<float>(nl + 1),
+                 std::vector<float>(nl + 1),
+                 {},
+                 {},
+                 {}};
+        Console console;
+        mkvmodeltd_in(grid_, xev, *los_, *wts_, *ins_, 0.5f, nl, 1, v.view(), d.view(), rrs_,
+                      r.vmod);
+        for (int n = 1; n <= nl; ++n)
+            for (int l = 1; l <= NLOSW; ++l) r.wtij.push_back(wts_->wtij(l, n));
+        mkgmodeltd_in(grid_, *los_, *wts_, *ins_, 0.35f, 5.0f, nl, 1, d.view(), rrs_, r.gmod2,
+                      r.gmwti);
+        for (int n = 1; n <= nl; ++n)
+            for (int l = 1; l <= NLOSW; ++l) {
+                r.wtij.push_back(wts_->wtij(l, n));
+                r.wtp.push_back(wts_->wtp(l, n));
+            }
+        r.console = console.text();
+        omp_set_num_threads(before);
+        return r;
+    };
+    const Result one = model(1);
+    const Result three = model(3);
+    EXPECT_EQ(three.vmod, one.vmod);
+    EXPECT_EQ(three.gmod2, one.gmod2);
+    EXPECT_EQ(three.gmwti, one.gmwti);
+    EXPECT_EQ(three.wtij, one.wtij);
+    EXPECT_EQ(three.wtp, one.wtp);
+    EXPECT_EQ(three.console, one.console);
+    // Some points were floored, and reported.
+    EXPECT_NE(one.console.find("below zero"), std::string::npos) << one.console;
+}
+
+// With several lines of sight sampling bad values the run stops once, with
+// the message of the kind met first.
+TEST_F(ModelSums, SeveralBadLinesStopOnce) {
+    for (int n = 1; n <= 4; ++n) line(n);
+    const std::vector<float> xev(5, 60.0f);
+    std::vector<float> vmod(5);
+    Maps v(400.0f), dbad(5.0f);
+    dbad.data[27 + 4 * NLNG] = badr4();
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(3);
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] {
+            mkvmodeltd_in(grid_, xev, *los_, *wts_, *ins_, 0.5f, 4, 0, v.view(), dbad.view(), rrs_,
+                          vmod);
+        },
+        2, "^%MkVModeltd-E-BadMap, Bad density in MAKE_VMODEL\n$"));
+    omp_set_num_threads(before);
 }
 
 // ------------------------------------------------------------- writem_scomp8

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+
+#include <omp.h>
 
 #include <sstream>
 #include <string>
@@ -257,6 +260,41 @@ TEST(Outflow, EmptyMapsAfterSmoothingTryTheTemporalFill) {
         "Gridsphere in mkshift unable to fill all Vtmp holes. Attempt to fill with timesmooth\n";
     ASSERT_GE(m.console.size(), line.size());
     EXPECT_EQ(m.console.substr(m.console.size() - line.size()), line);
+}
+
+// The rows of a level are shared out among the threads: a wind that changes
+// along every axis (streams turning with latitude and time, densities off the
+// flux balance, one column of holes) must give the same bits with any number.
+TEST(Outflow, ModelIsTheSameForAnyNumberOfThreads) {
+    auto build = [](int threads) {
+        Model m;
+        auto v = m.v();
+        auto d = m.d();
+        for (int t = 1; t <= m.nt; ++t)
+            for (int j = 1; j <= NLAT; ++j)
+                for (int i = 1; i <= NLNG; ++i) {
+                    const float phase = 0.35f * static_cast<float>(i) +
+                                        0.6f * static_cast<float>(j) + 0.1f * static_cast<float>(t);
+                    v(i, j, t) = 450.0f + 250.0f * std::sin(phase);
+                    d(i, j, t) = 900.0f + 400.0f * std::cos(1.7f * phase);
+                    if (i == 11 && j != 1) v(i, j, t) = badr4();
+                }
+        const int before = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        m.run();
+        omp_set_num_threads(before);
+        return m;
+    };
+    const Model one = build(1);
+    for (int threads : {2, 3}) {
+        const Model many = build(threads);
+        EXPECT_EQ(many.xcshift, one.xcshift) << threads;
+        EXPECT_EQ(many.dvfact, one.dvfact) << threads;
+        EXPECT_EQ(many.ddfact, one.ddfact) << threads;
+        EXPECT_EQ(many.console, one.console) << threads;
+    }
+    // The structure reaches the outer levels: not a uniform wind in disguise.
+    EXPECT_NE(one.dvf(30, 5, NRAD, 22), one.dvf(10, 5, NRAD, 22));
 }
 
 TEST(OutflowStops, NoRadialLevelEndsTheRun) {

@@ -27,8 +27,9 @@ void BM_mklosweightsm_step(benchmark::State& state) {
         xe[k] = static_cast<float>(k % 2 == 0 ? 20 + k / 2 : -20 - k / 2);
         dist[k] = 0.983f + 0.0001f * static_cast<float>(k % 30);
     }
+    IpsWeightTable table;
     for (auto _ : state) {
-        mklosweightsm(1, 0.05f, 40, n, xe.data(), dist.data(), {w.data(), 40, n}, 0.2f);
+        mklosweightsm(table, 1, 0.05f, 40, n, xe.data(), dist.data(), {w.data(), 40, n}, 0.2f);
         benchmark::DoNotOptimize(w.data());
     }
 }

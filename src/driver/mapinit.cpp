@@ -76,9 +76,9 @@ int start_maps(RunState& run, Reconstruction& r) {
             }
         }
         if (has_valid(map, mn, mx) && count > 0)
-            tomography::mklosweightsm(r.s.NLOSW, DS, NLOSW, count, &r.obs.xe(n1), &r.obs.dist(n1),
-                                      util::View<float, 2>(&weights.wts(1, n1), NLOSW, count),
-                                      r.s.PWR);
+            tomography::mklosweightsm(
+                run.w.ips_integrals, r.s.NLOSW, DS, NLOSW, count, &r.obs.xe(n1), &r.obs.dist(n1),
+                util::View<float, 2>(&weights.wts(1, n1), NLOSW, count), r.s.PWR);
         std::copy_n(map, CELLS, map_at(r.MAPHOLE, k));
         if (has_valid(map, mn, mx)) {
             smooth_map(run.smoothing, r.MAP, k, r.s.CONR);

@@ -9,6 +9,7 @@
 #include "maps/gridfill.h"
 #include "tomography/grid.h"
 #include "tomography/losarrays.h"
+#include "tomography/losweights.h"
 #include "util/array.h"
 
 #include <cstdint>
@@ -27,6 +28,8 @@ struct Workspace {
     // Line-of-sight weights: WTSV/VWTIJ/WTPV and WTSG/GWTIJ/WTPD.
     tomography::LosWeights wv, wg;
     tomography::LosWeights& weights(Kind k) { return k == Kind::velocity ? wv : wg; }
+    // The IPS weight integrals the run has taken so far.
+    tomography::IpsWeightTable ips_integrals;
     // VMOD, GMOD2, GMWTI, GOBSS, FIX and the time-series scratch flags.
     tomography::ObsResults res;
 

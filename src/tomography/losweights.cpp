@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -29,27 +28,7 @@ void check_configuration(const char* tag, int mode) {
                   "no line-of-sight weighting for configuration " + std::to_string(mode));
 }
 
-// The IPS weights of a run: the lines of sight of all steps and of both halves
-// put their points at the same few distances (steps DS times the observer's
-// distance, which repeats from observation to observation), so each integral
-// is taken once and kept, keyed by the configuration and the exact bits of the
-// distance. A value is the integral itself, whichever call first needed it.
-// The table is a sorted array per configuration (8 bytes an entry, about 1 MB
-// for a run), so that it adds next to nothing to the run's peak memory.
-struct IpsEntry {
-    std::uint32_t z; // bits of the distance
-    float w;
-};
-
-struct IpsWeightTable {
-    std::vector<IpsEntry> sorted[3];
-    std::mutex lock;
-};
-
-IpsWeightTable& ips_weight_table() {
-    static IpsWeightTable table;
-    return table;
-}
+using IpsEntry = IpsWeightTable::Entry;
 
 bool by_distance(const IpsEntry& a, const IpsEntry& b) { return a.z < b.z; }
 
@@ -57,10 +36,8 @@ bool by_distance(const IpsEntry& a, const IpsEntry& b) { return a.z < b.z; }
 // integrals not yet in the table are taken first (shared out among the
 // threads one by one, since their cost varies with the convergence), then
 // every line of sight reads its points' weights.
-void ips_weights(int mode, float ds, int nw, int n, const float* xe, const float* dist,
-                 util::View<float, 2> w, float pwr) {
-    IpsWeightTable& table = ips_weight_table();
-    const std::lock_guard<std::mutex> guard(table.lock);
+void ips_weights(IpsWeightTable& table, int mode, float ds, int nw, int n, const float* xe,
+                 const float* dist, util::View<float, 2> w, float pwr) {
     std::vector<IpsEntry>& known = table.sorted[mode - 1];
 
     // The distances of this call that the table does not hold yet.
@@ -186,13 +163,13 @@ float thom_wtf(float d, float s, float elo, int mode) {
     return static_cast<float>((2.0 * a - b * sinchi * sinchi) * lf * 835.9088 / (1.0 - u / 3.0));
 }
 
-void mklosweightsm(int nlosw, float ds, int nw, int n, const float* xe, const float* dist,
-                   util::View<float, 2> w, float pwr) {
+void mklosweightsm(IpsWeightTable& table, int nlosw, float ds, int nw, int n, const float* xe,
+                   const float* dist, util::View<float, 2> w, float pwr) {
     // IPS configurations 1..3, Thomson scattering 5..7; checked here, before
     // the parallel loop, so that a stop never comes from inside it.
     check_configuration("MkLOSWeightsm", nlosw > 4 ? nlosw - 4 : nlosw);
     if (nlosw <= 4) {
-        ips_weights(nlosw, ds, nw, n, xe, dist, w, pwr);
+        ips_weights(table, nlosw, ds, nw, n, xe, dist, w, pwr);
         return;
     }
     // Every line of sight is weighted by itself: the lines are shared out

@@ -5,7 +5,26 @@
 
 #include "util/array.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace hv::tomography {
+
+// The IPS weights already integrated in a run: the lines of sight of all steps
+// and of both halves put their points at the same few distances (steps DS
+// times the observer's distance, which repeats from observation to
+// observation), so each integral is taken once and kept, keyed by the
+// configuration and the exact bits of the distance. A value is the integral
+// itself, whichever call first needed it. A sorted array per configuration (8
+// bytes an entry, about 1 MB for a run) adds next to nothing to the run's peak
+// memory. The run owns one; calls that share it must not run at the same time.
+struct IpsWeightTable {
+    struct Entry {
+        std::uint32_t z; // bits of the distance
+        float w;
+    };
+    std::vector<Entry> sorted[3]; // by distance, configurations 1..3
+};
 
 // Fills W(1..NW, 1..N) for N consecutive observations with elongations XE(N)
 // (degrees, signed) and observer distances DIST(N) (AU); point l lies
@@ -16,8 +35,8 @@ namespace hv::tomography {
 //   NLOSW 5..7  Thomson-scattering weight of configuration NLOSW - 4 (thom_wtf)
 //               times the step DS*DIST
 // Other values of NLOSW select configurations that do not exist.
-void mklosweightsm(int nlosw, float ds, int nw, int n, const float* xe, const float* dist,
-                   util::View<float, 2> w, float pwr);
+void mklosweightsm(IpsWeightTable& table, int nlosw, float ds, int nw, int n, const float* xe,
+                   const float* dist, util::View<float, 2> w, float pwr);
 
 // The scales of the IPS weighting at the distance Z (AU) from the observer for
 // the configuration MODE: 1 = 327 MHz and a 0.1" source, 2 = 81.5 MHz and

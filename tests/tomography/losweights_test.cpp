@@ -110,10 +110,11 @@ TEST(Thomson, LimbDarkeningRaisesTheWeightCloseToTheSun) {
 }
 
 TEST(LosWeights, IpsWeightsAndTheirDistanceFactor) {
+    IpsWeightTable table;
     const float xe[2] = {60.0f, -60.0f}, dist[2] = {0.5f, 0.5f};
     std::vector<float> w2(40 * 2), w02(40 * 2);
-    mklosweightsm(1, 0.05f, 40, 2, xe, dist, {w2.data(), 40, 2}, 2.0f);
-    mklosweightsm(1, 0.05f, 40, 2, xe, dist, {w02.data(), 40, 2}, 0.2f);
+    mklosweightsm(table, 1, 0.05f, 40, 2, xe, dist, {w2.data(), 40, 2}, 2.0f);
+    mklosweightsm(table, 1, 0.05f, 40, 2, xe, dist, {w02.data(), 40, 2}, 0.2f);
     const hv::util::View<float, 2> a(w2.data(), 40, 2), b(w02.data(), 40, 2);
     for (int n = 1; n <= 2; ++n) {
         for (int l : {1, 10, 40}) {
@@ -134,6 +135,7 @@ TEST(LosWeights, IpsWeightsAndTheirDistanceFactor) {
 // configuration or by another observer: each weight must still be the integral
 // of its own configuration at its own distance, bit for bit.
 TEST(LosWeights, IpsWeightsOfRepeatedDistancesAreTheirOwnIntegrals) {
+    IpsWeightTable table;
     struct Call {
         int mode;
         std::vector<float> dist;
@@ -148,7 +150,8 @@ TEST(LosWeights, IpsWeightsOfRepeatedDistancesAreTheirOwnIntegrals) {
         const int n = static_cast<int>(c.dist.size());
         const std::vector<float> xe(c.dist.size(), 30.0f);
         std::vector<float> w(std::size_t(40 * n));
-        mklosweightsm(c.mode, 0.05f, 40, n, xe.data(), c.dist.data(), {w.data(), 40, n}, 2.0f);
+        mklosweightsm(table, c.mode, 0.05f, 40, n, xe.data(), c.dist.data(), {w.data(), 40, n},
+                      2.0f);
         for (int k = 1; k <= n; ++k)
             for (int l = 1; l <= 40; ++l) {
                 const float z = (static_cast<float>(l) - 0.5f) * 0.05f * c.dist[std::size_t(k - 1)];
@@ -159,10 +162,11 @@ TEST(LosWeights, IpsWeightsOfRepeatedDistancesAreTheirOwnIntegrals) {
 }
 
 TEST(LosWeights, ThomsonWeightsAreScaledByTheStep) {
+    IpsWeightTable table;
     const float xe[1] = {-40.0f}, dist[1] = {0.98f};
     std::vector<float> w(40);
     for (int nlosw = 5; nlosw <= 7; ++nlosw) {
-        mklosweightsm(nlosw, 0.05f, 40, 1, xe, dist, {w.data(), 40, 1},
+        mklosweightsm(table, nlosw, 0.05f, 40, 1, xe, dist, {w.data(), 40, 1},
                       0.2f); // PWR is for IPS only
         for (int l : {1, 20, 40}) {
             const float s = (static_cast<float>(l) - 0.5f) * 0.05f * 0.98f;
@@ -175,13 +179,14 @@ TEST(LosWeights, ThomsonWeightsAreScaledByTheStep) {
 // Only the configurations 1..3 (IPS) and 5..7 (Thomson) have tables; any other
 // stops before a weight is made, instead of reading past the tables.
 TEST(LosWeights, ConfigurationsWithoutTablesStop) {
+    IpsWeightTable table;
     const float xe[1] = {40.0f}, dist[1] = {1.0f};
     std::vector<float> w(40);
     for (int nlosw : {0, 4, 8}) {
         SCOPED_TRACE(nlosw);
         EXPECT_TRUE(hv::testing::stops_with(
             [&] {
-                mklosweightsm(nlosw, 0.05f, 40, 1, xe, dist, {w.data(), 40, 1}, 0.2f);
+                mklosweightsm(table, nlosw, 0.05f, 40, 1, xe, dist, {w.data(), 40, 1}, 0.2f);
             },
             2,
             "^%MkLOSWeightsm-E-BadMode, no line-of-sight weighting for configuration " +

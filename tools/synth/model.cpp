@@ -159,9 +159,10 @@ ModelValues observe(const TruthModel& m, const tomography::ObsSet& obs, int nips
            ins->vfac.data());
 
     if (nips > 0) {
-        tomography::mklosweightsm(kWeightMode, kDs, NLOSW, nips, obs.xe.data(), obs.dist.data(),
-                                  util::View<float, 2>(wv->wts.data(), NLOSW, nips),
-                                  kRadialFalloff);
+        tomography::IpsWeightTable integrals;
+        tomography::mklosweightsm(
+            integrals, kWeightMode, kDs, NLOSW, nips, obs.xe.data(), obs.dist.data(),
+            util::View<float, 2>(wv->wts.data(), NLOSW, nips), kRadialFalloff);
         std::copy_n(wv->wts.data(), std::size_t(NLOSW) * nips, wg->wts.data());
     }
     for (int k = 1; k <= nin; ++k) {

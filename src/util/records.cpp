@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace hv::util {
 
@@ -500,6 +501,9 @@ namespace {
 // Fields wider than this take the exact path (no output of the program has them).
 constexpr std::size_t kFastFixedWidth = 64;
 
+// The widest field of the fast path (its longest number has 27 characters).
+constexpr int kFastText = 48;
+
 constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
 // Fw.d of X into the W characters at O by scaling: |X| * 10^d is formed in
@@ -549,7 +553,7 @@ template <class U> char* fixed_digits(char* p, U v, int d, bool zero) {
 }
 
 int fixed_field_fast(char* o, double x, int w, int d) {
-    if (d < 0 || d > 9 || !std::isfinite(x)) return -1;
+    if (d < 0 || d > 9 || w > kFastText || !std::isfinite(x)) return -1;
     const bool neg = std::signbit(x);
     const double s = std::fabs(x) * kPow10[d];
     if (!(s < 0x1p52)) return -1;
@@ -560,18 +564,30 @@ int fixed_field_fast(char* o, double x, int w, int d) {
 
     // The "0" before the point is dropped when only that makes the number fit.
     const bool zero = d == 0 || d + 2 + int(neg) <= w;
-    char text[32];
+    // The field is built right-aligned in blanks and its last W characters
+    // copied: fixed-size moves, no calls for the usual widths.
+    char text[kFastText];
+    std::memset(text, ' ', sizeof text);
     char* const end = text + sizeof text;
     char* p = q <= 0xFFFFFFFFu ? fixed_digits(end, static_cast<std::uint32_t>(q), d, zero)
                                : fixed_digits(end, q, d, zero);
     if (neg) *--p = '-';
-    const auto len = static_cast<int>(end - p);
-    if (len > w) {
+    if (end - p > w) {
         std::fill(o, o + w, '*');
         return 0;
     }
-    std::fill(o, o + (w - len), ' ');
-    std::copy(p, end, o + (w - len));
+    const char* from = end - w;
+    if (w >= 16) {
+        std::memcpy(o, from, static_cast<std::size_t>(w));
+    } else if (w >= 8) { // two 8-byte moves that overlap
+        std::memcpy(o, from, 8);
+        std::memcpy(o + w - 8, from + w - 8, 8);
+    } else if (w >= 4) {
+        std::memcpy(o, from, 4);
+        std::memcpy(o + w - 4, from + w - 4, 4);
+    } else {
+        for (int k = 0; k < w; ++k) o[k] = from[k];
+    }
     return 1;
 }
 

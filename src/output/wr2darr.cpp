@@ -67,8 +67,9 @@ namespace {
 
 // Rows of one F descriptor hold fields of exactly W characters each, so a block
 // of rows is formatted in parallel straight into its place in one buffer and
-// written at once. About this many bytes are formatted per write.
-constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
+// written at once. About this many bytes are formatted per write (two such
+// blocks are in use at a time).
+constexpr std::size_t kBlockBytes = std::size_t(1) << 19;
 
 // Writes NROWS lines of NCOLS values, value (r, c) at A[r * RSTEP + c * CSTEP],
 // each as an Fw.d field, a bad value as the flag FLAG.
@@ -77,23 +78,37 @@ void write_fixed_rows(std::fstream& out, const float* a, int nrows, int ncols, s
     const float bad = util::badr4();
     const std::size_t line = std::size_t(ncols) * std::size_t(w) + 1;
     const int block = static_cast<int>(std::clamp<std::size_t>(kBlockBytes / line, 1, 1 << 20));
-    const auto buffer = std::make_unique_for_overwrite<char[]>(
-        line * std::size_t(std::max(std::min(block, nrows), 1)));
-    char* const text = buffer.get();
-    for (int first = 0; first < nrows; first += block) {
+    const std::size_t bytes = line * std::size_t(std::max(std::min(block, nrows), 1));
+    // Two blocks: while one thread hands the last block to the file, the
+    // others, and then that one, format the next. Every row has its place in
+    // the block whoever formats it, so the text is the same for any number of
+    // threads and any division of the rows.
+    const auto buffer = std::make_unique_for_overwrite<char[]>(2 * bytes);
+    char* const texts[2] = {buffer.get(), buffer.get() + bytes};
+    const char* pending = nullptr;
+    std::size_t npending = 0;
+    for (int first = 0, b = 0; first < nrows; first += block, ++b) {
         const int rows = std::min(block, nrows - first);
-#pragma omp parallel for schedule(static)
-        for (int r = 0; r < rows; ++r) {
-            char* at = text + std::size_t(r) * line;
-            const float* row = a + std::ptrdiff_t(first + r) * rstep;
-            for (int c = 0; c < ncols; ++c, at += w) {
-                const float x = row[std::ptrdiff_t(c) * cstep];
-                util::write_fixed_field(at, double(x == bad ? flag : x), w, d);
+        char* const text = texts[b % 2];
+#pragma omp parallel
+        {
+#pragma omp single nowait
+            if (npending > 0) out.write(pending, static_cast<std::streamsize>(npending));
+#pragma omp for schedule(dynamic, 16)
+            for (int r = 0; r < rows; ++r) {
+                char* at = text + std::size_t(r) * line;
+                const float* row = a + std::ptrdiff_t(first + r) * rstep;
+                for (int c = 0; c < ncols; ++c, at += w) {
+                    const float x = row[std::ptrdiff_t(c) * cstep];
+                    util::write_fixed_field(at, double(x == bad ? flag : x), w, d);
+                }
+                *at = '\n';
             }
-            *at = '\n';
         }
-        out.write(text, static_cast<std::streamsize>(std::size_t(rows) * line));
+        pending = text;
+        npending = std::size_t(rows) * line;
     }
+    if (npending > 0) out.write(pending, static_cast<std::streamsize>(npending));
 }
 
 } // namespace

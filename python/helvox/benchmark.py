@@ -44,6 +44,9 @@ MARKERS = [m for _, m in STAGES]
 def timed_run(helvox, data, rundir, answers):
     """Runs helvox in RUNDIR; returns (status, seconds, {marker: seconds}, peak MiB, CPU seconds)."""
     shutil.rmtree(rundir, ignore_errors=True)
+    # The 2 GB the previous run wrote are put on disk before this run starts,
+    # so that no run pays for another's write-back.
+    os.sync()
     os.makedirs(rundir)
     env = {k: v for k, v in os.environ.items() if k not in ("DAT", "CAM")}
     env["DAT"] = data

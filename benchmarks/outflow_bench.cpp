@@ -11,6 +11,7 @@
 #include "util/say.h"
 
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -60,9 +61,8 @@ void BM_mkshiftdn0n(benchmark::State& state) {
     }
     std::vector<float> xcshift(NLNG * NLAT * NRAD * NT * 3), dvfact(NLNG * NLAT * NRAD * NT),
         ddfact(NLNG * NLAT * NRAD * NT), vtmpv(NLNG * NLAT * NT * 3), dtmp(NLNG * NLAT * NT),
-        xlttmp(NLNG * NT * 5), xltmp(NLNG * NT), xltmpt(NLNG * NT), dtmpt(NLNG * NT);
-    const OutflowScratch s{vtmpv.data(), dtmp.data(),   xlttmp.data(),
-                           xltmp.data(), xltmpt.data(), dtmpt.data()};
+        xlttmp(std::size_t(NLNG) * NT * 5 * std::size_t(omp_get_max_threads()));
+    const OutflowScratch s{vtmpv.data(), dtmp.data(), xlttmp.data(), omp_get_max_threads()};
     hv::maps::SmoothingTables tables;
     std::ostringstream quiet;
     hv::util::set_console_out(&quiet);

@@ -61,9 +61,8 @@ struct Recon {
                     cc(i, j, t) = static_cast<float>((i * 7 + j * 3 + t) % 11);
                 }
         std::vector<float> vtmpv(NLNG * NLAT * NT * 3), dtmp(NLNG * NLAT * NT),
-            xlttmp(NLNG * NT * 5), xltmp(NLNG * NT), xltmpt(NLNG * NT), dtmpt(NLNG * NT);
-        const OutflowScratch s{vtmpv.data(), dtmp.data(),   xlttmp.data(),
-                               xltmp.data(), xltmpt.data(), dtmpt.data()};
+            xlttmp(NLNG * NT * 5);
+        const OutflowScratch s{vtmpv.data(), dtmp.data(), xlttmp.data(), 1};
         hv::maps::SmoothingTables tables;
         std::ostringstream quiet;
         hv::util::set_console_out(&quiet);

@@ -87,8 +87,8 @@ void fill_series(maps::SmoothingTables& smoothing, Kind kind, Map& maps, const R
 
 void build_outflow(maps::SmoothingTables& smoothing, Reconstruction& r, const Map& vmaps,
                    const Map& dmaps, const OutflowSettings& s, Workspace& w) {
-    const tomography::OutflowScratch scratch{r.VTMP.data(),  w.DTMPS.data(),  w.XLTTMP.data(),
-                                             w.XLTMP.data(), w.XLTMPT.data(), w.DTMPT.data()};
+    const tomography::OutflowScratch scratch{r.VTMP.data(), w.DTMPS.data(), w.XLTTMP.data(),
+                                             w.ROW_SETS};
     tomography::mkshiftdn0n(
         smoothing, r.grid.xcbe.data(), r.grid.xctbeg, r.grid.xctend, tomography::XSPAN, NLNG, NLAT,
         tomography::NRAD, r.nt, s.SPEED, vmaps.data(), dmaps.data(), w.XCSHIFT.data(),

@@ -12,8 +12,11 @@
 #include "tomography/losweights.h"
 #include "util/array.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
+
+#include <omp.h>
 
 namespace hv::driver {
 
@@ -43,10 +46,10 @@ struct Workspace {
 
     // Scratch of the outflow model (the speed scratch is the grid's own).
     std::vector<float> DTMPS = std::vector<float>(std::size_t(NLNG) * NLAT * NTMAX);
-    std::vector<float> XLTTMP = std::vector<float>(std::size_t(NLNG) * NTMAX * 5);
-    std::vector<float> XLTMP = std::vector<float>(std::size_t(NLNG) * NTMAX);
-    std::vector<float> XLTMPT = std::vector<float>(std::size_t(NLNG) * NTMAX);
-    std::vector<float> DTMPT = std::vector<float>(std::size_t(NLNG) * NTMAX);
+    // One set of row planes for each thread the run may use.
+    int ROW_SETS = std::max(1, omp_get_max_threads());
+    std::vector<float> XLTTMP =
+        std::vector<float>(std::size_t(NLNG) * NTMAX * 5 * std::size_t(ROW_SETS));
 
     // Scratch of the fills, resamplings and the temporal smoothing.
     std::vector<float> ROW = std::vector<float>(NLNG);

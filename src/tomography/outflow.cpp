@@ -89,13 +89,12 @@ void mkshiftdn0n(maps::SmoothingTables& tables, const float* xcbe, double xctbeg
 
     // Five planes of one latitude row for each thread: the row's densities,
     // landing columns and times and foot-point densities in the forward pass,
-    // the lower level's offsets, speed and factors in the backward pass. The
-    // first thread works in the caller's scratch, the others in their own.
+    // the lower level's offsets, speed and factors in the backward pass; each
+    // thread has its own set in the caller's scratch.
     const std::size_t row_size = std::size_t(nlng) * std::size_t(nt);
-    std::vector<float> more_rows(std::size_t(omp_get_max_threads() - 1) * 5 * row_size);
+    const int threads = std::max(1, std::min(omp_get_max_threads(), scratch.row_sets));
     auto own_rows = [&] {
-        const int tid = omp_get_thread_num();
-        return tid == 0 ? scratch.xlttmp : more_rows.data() + std::size_t(tid - 1) * 5 * row_size;
+        return scratch.xlttmp + std::size_t(omp_get_thread_num()) * 5 * row_size;
     };
 
     int lo = 0;
@@ -120,7 +119,7 @@ void mkshiftdn0n(maps::SmoothingTables& tables, const float* xcbe, double xctbeg
         // level; each upper cell takes the density-weighted mean speed of the
         // parcels that land within one cell of it. The rows are independent:
         // they are shared out among the threads, each with its own row planes.
-#pragma omp parallel for schedule(static, 1)
+#pragma omp parallel for schedule(static, 1) num_threads(threads)
         for (int j = 1; j <= nlat; ++j) {
             float* own = own_rows();
             const util::View<float, 2> dens_row(own, nlng, nt);
@@ -272,7 +271,7 @@ void mkshiftdn0n(maps::SmoothingTables& tables, const float* xcbe, double xctbeg
         // Shifts and factors of the upper level: each cell's parcel traced one
         // level down at its own (upper-level) speed, where the lower level's
         // offsets, speed and factors are interpolated. Rows shared out as above.
-#pragma omp parallel for schedule(static, 1)
+#pragma omp parallel for schedule(static, 1) num_threads(threads)
         for (int j = 1; j <= nlat; ++j) {
             float* own = own_rows();
             const util::View<float, 3> planes(own, nlng, nt, 5);

@@ -14,12 +14,10 @@ struct OutflowScratch {
     float* vtmpv;  // NLNG x NLAT x nT x 3: speed of the lower and upper level (slots 1, 2),
                    // slot 3 the scratch of the temporal hole fill
     float* dtmp;   // NLNG x NLAT x nT: smoothed copy of the density maps
-    float* xlttmp; // NLNG x nT x 5: the row planes of the first thread (the other threads
-                   // get their own): lower-level planes of one latitude row, or its
-                   // densities, landing columns, landing times and foot-point densities
-    float* xltmp;  // NLNG x nT: not used any more (the row planes hold the landing columns)
-    float* xltmpt; // NLNG x nT: not used any more (the row planes hold the landing times)
-    float* dtmpt;  // NLNG x nT: not used any more (the row planes hold the row's densities)
+    float* xlttmp; // NLNG x nT x 5 x ROW_SETS: one set of row planes per thread, the
+                   // lower-level planes of one latitude row, or its densities, landing
+                   // columns, landing times and foot-point densities
+    int row_sets;  // the sets in XLTTMP: the rows of a level use at most this many threads
 };
 
 // Builds the outflow model of the time grid XCBE(2, nT), step centres

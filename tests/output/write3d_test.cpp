@@ -81,10 +81,8 @@ struct Recon {
     // The outflow model of the maps as the driver builds it.
     void outflow() {
         std::vector<float> vtmpv(NLNG * NLAT * NTMAX * 3), dtmp(NLNG * NLAT * NTMAX),
-            xlttmp(NLNG * NTMAX * 5), xltmp(NLNG * NTMAX), xltmpt(NLNG * NTMAX),
-            dtmpt(NLNG * NTMAX);
-        const OutflowScratch s{vtmpv.data(), dtmp.data(),   xlttmp.data(),
-                               xltmp.data(), xltmpt.data(), dtmpt.data()};
+            xlttmp(NLNG * NTMAX * 5);
+        const OutflowScratch s{vtmpv.data(), dtmp.data(), xlttmp.data(), 1};
         std::ostringstream quiet;
         hv::util::set_console_out(&quiet);
         hv::maps::SmoothingTables tables;

@@ -28,10 +28,8 @@ TEST(OutflowOffsets, UniformWindGoesBackInTimeAndLongitude) {
     std::fill(m.dmap.begin(), m.dmap.end(), 1000.0f);
     const std::size_t cells = std::size_t(m.nlng) * NLAT;
     std::vector<float> vtmpv(cells * m.nt * 3), dtmp(cells * m.nt),
-        xlttmp(std::size_t(m.nlng) * m.nt * 5), xltmp(std::size_t(m.nlng) * m.nt),
-        xltmpt(std::size_t(m.nlng) * m.nt), dtmpt(std::size_t(m.nlng) * m.nt);
-    const hv::tomography::OutflowScratch scratch{vtmpv.data(), dtmp.data(),   xlttmp.data(),
-                                                 xltmp.data(), xltmpt.data(), dtmpt.data()};
+        xlttmp(std::size_t(m.nlng) * m.nt * 5);
+    const hv::tomography::OutflowScratch scratch{vtmpv.data(), dtmp.data(), xlttmp.data(), 1};
     hv::maps::SmoothingTables tables;
     hv::tomography::mkshiftdn0n(tables, m.grid.xcbe.data(), m.grid.xctbeg, m.grid.xctend, m.xspan,
                                 m.nlng, NLAT, NRAD, m.nt, hv::synth::kSpeed, m.vmap.data(),

@@ -46,10 +46,9 @@ struct Model {
     std::vector<float> ddfact = std::vector<float>(NLNG * NLAT * NRAD * NTMAX);
     std::vector<float> vtmpv = std::vector<float>(NLNG * NLAT * NTMAX * 3);
     std::vector<float> dtmp = std::vector<float>(NLNG * NLAT * NTMAX);
-    std::vector<float> xlttmp = std::vector<float>(NLNG * NTMAX * 5);
-    std::vector<float> xltmp = std::vector<float>(NLNG * NTMAX);
-    std::vector<float> xltmpt = std::vector<float>(NLNG * NTMAX);
-    std::vector<float> dtmpt = std::vector<float>(NLNG * NTMAX);
+    // Row planes for up to four threads.
+    static constexpr int kRowSets = 4;
+    std::vector<float> xlttmp = std::vector<float>(NLNG * NTMAX * 5 * kRowSets);
     hv::maps::SmoothingTables tables;
     std::string console;
 
@@ -73,8 +72,7 @@ struct Model {
         return hv::util::View<const float, 4>(ddfact.data(), NLNG, NLAT, nrad, nt)(i, j, k, t);
     }
     void run(float speed = 400.0f, float vll = 100.0f, float vul = 1500.0f) {
-        const OutflowScratch s{vtmpv.data(), dtmp.data(),   xlttmp.data(),
-                               xltmp.data(), xltmpt.data(), dtmpt.data()};
+        const OutflowScratch s{vtmpv.data(), dtmp.data(), xlttmp.data(), kRowSets};
         std::ostringstream out;
         hv::util::set_console_out(&out);
         mkshiftdn0n(tables, xcbe.data(), db, de, XSPAN, NLNG, NLAT, nrad, nt, speed, vmap.data(),
@@ -301,8 +299,7 @@ TEST(OutflowStops, NoRadialLevelEndsTheRun) {
     Model m;
     m.nrad = 0;
     auto call = [&m] {
-        const OutflowScratch s{m.vtmpv.data(), m.dtmp.data(),   m.xlttmp.data(),
-                               m.xltmp.data(), m.xltmpt.data(), m.dtmpt.data()};
+        const OutflowScratch s{m.vtmpv.data(), m.dtmp.data(), m.xlttmp.data(), Model::kRowSets};
         mkshiftdn0n(m.tables, m.xcbe.data(), m.db, m.de, XSPAN, NLNG, NLAT, 0, m.nt, 400.0f,
                     m.vmap.data(), m.dmap.data(), m.xcshift.data(), m.dvfact.data(),
                     m.ddfact.data(), DR, 14.0f, 14.0f, 100.0f, 1500.0f, s);

@@ -96,10 +96,8 @@ TruthModel build_truth_model(const Truth& truth, const Clock& clock, double jd1,
     m.dvfact.resize(cube);
     m.ddfact.resize(cube);
     std::vector<float> vtmpv(cells * m.nt * 3), dtmp(cells * m.nt),
-        xlttmp(std::size_t(m.nlng) * m.nt * 5), xltmp(std::size_t(m.nlng) * m.nt),
-        xltmpt(std::size_t(m.nlng) * m.nt), dtmpt(std::size_t(m.nlng) * m.nt);
-    const tomography::OutflowScratch scratch{vtmpv.data(), dtmp.data(),   xlttmp.data(),
-                                             xltmp.data(), xltmpt.data(), dtmpt.data()};
+        xlttmp(std::size_t(m.nlng) * m.nt * 5);
+    const tomography::OutflowScratch scratch{vtmpv.data(), dtmp.data(), xlttmp.data(), 1};
     maps::SmoothingTables tables;
     tomography::mkshiftdn0n(tables, m.grid.xcbe.data(), m.grid.xctbeg, m.grid.xctend, m.xspan,
                             m.nlng, NLAT, NRAD, m.nt, kSpeed, m.vmap.data(), m.dmap.data(),

@@ -22,6 +22,9 @@ int main(int argc, char** argv) try {
     hv::driver::assemble_observations(*run);
     hv::driver::build_time_grids(*run);
     hv::driver::initialise_maps(*run);
+    // The line-of-sight weights are all computed by now: the integrals kept
+    // for them are given back before the larger arrays of the products.
+    run->w.ips_integrals = {};
     hv::driver::stop_if_not_finite(*run, "map initialisation");
     hv::driver::iterate(*run);
     hv::driver::write_good_sources(*run);

@@ -38,7 +38,7 @@ bool by_distance(const IpsEntry& a, const IpsEntry& b) { return a.z < b.z; }
 // every line of sight reads its points' weights.
 void ips_weights(IpsWeightTable& table, int mode, float ds, int nw, int n, const float* xe,
                  const float* dist, util::View<float, 2> w, float pwr) {
-    std::vector<IpsEntry>& known = table.sorted[mode - 1];
+    std::vector<IpsEntry>& known = table.sorted[std::size_t(mode - 1)];
 
     // The distances of this call that the table does not hold yet.
     std::vector<IpsEntry> fresh;

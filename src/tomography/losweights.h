@@ -5,6 +5,7 @@
 
 #include "util/array.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct IpsWeightTable {
         std::uint32_t z; // bits of the distance
         float w;
     };
-    std::vector<Entry> sorted[3]; // by distance, configurations 1..3
+    std::array<std::vector<Entry>, 3> sorted; // by distance, configurations 1..3
 };
 
 // Fills W(1..NW, 1..N) for N consecutive observations with elongations XE(N)

@@ -4,6 +4,7 @@
 // thin wind at high latitudes, the sheet turning slowly from step to step.
 #include "maps/smoothing.h"
 #include "maps/timesmooth.h"
+#include "sheet_maps.h"
 #include "tomography/grid.h"
 #include "tomography/outflow.h"
 #include "util/array.h"
@@ -14,7 +15,6 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -27,26 +27,11 @@ constexpr double DB = 100.125; // one-day steps
 constexpr double DE = 143.125;
 constexpr float XCB = 8.5f;
 constexpr float XCE = 11.5f;
-constexpr float RSS = 15.0f * SOLAR_RADIUS_AU;
 
 struct Maps {
     std::vector<float> v = std::vector<float>(NLNG * NLAT * NT);
     std::vector<float> d = std::vector<float>(NLNG * NLAT * NT);
-    Maps() {
-        hv::util::View<float, 3> vv(v.data(), NLNG, NLAT, NT), dd(d.data(), NLNG, NLAT, NT);
-        const float den_ss = 1.0f / (RSS * RSS); // 1 AU density scale at the source surface
-        for (int t = 1; t <= NT; ++t)
-            for (int j = 1; j <= NLAT; ++j)
-                for (int i = 1; i <= NLNG; ++i) {
-                    const float xc = XCE - static_cast<float>(i - 1) / (NLNG - 1) * (XCE - XCB);
-                    const float lng = 6.2831853f * (1.0f - (xc - std::floor(xc)));
-                    const float lat = -90.0f + 20.0f * static_cast<float>(j - 1);
-                    const float sheet = 25.0f * std::sin(lng + 0.04f * static_cast<float>(t));
-                    const float band = std::exp(-std::pow((lat - sheet) / 25.0f, 2.0f));
-                    vv(i, j, t) = 760.0f - 420.0f * band;
-                    dd(i, j, t) = (2.5f + 9.0f * band) * den_ss;
-                }
-    }
+    Maps() { hv::bench::sheet_maps(XCB, XCE, NT, v.data(), d.data()); }
 };
 const Maps& maps() {
     static const Maps m;

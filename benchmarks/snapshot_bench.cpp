@@ -5,6 +5,7 @@
 // crossing maps.
 #include "maps/smoothing.h"
 #include "output/snapshot.h"
+#include "sheet_maps.h"
 #include "tomography/grid.h"
 #include "tomography/outflow.h"
 #include "util/array.h"
@@ -13,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -45,21 +45,12 @@ struct Recon {
             grid.xcbe(2, t) = XCE + 0.037f * static_cast<float>(t - 1);
         }
         for (int t = 1; t <= NT + 1; ++t) grid.xcintd(t) = grid.xctbeg + double(t - 1);
-        hv::util::View<float, 3> vv(v.data(), NLNG, NLAT, NT), dd(d.data(), NLNG, NLAT, NT),
-            cc(crossings.data(), NLNG, NLAT, NT);
-        const float den_ss = 1.0f / (RSS * RSS);
+        hv::bench::sheet_maps(XCB, XCE, NT, v.data(), d.data());
+        const hv::util::View<float, 3> cc(crossings.data(), NLNG, NLAT, NT);
         for (int t = 1; t <= NT; ++t)
             for (int j = 1; j <= NLAT; ++j)
-                for (int i = 1; i <= NLNG; ++i) {
-                    const float xc = XCE - static_cast<float>(i - 1) / (NLNG - 1) * (XCE - XCB);
-                    const float lng = 6.2831853f * (1.0f - (xc - std::floor(xc)));
-                    const float lat = -90.0f + 20.0f * static_cast<float>(j - 1);
-                    const float sheet = 25.0f * std::sin(lng + 0.04f * static_cast<float>(t));
-                    const float band = std::exp(-std::pow((lat - sheet) / 25.0f, 2.0f));
-                    vv(i, j, t) = 760.0f - 420.0f * band;
-                    dd(i, j, t) = (2.5f + 9.0f * band) * den_ss;
+                for (int i = 1; i <= NLNG; ++i)
                     cc(i, j, t) = static_cast<float>((i * 7 + j * 3 + t) % 11);
-                }
         std::vector<float> vtmpv(NLNG * NLAT * NT * 3), dtmp(NLNG * NLAT * NT),
             xlttmp(NLNG * NT * 5);
         const OutflowScratch s{vtmpv.data(), dtmp.data(), xlttmp.data(), 1};

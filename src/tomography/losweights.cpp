@@ -41,7 +41,8 @@ void ips_weights(IpsWeightTable& table, int mode, float ds, int nw, int n, const
     std::vector<IpsEntry>& known = table.sorted[std::size_t(mode - 1)];
 
     // The distances of this call that the table does not hold yet.
-    std::vector<IpsEntry> fresh;
+    std::vector<IpsEntry>& fresh = table.fresh;
+    fresh.clear();
     fresh.reserve(std::size_t(nw) * std::size_t(n));
     for (int k = 1; k <= n; ++k) {
         const float dk = dist[k - 1];
@@ -65,7 +66,8 @@ void ips_weights(IpsWeightTable& table, int mode, float ds, int nw, int n, const
     for (std::ptrdiff_t m = 0; m < nfresh; ++m)
         fresh[std::size_t(m)].w = aips_wtf(mode, std::bit_cast<float>(fresh[std::size_t(m)].z));
     if (!fresh.empty()) {
-        std::vector<IpsEntry> merged(known.size() + fresh.size());
+        std::vector<IpsEntry>& merged = table.merged;
+        merged.resize(known.size() + fresh.size());
         std::merge(known.begin(), known.end(), fresh.begin(), fresh.end(), merged.begin(),
                    by_distance);
         known.swap(merged);

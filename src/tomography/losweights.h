@@ -25,6 +25,9 @@ struct IpsWeightTable {
         float w;
     };
     std::array<std::vector<Entry>, 3> sorted; // by distance, configurations 1..3
+    // Scratch of the calls, kept so that they do not allocate each time: the
+    // distances not yet in the table, and the table being merged.
+    std::vector<Entry> fresh, merged;
 };
 
 // Fills W(1..NW, 1..N) for N consecutive observations with elongations XE(N)

@@ -85,8 +85,8 @@ void smooth_crossings(const Update& u) {
                 if (a != bad) any = true;
             }
         if (!any) continue;
-        maps::gridsphere2d(u.tables, u.xspan, u.nlng, u.nlat, 1, &u.anmap(1, 1, t), u.conr, 3, 0.0f,
-                           0.0f);
+        maps::gridsphere2d(u.tables, u.xspan, u.nlng, u.nlat, 1, &u.anmap(1, 1, t), u.conr,
+                           maps::SphereSmoothMode::every_point_then_fill, 0.0f, 0.0f);
         for (int j = 1; j <= u.nlat; ++j) {
             float lat = std::fabs(latitude_of_row(j, u.nlat));
             // cos 90 = 0: the pole rows count as lying half a row-width short of it.
@@ -98,7 +98,8 @@ void smooth_crossings(const Update& u) {
             }
         }
     }
-    maps::timesmooth(u.nlng, u.nlat, u.nt, u.anmap.data(), 0, u.twidth, 0.0f, u.ztmp.data());
+    maps::timesmooth(u.nlng, u.nlat, u.nt, u.anmap.data(), maps::TimeSmoothMode::valid_points,
+                     u.twidth, 0.0f, u.ztmp.data());
 }
 
 // The mean factor and the updated value of every cell that received a share.

@@ -48,7 +48,7 @@ void place(const Reconstruction& r, float rrs, Workspace& w) {
     const auto& g = r.grid;
     tomography::mkpostd_in(g, rrs, tomography::DR, DS, NLNG, NLAT, NRAD, r.nt, xcshift_view(w),
                            r.NL, NLOS, r.obs, w.los, r.N_IN, w.ins);
-    auto sample = [&](const std::vector<float>& model, int n, const double* t, const float* xc,
+    auto sample = [&](const Workspace::Floats& model, int n, const double* t, const float* xc,
                       const float* lat, const float* rad, float* out) {
         if (n > 0)
             tomography::get4dval(1, g.xcbe.data(), g.xctbeg, g.xctend, rrs, tomography::DR, NLNG,

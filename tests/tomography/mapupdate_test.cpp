@@ -53,7 +53,7 @@ struct Arrays {
     std::string console;
 
     explicit Arrays(float start = 400.0f) {
-        std::fill(map.storage().begin(), map.storage().end(), start);
+        std::fill(map.begin(), map.end(), start);
         std::fill(nbs.begin(), nbs.end(), 1);
     }
 
@@ -319,13 +319,13 @@ TEST(MapUpdate, SameResultForAnyNumberOfThreads) {
         for (int i = 1; i <= NLNG; ++i)
             for (int t = 1; t <= 8; ++t)
                 s.map(i, j, t) = 300.0f + static_cast<float>(i + 7 * j + 13 * t);
-    const std::vector<float> start = s.map.storage();
+    const std::vector<float> start(s.map.begin(), s.map.end());
 
     const int threads = omp_get_max_threads();
     std::vector<std::vector<float>> results;
     for (const int nthreads : {1, 2}) {
         omp_set_num_threads(nthreads);
-        s.map.storage() = start;
+        std::copy(start.begin(), start.end(), s.map.begin());
         s.mapsig = 0.5f;
         s.run(false);
         std::vector<float> all;

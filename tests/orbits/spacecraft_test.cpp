@@ -25,7 +25,7 @@ Position kepler_at(double time, double a, double e, double incl, double node, do
 // Julian date of a year and 4-byte day of year, as the ephemerides see it.
 double jd_of(int iyr, float doy) {
     double xjd = 0.0, yr = 0.0;
-    hv::time::julian(0, iyr, doy, xjd, yr);
+    hv::time::julian(hv::time::JulianMode::jd_from_date, iyr, doy, xjd, yr);
     return xjd;
 }
 } // namespace
@@ -77,7 +77,7 @@ TEST(Spacecraft, EarthFromTheSunThenHeliographic) {
     EXPECT_NEAR(pos[0], earth8(2000, 1.5), 1e-4f);
     EXPECT_NEAR(pos[2], 0.983307f, 1e-6f);
     float lng = pos[0], lat = pos[1];
-    hv::time::ecliptic_heliographic8(1, 2000, 1.5, lng, lat);
+    hv::time::ecliptic_heliographic8(hv::time::FrameDir::to_ecliptic, 2000, 1.5, lng, lat);
     EXPECT_NEAR(lng, 100.3796f, 1e-4f);
     EXPECT_NEAR(lat, 0.0f, 1e-4f);
 
@@ -85,7 +85,7 @@ TEST(Spacecraft, EarthFromTheSunThenHeliographic) {
     EXPECT_NEAR(pos[2], 4.9677f, 5e-5f);
     lng = pos[0];
     lat = pos[1];
-    hv::time::ecliptic_heliographic8(1, 2000, 1.5, lng, lat);
+    hv::time::ecliptic_heliographic8(hv::time::FrameDir::to_ecliptic, 2000, 1.5, lng, lat);
     EXPECT_NEAR(lng, 36.387f, 5e-4f);
     EXPECT_NEAR(lat, -1.175f, 5e-4f);
 
@@ -94,7 +94,7 @@ TEST(Spacecraft, EarthFromTheSunThenHeliographic) {
     float r = 0.0f, vr = 0.0f, vt = 0.0f;
     hosorbit(1, 1976, 100.0f, r, lng, vr, vt);
     lat = 0.0f;
-    hv::time::ecliptic_heliographic8(0, 1976, 100.0, lng, lat);
+    hv::time::ecliptic_heliographic8(hv::time::FrameDir::from_ecliptic, 1976, 100.0, lng, lat);
     EXPECT_EQ(pos, (Position{lng, lat, r}));
 }
 

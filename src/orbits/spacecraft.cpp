@@ -113,10 +113,11 @@ void ulyssesorbit(int iyr, float doy, Position& pos, Velocity& vel) {
     piecewise("UlyssesOrbit", kUlysses, "invalid (3)", iyr, doy, pos, vel);
 }
 
-void hosorbit(int id, int iyr, float doy, float& r, float& lng, float& vr, float& vt) {
-    if (id != 1 && id != 2)
-        hv::util::say("HOSOrbit", "E", "ID", "invalid Helios number " + hv::util::int2str(id));
-    const int h = id - 1;
+void hosorbit(Helios id, int iyr, float doy, float& r, float& lng, float& vr, float& vt) {
+    const int n = static_cast<int>(id);
+    if (id != Helios::helios1 && id != Helios::helios2)
+        hv::util::say("HOSOrbit", "E", "ID", "invalid Helios number " + hv::util::int2str(n));
+    const int h = n - 1;
     double jd = 0.0, yr = 0.0;
     hv::time::julian(hv::time::JulianMode::jd_from_date, iyr, doy, jd, yr);
     const double d = jd - 2440000.0;
@@ -168,7 +169,7 @@ void extractpositionn8(int ibody, int iyr, double doy, Position& pos) {
     case 11:
     case 12: {
         float r = 0.0f, lng = 0.0f, vr = 0.0f, vt = 0.0f;
-        hosorbit(ibody - 10, iyr, doy4, r, lng, vr, vt);
+        hosorbit(static_cast<Helios>(ibody - 10), iyr, doy4, r, lng, vr, vt);
         pos = {lng, 0.0f, r};
         break;
     }

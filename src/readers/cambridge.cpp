@@ -128,9 +128,11 @@ void setgipsy(std::string_view clog_text, int /*id*/, int& iedit, int& mjdfrst, 
         util::say("SetGipsy", "W", clog, "no translation for logical name");
     } else {
         std::string dir;
-        unedited = console::setlog2dir(-2, clog, kPatternUnedited, dir);
+        unedited =
+            console::setlog2dir(console::LogDirMode::probe_quietly, clog, kPatternUnedited, dir);
         if (unedited) iedit = 0;
-        edited = console::setlog2dir(2, clog, kPatternEdited, dir);
+        edited =
+            console::setlog2dir(console::LogDirMode::probe_and_warn, clog, kPatternEdited, dir);
         if (edited) iedit = 1;
         if (!unedited && !edited) util::ideletelogical(clog);
     }
@@ -143,7 +145,8 @@ void setgipsy(std::string_view clog_text, int /*id*/, int& iedit, int& mjdfrst, 
     }
     if (!(iedit == 1 ? edited : unedited)) {
         std::string dir;
-        console::setlog2dir(1, clog, iedit == 1 ? kPatternEdited : kPatternUnedited, dir);
+        console::setlog2dir(console::LogDirMode::ask_until_found, clog,
+                            iedit == 1 ? kPatternEdited : kPatternUnedited, dir);
     }
     mjdfrst = kCambridgeFirstMjd;
     mjdlast = kCambridgeLastMjd;

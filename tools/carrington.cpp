@@ -93,7 +93,7 @@ TimeValue time_of(int iyr, double doy) {
     DayUnits doyt{static_cast<int>(whole),
                   static_cast<int>(std::llround((doy - whole) * time2units()))};
     TimeValue t{};
-    time2ydoy(1, t, iyr, doyt);
+    time2ydoy(TimeDir::to_time, t, iyr, doyt);
     return t;
 }
 
@@ -125,7 +125,7 @@ int cmd_start(const std::vector<std::string_view>& args) {
         const TimeValue tjd{static_cast<int>(whole),
                             static_cast<int>(std::llround((jd - whole) * time2units()))};
         TimeValue t{}, rounded{};
-        time2jd(1, tjd, t);
+        time2jd(OriginShift::from_fixed, tjd, t);
         time2round(Hms{0, 0, 1, 0}, t, rounded);
         std::cout << n << ',' << fixed(jd, 5) << ',' << time2str("YYYY-MN-DDThh:mm:ss", rounded)
                   << '\n';
@@ -142,18 +142,18 @@ int cmd_at(const std::vector<std::string_view>& args) {
     double jd = 0.0, mjd = 0.0, yr = 0.0;
     int y = iyr;
     double d = doy;
-    julian8(0, y, d, jd, yr);
-    julian8(10, y, d, mjd, yr);
+    julian8(JulianMode::jd_from_date, y, d, jd, yr);
+    julian8(JulianMode::mjd_from_date, y, d, mjd, yr);
 
     TimeValue t = time_of(iyr, doy);
     int ncar = 0;
     double xc = 0.0;
-    time2carrington(hlngearth, 0, t, ncar, xc);
+    time2carrington(hlngearth, TimeDir::from_time, t, ncar, xc);
 
     hv::orbits::Position earth_pos{};
     hv::orbits::extractpositionn8(3, iyr, doy, earth_pos);
     double sun_lng = 0.0, sun_lat = 0.0, sun_dist = 0.0;
-    sunnewcomb8(0, iyr, doy, sun_lng, sun_lat, sun_dist);
+    sunnewcomb8(SunTheory::unperturbed, iyr, doy, sun_lng, sun_lat, sun_dist);
     std::string gmst;
     if (iyr >= 1901 && iyr <= 2099) {
         const double whole = std::floor(doy);
@@ -186,7 +186,7 @@ int cmd_body(const std::vector<std::string_view>& args) {
         double jd = 0.0, yr = 0.0;
         int y = iyr;
         float d = static_cast<float>(doy); // the ephemerides take a 4-byte day of year
-        julian(0, y, d, jd, yr);
+        julian(JulianMode::jd_from_date, y, d, jd, yr);
         bool covered = false;
         std::string valid;
         for (const auto& r : ranges) {

@@ -137,13 +137,13 @@ float earth_carrington(double xjd, int icar) {
     int iyr = 0;
     float doy = 0.0f;
     double yr = 0.0;
-    time::julian(1, iyr, doy, xjd, yr);
+    time::julian(time::JulianMode::date_from_jd, iyr, doy, xjd, yr);
     double sun_lng = 0.0, sun_lat = 0.0, rau = 0.0;
-    time::sunnewcomb(0, iyr, doy, sun_lng, sun_lat, rau);
+    time::sunnewcomb(time::SunTheory::unperturbed, iyr, doy, sun_lng, sun_lat, rau);
     // The Earth is opposite the Sun; the Sun's latitude comes in arcseconds.
     float lng = std::fmod(static_cast<float>(sun_lng) + 180.0f, 360.0f);
     float lat = -static_cast<float>(sun_lat) / 3600.0f;
-    time::ecliptic_heliographic(0, iyr, doy, lng, lat);
+    time::ecliptic_heliographic(time::FrameDir::from_ecliptic, iyr, doy, lng, lat);
     int jyr = iyr;
     float jdoy = doy;
     const int n = time::n_carrington(orbits::earth, jyr, jdoy);
@@ -223,7 +223,7 @@ bool blist_noaa(const NoaaCollection& c, std::string_view file, int icar, float&
         time::time2split("KOVI", obstime, tv);
         int ncar = 0;
         double fraction = 0.0;
-        time::time2carrington(orbits::hlngearth, 0, tv, ncar, fraction);
+        time::time2carrington(orbits::hlngearth, time::TimeDir::from_time, tv, ncar, fraction);
         t = static_cast<float>(fraction) + static_cast<float>(ncar - icar);
     } else {
         datefile_time(c, fs.directory + "datefile.dat", fs.name, icar, t);

@@ -29,11 +29,11 @@ bool same_directory(const std::string& a, const std::string& b) {
 }
 } // namespace
 
-bool setlog2dir(int mode, std::string_view logical, std::string_view pattern,
+bool setlog2dir(LogDirMode mode, std::string_view logical, std::string_view pattern,
                 std::string& directory) {
     const std::string name(util::trimmed(logical));
     const std::string pat(util::trimmed(pattern));
-    const bool quiet = mode < 0;
+    const bool quiet = mode == LogDirMode::probe_quietly;
     auto report = [&](std::string_view severity, std::string_view code, const std::string& text) {
         if (!quiet) util::say(kTag, severity, code, text);
     };
@@ -45,7 +45,7 @@ bool setlog2dir(int mode, std::string_view logical, std::string_view pattern,
     const bool in_default =
         holds_matching_file(here, pat) && !(in_logical && same_directory(translation, here));
 
-    if (mode == 2 && translated && !in_logical)
+    if (mode == LogDirMode::probe_and_warn && translated && !in_logical)
         util::say(kTag, "W", "NoTrans", "no translation for logical name " + name);
 
     bool found = true;
@@ -63,7 +63,7 @@ bool setlog2dir(int mode, std::string_view logical, std::string_view pattern,
         }
         report("I", "Found", here + " contains files matching " + pat);
         directory = here;
-    } else if (mode == 1) {
+    } else if (mode == LogDirMode::ask_until_found) {
         // "$EXIT=0" makes the answer 0 come back (a directory check alone would
         // reject it) and shows the question as "Set <name> directory (0=Exit)".
         const std::string question = "Set " + name + " directory$dir$EXIT=0";

@@ -36,7 +36,7 @@ struct CutOff {
 CutOff forecast_cutoff(const RunState& run) {
     CutOff c;
     double xj = run.period.XMJD, yr = 0.0;
-    time::julian8(11, c.iyr, c.doy, xj, yr);
+    time::julian8(time::JulianMode::date_from_mjd, c.iyr, c.doy, xj, yr);
     return c;
 }
 

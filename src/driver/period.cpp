@@ -34,10 +34,10 @@ void stop_play() { util::say("HLVX2020", "I", "StopPlay", "StopPlay"); }
 void write_rotation_start(const RunState& run, int k) {
     int iyr = 0;
     double doy = 0.0, jd = run.JDCAR[static_cast<std::size_t>(k - 1)], yr = 0.0;
-    time::julian8(1, iyr, doy, jd, yr);
+    time::julian8(time::JulianMode::date_from_jd, iyr, doy, jd, yr);
     std::string cmonth;
     int imonth = 0, iday = 0, idoy = static_cast<int>(doy);
-    time::date_doy(1, iyr, cmonth, imonth, iday, idoy);
+    time::date_doy(time::DateDoy::date_from_doy, iyr, cmonth, imonth, iday, idoy);
     static const util::RecordFormat fmt("(10X,A,I4,A,I2,1X,A3,1X,I4,A,I3,A)");
     putline("");
     putline(util::write_record(fmt, "Carrington rotation ", run.ICAR + k, " starts on date ", iday,
@@ -54,7 +54,7 @@ void ask_rotation(RunState& run) {
     int iyr = 0;
     float doy = 0.0f;
     double xjd = p.MJDFRST, yr = 0.0;
-    time::julian(11, iyr, doy, xjd, yr);
+    time::julian(time::JulianMode::date_from_mjd, iyr, doy, xjd, yr);
     const float c1 = time::xmap_sc_pos(orbits::earth, iyr, doy, ncar, run.JDCAR.data());
     t.XCRANGE1 = static_cast<float>(run.ICAR) + c1 - 0.5f;
     time::local2ut(p.NMIDHRV, iyr, doy);
@@ -83,7 +83,7 @@ void ask_rotation(RunState& run) {
 
     const double jd = jd_of_xc(run, static_cast<double>(t.XCROT) + 0.5);
     double xj = jd, doy8 = 0.0;
-    time::julian8(1, t.IYR, doy8, xj, yr);
+    time::julian8(time::JulianMode::date_from_jd, t.IYR, doy8, xj, yr);
     t.DOY = static_cast<float>(doy8);
     t.MJDCNTR = jd - 2400000.5;
     t.XCWBEG = t.XCROT - 0.5f;
@@ -99,14 +99,14 @@ void write_mjd_time(double xmjd) {
     const int minute_of_day = static_cast<int>(minutes - day * 1440);
     int iyr = 0;
     double doy = 0.0, xj = static_cast<double>(day), yr = 0.0;
-    time::julian8(11, iyr, doy, xj, yr);
+    time::julian8(time::JulianMode::date_from_mjd, iyr, doy, xj, yr);
     std::string cmonth;
     int imonth = 0, iday = 0, idoy = static_cast<int>(doy);
-    time::date_doy(1, iyr, cmonth, imonth, iday, idoy);
+    time::date_doy(time::DateDoy::date_from_doy, iyr, cmonth, imonth, iday, idoy);
     int iyr_exact = 0;
     double doy_exact = 0.0;
     xj = xmjd;
-    time::julian8(11, iyr_exact, doy_exact, xj, yr);
+    time::julian8(time::JulianMode::date_from_mjd, iyr_exact, doy_exact, xj, yr);
     static const util::RecordFormat fmt("(A,I2.2,A,I2.2,A,I2.2,1X,A,I5,A,F8.3,A)");
     putline(util::write_record(fmt, "      (This MJD is ", minute_of_day / 60, ":",
                                minute_of_day % 60, " UT ", iday, cmonth, iyr, " -- DOY", doy_exact,
@@ -122,7 +122,7 @@ void ask_forecast_mjd(RunState& run) {
     float doy = 0.0f;
     double xjd = 0.0, yr = 0.0;
     time::local2ut(p.IOFFUT, iyr, doy);
-    time::julian(10, iyr, doy, xjd, yr);
+    time::julian(time::JulianMode::mjd_from_date, iyr, doy, xjd, yr);
     t.XMJDNOW = xjd;
     static const util::RecordFormat now("(10X,A,I6,A,I6,A,F11.3)");
     putline("");
@@ -138,7 +138,7 @@ void ask_forecast_mjd(RunState& run) {
     write_mjd_time(t.XMJD);
 
     double doy8 = 0.0, xj = t.XMJD;
-    time::julian8(11, t.IYR, doy8, xj, yr);
+    time::julian8(time::JulianMode::date_from_mjd, t.IYR, doy8, xj, yr);
     t.DOY = static_cast<float>(doy8);
     t.XCROT = time::xmap_sc_pos8(orbits::earth8, t.IYR, doy8, ncar, run.JDCAR.data()) - 0.5f;
     time::adjustjdcar(orbits::earth, t.XCROT, ncar, run.JDCAR.data(), run.ICAR);

@@ -118,7 +118,7 @@ void planetorbit(int iplanet, int iyr, float doy, Position& pos, Velocity& vel) 
     double xjd = 0.0, yr = 0.0;
     int y = iyr;
     float d = doy;
-    hv::time::julian(20, y, d, xjd, yr);
+    hv::time::julian(hv::time::JulianMode::days2000_from_date, y, d, xjd, yr);
     const double t = (yr - 2000.0) / 100.0;
     Elements el;
     el[0] = static_cast<float>(EE[p][0] + DEE[p][0] * t);

@@ -61,7 +61,7 @@ constexpr Row kUlysses[] = {
 void piecewise(const char* tag, std::span<const Row> rows, const char* after_last, int iyr,
                float doy, Position& pos, Velocity& vel) {
     double jd = 0.0, yr = 0.0;
-    hv::time::julian(0, iyr, doy, jd, yr);
+    hv::time::julian(hv::time::JulianMode::jd_from_date, iyr, doy, jd, yr);
     if (jd <= rows.front().from) hv::util::say(tag, "E", "time", "invalid (1)");
     if (jd > rows.back().to) hv::util::say(tag, "E", "time", after_last);
     const Row* row = nullptr;
@@ -113,12 +113,13 @@ void ulyssesorbit(int iyr, float doy, Position& pos, Velocity& vel) {
     piecewise("UlyssesOrbit", kUlysses, "invalid (3)", iyr, doy, pos, vel);
 }
 
-void hosorbit(int id, int iyr, float doy, float& r, float& lng, float& vr, float& vt) {
-    if (id != 1 && id != 2)
-        hv::util::say("HOSOrbit", "E", "ID", "invalid Helios number " + hv::util::int2str(id));
-    const int h = id - 1;
+void hosorbit(Helios id, int iyr, float doy, float& r, float& lng, float& vr, float& vt) {
+    const int n = static_cast<int>(id);
+    if (id != Helios::helios1 && id != Helios::helios2)
+        hv::util::say("HOSOrbit", "E", "ID", "invalid Helios number " + hv::util::int2str(n));
+    const int h = n - 1;
     double jd = 0.0, yr = 0.0;
-    hv::time::julian(0, iyr, doy, jd, yr);
+    hv::time::julian(hv::time::JulianMode::jd_from_date, iyr, doy, jd, yr);
     const double d = jd - 2440000.0;
     int best = 0;
     for (int k = 1; k < NPER[h]; ++k)
@@ -159,7 +160,7 @@ void extractpositionn8(int ibody, int iyr, double doy, Position& pos) {
     switch (ibody) {
     case 3: {
         double rlng = 0.0, rlat = 0.0, rau = 0.0;
-        hv::time::sunnewcomb8(0, iyr, doy, rlng, rlat, rau);
+        hv::time::sunnewcomb8(hv::time::SunTheory::unperturbed, iyr, doy, rlng, rlat, rau);
         pos = {static_cast<float>(rlng + 180.0), static_cast<float>(-rlat / 3600.0),
                static_cast<float>(rau)};
         break;
@@ -168,7 +169,7 @@ void extractpositionn8(int ibody, int iyr, double doy, Position& pos) {
     case 11:
     case 12: {
         float r = 0.0f, lng = 0.0f, vr = 0.0f, vt = 0.0f;
-        hosorbit(ibody - 10, iyr, doy4, r, lng, vr, vt);
+        hosorbit(static_cast<Helios>(ibody - 10), iyr, doy4, r, lng, vr, vt);
         pos = {lng, 0.0f, r};
         break;
     }
@@ -177,7 +178,7 @@ void extractpositionn8(int ibody, int iyr, double doy, Position& pos) {
     case 15: messengerorbit(iyr, doy4, pos, vel); break;
     default: planetorbit(ibody, iyr, doy4, pos, vel); break;
     }
-    hv::time::ecliptic_heliographic8(0, iyr, doy, pos[0], pos[1]);
+    hv::time::ecliptic_heliographic8(hv::time::FrameDir::from_ecliptic, iyr, doy, pos[0], pos[1]);
 }
 
 } // namespace hv::orbits

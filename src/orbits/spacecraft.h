@@ -23,10 +23,17 @@ void stereoborbit(int iyr, float doy, Position& pos, Velocity& vel);
 void messengerorbit(int iyr, float doy, Position& pos, Velocity& vel);
 void ulyssesorbit(int iyr, float doy, Position& pos, Velocity& vel);
 
-// Helios ID (1 or 2): distance R (AU), ecliptic longitude LNG (degrees),
-// radial and tangential speed VR, VT (AU/day), propagated from the perihelion
-// passage nearest in time.
-void hosorbit(int id, int iyr, float doy, float& r, float& lng, float& vr, float& vt);
+// Which of the two Helios probes; the value is the probe's number (a number
+// that names neither ends the run in hosorbit).
+enum class Helios : int {
+    helios1 = 1,
+    helios2 = 2,
+};
+
+// Helios ID: distance R (AU), ecliptic longitude LNG (degrees), radial and
+// tangential speed VR, VT (AU/day), propagated from the perihelion passage
+// nearest in time.
+void hosorbit(Helios id, int iyr, float doy, float& r, float& lng, float& vr, float& vt);
 
 // The Julian-date ranges (from < JD <= to) over which body IBODY has an
 // ephemeris; empty for bodies that have positions at any date.

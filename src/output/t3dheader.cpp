@@ -101,7 +101,7 @@ std::string universal_time(int icar, float xc) {
     time::TimeValue t{};
     int ncar = icar;
     double x = xc;
-    time::time2carrington(orbits::hlngearth, 1, t, ncar, x, origin);
+    time::time2carrington(orbits::hlngearth, time::TimeDir::to_time, t, ncar, x, origin);
     time::time2round(time::Hms{0, 0, 1, 0}, t, t, origin);
     return time::time2str("YYYY:DOY:hh:mm:ss.fff", t, origin);
 }

@@ -43,7 +43,7 @@ double jd_of_xc(float xc, int ncar, const double* jdcar) {
 
 void date_of_jd(double jd, int& iyr, double& doy) {
     double yr = 0.0;
-    time::julian8(1, iyr, doy, jd, yr);
+    time::julian8(time::JulianMode::date_from_jd, iyr, doy, jd, yr);
 }
 
 // The time at which body K sees the Carrington variable XCSTRT + 0.5: T0, when

@@ -80,12 +80,13 @@ long utstart_mjd(std::string_view line) {
     }
     // A date that does not exist (or no date at all) names no day, so it
     // cannot be the file's: -1 is no MJD of any map.
-    if (!time::date_doy_fault(0, iyr, cmonth, imonth, iday, 0).empty()) return -1;
+    if (!time::date_doy_fault(time::DateDoy::doy_from_date, iyr, cmonth, imonth, iday, 0).empty())
+        return -1;
     int idoy = 0;
-    time::date_doy(0, iyr, cmonth, imonth, iday, idoy);
+    time::date_doy(time::DateDoy::doy_from_date, iyr, cmonth, imonth, iday, idoy);
     float doy = static_cast<float>(idoy);
     double xjd = 0.0, yr = 0.0;
-    time::julian(0, iyr, doy, xjd, yr);
+    time::julian(time::JulianMode::jd_from_date, iyr, doy, xjd, yr);
     return std::lround(xjd - 2400000.5);
 }
 
@@ -127,9 +128,11 @@ void setgipsy(std::string_view clog_text, int /*id*/, int& iedit, int& mjdfrst, 
         util::say("SetGipsy", "W", clog, "no translation for logical name");
     } else {
         std::string dir;
-        unedited = console::setlog2dir(-2, clog, kPatternUnedited, dir);
+        unedited =
+            console::setlog2dir(console::LogDirMode::probe_quietly, clog, kPatternUnedited, dir);
         if (unedited) iedit = 0;
-        edited = console::setlog2dir(2, clog, kPatternEdited, dir);
+        edited =
+            console::setlog2dir(console::LogDirMode::probe_and_warn, clog, kPatternEdited, dir);
         if (edited) iedit = 1;
         if (!unedited && !edited) util::ideletelogical(clog);
     }
@@ -142,7 +145,8 @@ void setgipsy(std::string_view clog_text, int /*id*/, int& iedit, int& mjdfrst, 
     }
     if (!(iedit == 1 ? edited : unedited)) {
         std::string dir;
-        console::setlog2dir(1, clog, iedit == 1 ? kPatternEdited : kPatternUnedited, dir);
+        console::setlog2dir(console::LogDirMode::ask_until_found, clog,
+                            iedit == 1 ? kPatternEdited : kPatternUnedited, dir);
     }
     mjdfrst = kCambridgeFirstMjd;
     mjdlast = kCambridgeLastMjd;
@@ -220,11 +224,11 @@ void readg(std::string_view clog, int ncar, const double* jdcar, int mjd, int ie
     int iyr = 0;
     float doy0 = 0.0f;
     double xjd = mjd + 2400000.5, yr = 0.0;
-    time::julian(1, iyr, doy0, xjd, yr);
+    time::julian(time::JulianMode::date_from_jd, iyr, doy0, xjd, yr);
     const int iday_of_year = static_cast<int>(std::lround(doy0));
     std::string cmonth;
     int imonth = 0, iday = 0, idoy = iday_of_year;
-    time::date_doy(1, iyr, cmonth, imonth, iday, idoy);
+    time::date_doy(time::DateDoy::date_from_doy, iyr, cmonth, imonth, iday, idoy);
     set_bad(day);
 
     const float bad = util::badr4();
@@ -236,13 +240,13 @@ void readg(std::string_view clog, int ncar, const double* jdcar, int mjd, int ie
         const double doy = iday_of_year + t;
         const float doyf = static_cast<float>(doy);
         double xls8 = 0.0, lat8 = 0.0, dist8 = 0.0;
-        time::sunnewcomb(0, iyr, doyf, xls8, lat8, dist8);
+        time::sunnewcomb(time::SunTheory::unperturbed, iyr, doyf, xls8, lat8, dist8);
         const auto xls = static_cast<float>(xls8);
         const float xce = time::xmap_sc_pos(orbits::earth, iyr, doyf, ncar, jdcar);
         const float lst =
             time::t_gst(iyr, iday_of_year, static_cast<float>(t * 86400.0)) - kLongitude;
         float rasun = xls, decsun = 0.0f;
-        time::ecliptic_equator(0, iyr, doyf, rasun, decsun);
+        time::ecliptic_equator(time::FrameDir::from_ecliptic, iyr, doyf, rasun, decsun);
         float xr = lst - rasun;
         if (xr > 180.0f)
             xr -= 360.0f;
@@ -263,14 +267,14 @@ void readg(std::string_view clog, int ncar, const double* jdcar, int mjd, int ie
         for (int j = 1; j <= NGDEC; ++j) {
             if (!(g[j - 1] > 0.0f)) continue;
             float elng = lst, elat = kCambridgeDeclinations[j - 1];
-            time::ecliptic_equator(1, iyr, doyf, elng, elat);
+            time::ecliptic_equator(time::FrameDir::to_ecliptic, iyr, doyf, elng, elat);
             const float xll = elng - xls, xdl = elat;
             double lng = xll, lat = xdl, elo = 0.0, sang = 0.0;
             double s = std::max(0.25, std::cos(double(xll) * kDeg) * std::cos(double(xdl) * kDeg));
             int iew = 0;
             tomography::point_on_los(lng, lat, s, elo, sang, iew);
             float hlng = static_cast<float>(lng) - 180.0f + xls, hlat = static_cast<float>(lat);
-            time::ecliptic_heliographic(0, iyr, doyf, hlng, hlat);
+            time::ecliptic_heliographic(time::FrameDir::from_ecliptic, iyr, doyf, hlng, hlat);
             const float xp = time::xmap_obs_pos(xce, hlng);
             const float xc = speed == 0.0f
                                  ? xp

@@ -60,7 +60,7 @@ struct Window {
 void table_date(const double* jdcar, int k, int& iyr, float& doy) {
     double xjd = jdcar[k - 1];
     double yr = 0.0;
-    hv::time::julian(1, iyr, doy, xjd, yr);
+    hv::time::julian(hv::time::JulianMode::date_from_jd, iyr, doy, xjd, yr);
 }
 
 std::string year_file(std::string_view cwild, int iyr) {
@@ -105,9 +105,11 @@ bool read_hour(const Layout& layout, const util::RecordFormat& format, std::stri
     if (layout.two_digit_year) h.iyr += 2000;
     h.velocity = layout.velocity_first ? first : second;
     h.density = layout.velocity_first ? second : first;
-    const auto fault = layout.day_of_year
-                           ? hv::time::date_doy_fault(1, h.iyr, "", 0, 0, h.idoy)
-                           : hv::time::date_doy_fault(0, h.iyr, "", h.imonth, h.iday, 0);
+    const auto fault =
+        layout.day_of_year
+            ? hv::time::date_doy_fault(hv::time::DateDoy::date_from_doy, h.iyr, "", 0, 0, h.idoy)
+            : hv::time::date_doy_fault(hv::time::DateDoy::doy_from_date, h.iyr, "", h.imonth,
+                                       h.iday, 0);
     if (!fault.empty()) {
         why = std::string(fault) + " (year " + std::to_string(h.iyr) +
               (layout.day_of_year
@@ -119,7 +121,8 @@ bool read_hour(const Layout& layout, const util::RecordFormat& format, std::stri
     if (layout.day_of_year) {
         // Month and day name the source; the day of year is rebuilt from them.
         std::string cmonth;
-        hv::time::date_doy(1, h.iyr, cmonth, h.imonth, h.iday, h.idoy);
+        hv::time::date_doy(hv::time::DateDoy::date_from_doy, h.iyr, cmonth, h.imonth, h.iday,
+                           h.idoy);
     }
     return true;
 }
@@ -173,7 +176,8 @@ void read_insitu(const Layout& layout, Kind kind, std::string_view cwild, const 
             }
             if (h.velocity < w.vvmin || h.velocity > w.vvmax) continue;
             std::string cmonth; // blank: the month number counts
-            hv::time::date_doy(0, h.iyr, cmonth, h.imonth, h.iday, h.idoy);
+            hv::time::date_doy(hv::time::DateDoy::doy_from_date, h.iyr, cmonth, h.imonth, h.iday,
+                               h.idoy);
             const double doy8 = h.idoy + h.ihour / 24.0;
             const float xce =
                 hv::time::xmap_sc_pos8(hv::orbits::earth8, h.iyr, doy8, -w.ncar, w.jdcar);
@@ -191,7 +195,7 @@ void read_insitu(const Layout& layout, Kind kind, std::string_view cwild, const 
                                                   static_cast<float>(h.ihour), vr, h.density);
             text.resize(115, ' ');
             double rlng = 0.0, rlat = 0.0, rau = 0.0;
-            hv::time::sunnewcomb8(0, h.iyr, doy8, rlng, rlat, rau);
+            hv::time::sunnewcomb8(hv::time::SunTheory::unperturbed, h.iyr, doy8, rlng, rlat, rau);
 
             const int n = nl + nin + 1;
             set.srcrec(n) = std::move(text);

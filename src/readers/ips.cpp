@@ -94,7 +94,7 @@ int start_year(float xcbeg, int ncar, const double* jdcar) {
         jdcar[k - 1] + static_cast<double>(x - static_cast<float>(k)) * (jdcar[k] - jdcar[k - 1]);
     int iyr = 0;
     double doy = 0.0, yr = 0.0;
-    time::julian8(1, iyr, doy, jd, yr);
+    time::julian8(time::JulianMode::date_from_jd, iyr, doy, jd, yr);
     return iyr;
 }
 
@@ -182,7 +182,7 @@ int readvipsn8(IpsTemplates& templates, const IpsStation& station, std::string_v
 
             int iyr = s.iyr;
             double doy = s.doy, mjd = 0.0, yr = 0.0;
-            time::julian8(10, iyr, doy, mjd, yr);
+            time::julian8(time::JulianMode::mjd_from_date, iyr, doy, mjd, yr);
             const float e = (1.0f - std::fabs(ieorw)) * std::fabs(s.xe) + ieorw * s.xe;
             const bool selected = limits.xelow <= e && e <= limits.xehigh &&
                                   std::fabs(s.dra) <= limits.xrlim &&

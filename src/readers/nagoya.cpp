@@ -80,9 +80,11 @@ int iprocessnagoyan8(const NagoyaLine& b, int ncar, const double* jdcar, int ica
     out.xe = static_cast<float>(-iew * sang);
 
     float ra = out.xls + out.xll, dec = out.xdl;
-    time::ecliptic_equator(0, out.iyr, static_cast<float>(out.doy), ra, dec);
+    time::ecliptic_equator(time::FrameDir::from_ecliptic, out.iyr, static_cast<float>(out.doy), ra,
+                           dec);
     float ra_sun = out.xls, dec_sun = 0.0f;
-    time::ecliptic_equator(0, out.iyr, static_cast<float>(out.doy), ra_sun, dec_sun);
+    time::ecliptic_equator(time::FrameDir::from_ecliptic, out.iyr, static_cast<float>(out.doy),
+                           ra_sun, dec_sun);
     out.dra = detail::wrap_dra(ra - ra_sun);
     return ips_process::kCandidate;
 }

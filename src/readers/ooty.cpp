@@ -78,11 +78,11 @@ int iprocessootyn8(const OotyLine& b, int ncar, const double* jdcar, int /*icar*
     const float ra = ooty_angle(b.ira[0], b.ira[1], b.ira[2]) * 15.0f;
     const float dec = ooty_angle(b.idec[0], b.idec[1], b.idec[2]);
     float ra_sun = out.xls, dec_sun = 0.0f;
-    time::ecliptic_equator8(0, out.iyr, out.doy, ra_sun, dec_sun);
+    time::ecliptic_equator8(time::FrameDir::from_ecliptic, out.iyr, out.doy, ra_sun, dec_sun);
     out.dra = detail::wrap_dra(ra - ra_sun);
 
     float elng = ra, elat = dec;
-    time::ecliptic_equator8(1, out.iyr, out.doy, elng, elat);
+    time::ecliptic_equator8(time::FrameDir::to_ecliptic, out.iyr, out.doy, elng, elat);
     out.xll = elng - out.xls;
     out.xdl = elat;
 
@@ -98,7 +98,7 @@ int iprocessootyn8(const OotyLine& b, int ncar, const double* jdcar, int /*icar*
     const double r = s * double(out.dist);
 
     float hlng = static_cast<float>(lng + 180.0 + double(out.xls)), hlat = static_cast<float>(lat);
-    time::ecliptic_heliographic8(0, out.iyr, out.doy, hlng, hlat);
+    time::ecliptic_heliographic8(time::FrameDir::from_ecliptic, out.iyr, out.doy, hlng, hlat);
     out.yl = hlat;
     const float xp = time::xmap_obs_pos(out.xce, hlng);
     out.xc = static_cast<float>(

@@ -18,7 +18,7 @@ bool next_line(int iu, std::string& line) {
 }
 
 bool valid_date(int iyr, int imonth, int iday, std::string& why) {
-    const auto fault = time::date_doy_fault(0, iyr, "", imonth, iday, 0);
+    const auto fault = time::date_doy_fault(time::DateDoy::doy_from_date, iyr, "", imonth, iday, 0);
     if (fault.empty()) return true;
     why = std::string(fault) + " (year " + std::to_string(iyr) + ", month " +
           std::to_string(imonth) + ", day " + std::to_string(iday) + ")";
@@ -29,14 +29,14 @@ int observation_time(int iyr, int imonth, int iday, float ut, int ncar, const do
                      float xcend, IpsSource& out) {
     std::string cmonth = " ";
     int idoy = 0;
-    time::date_doy(0, iyr, cmonth, imonth, iday, idoy);
+    time::date_doy(time::DateDoy::doy_from_date, iyr, cmonth, imonth, iday, idoy);
     out.iyr = iyr;
     out.doy = static_cast<double>(idoy) + static_cast<double>(ut) / 24.0;
     out.xce = time::xmap_sc_pos8(orbits::earth8, iyr, out.doy, -ncar, jdcar);
     if (out.xce == util::badr4()) return ips_process::kSkip;
     if (out.xce > xcend) return ips_process::kStop;
     double rlng = 0.0, rlat = 0.0, rau = 0.0;
-    time::sunnewcomb8(0, iyr, out.doy, rlng, rlat, rau);
+    time::sunnewcomb8(time::SunTheory::unperturbed, iyr, out.doy, rlng, rlat, rau);
     out.xls = static_cast<float>(rlng);
     out.dist = static_cast<float>(rau);
     return ips_process::kCandidate;

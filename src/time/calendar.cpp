@@ -17,13 +17,16 @@ constexpr std::string_view kMonths = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
 constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 // Base of each kind of day count, added to the days since 2000 January 1, 12 UT.
-double count_base(int id) {
-    switch ((id / 10) % 10) {
+double count_base(JulianMode id) {
+    switch ((static_cast<int>(id) / 10) % 10) {
     case 0: return 2451545.0;
     case 1: return 51544.5;
     default: return 0.5;
     }
 }
+
+// The units digit of the mode: 0 when the date is given, 1 when it is made.
+bool makes_date(JulianMode id) { return static_cast<int>(id) % 10 != 0; }
 
 std::string_view month_text(int imonth) { return kMonths.substr(3 * (imonth - 1), 3); }
 
@@ -120,15 +123,15 @@ void month_of_doy(int iyr, int idoy, int& imonth, int& iday) {
 
 } // namespace detail
 
-void julian(int id, int& iyr, float& doy, double& xjd, double& yr) {
+void julian(JulianMode id, int& iyr, float& doy, double& xjd, double& yr) {
     double d8 = doy;
     julian8(id, iyr, d8, xjd, yr);
-    if (id % 10 != 0) doy = static_cast<float>(d8);
+    if (makes_date(id)) doy = static_cast<float>(d8);
 }
 
-void julian8(int id, int& iyr, double& doy, double& xjd, double& yr) {
+void julian8(JulianMode id, int& iyr, double& doy, double& xjd, double& yr) {
     const double base = count_base(id);
-    if (id % 10 == 0) {
+    if (!makes_date(id)) {
         const double d = days_from_noon(iyr, doy);
         xjd = base + d;
         yr = 2000.0 + d / 365.25;
@@ -142,10 +145,10 @@ void julian8(int id, int& iyr, double& doy, double& xjd, double& yr) {
     doy = day + 1 + fraction;
 }
 
-std::string_view date_doy_fault(int id, int iyr, std::string_view cmonth, int imonth, int iday,
+std::string_view date_doy_fault(DateDoy id, int iyr, std::string_view cmonth, int imonth, int iday,
                                 int idoy) {
-    if (id != 0 && id != 1) return "invalid ID";
-    if (id == 0) {
+    if (id != DateDoy::doy_from_date && id != DateDoy::date_from_doy) return "invalid ID";
+    if (id == DateDoy::doy_from_date) {
         const std::string name = hv::util::upper(hv::util::trimmed(cmonth));
         for (int m = 1; m <= 12; ++m)
             if (name == month_text(m)) imonth = m;
@@ -161,10 +164,10 @@ std::string_view date_doy_fault(int id, int iyr, std::string_view cmonth, int im
     return {};
 }
 
-void date_doy(int id, int iyr, std::string& cmonth, int& imonth, int& iday, int& idoy) {
+void date_doy(DateDoy id, int iyr, std::string& cmonth, int& imonth, int& iday, int& idoy) {
     if (const auto fault = date_doy_fault(id, iyr, cmonth, imonth, iday, idoy); !fault.empty())
         detail::stop_direct("DATE_DOY: " + std::string(fault));
-    if (id == 0) {
+    if (id == DateDoy::doy_from_date) {
         hv::util::uppercase(cmonth);
         const auto name = hv::util::trimmed(cmonth);
         for (int m = 1; m <= 12; ++m)
@@ -184,7 +187,7 @@ void local2ut(int ioffut, int& iyr, float& doy) {
     TimeValue t{};
     time2local2ut(ioffut, t);
     DayUnits doyt{};
-    time2ydoy(0, t, iyr, doyt);
+    time2ydoy(TimeDir::from_time, t, iyr, doyt);
     doy = static_cast<float>(doyt[0] + static_cast<double>(doyt[1]) / time2units());
 }
 

@@ -8,23 +8,40 @@
 
 namespace hv::time {
 
-// Converts between year IYR with day of year DOY (1.0 = January 1, 0 UT) and
-// a day count XJD. The tens digit of ID selects the count: 0 Julian date,
-// 1 Modified Julian Date, 2 or more days since 2000 January 1, 0 UT. The units
-// digit selects the direction: 0 from IYR, DOY to XJD; 1 from XJD to IYR, DOY.
-// YR receives the epoch in Julian years in both directions.
-void julian(int id, int& iyr, float& doy, double& xjd, double& yr);
-void julian8(int id, int& iyr, double& doy, double& xjd, double& yr);
+// What julian and julian8 convert: the tens digit of the value names the day
+// count (0 Julian date, 1 Modified Julian Date, 2 days since 2000 January 1,
+// 0 UT), the units digit the direction (0 from the date, 1 to the date).
+enum class JulianMode : int {
+    jd_from_date = 0,
+    date_from_jd = 1,
+    mjd_from_date = 10,
+    date_from_mjd = 11,
+    days2000_from_date = 20,
+    date_from_days2000 = 21,
+};
 
-// Month and day <-> integer day of year. ID 0: from CMONTH (made upper case;
-// when it is not a month name IMONTH is used and CMONTH set from it) and IDAY
-// to IDOY. ID 1: from IDOY to IMONTH, IDAY and CMONTH. Invalid input ends the
+// Converts between year IYR with day of year DOY (1.0 = January 1, 0 UT) and
+// a day count XJD, the count and the direction ID says. YR receives the epoch
+// in Julian years in both directions.
+void julian(JulianMode id, int& iyr, float& doy, double& xjd, double& yr);
+void julian8(JulianMode id, int& iyr, double& doy, double& xjd, double& yr);
+
+// Which way date_doy converts.
+enum class DateDoy : int {
+    doy_from_date = 0, // month and day of month -> day of year
+    date_from_doy = 1, // day of year -> month and day of month
+};
+
+// Month and day <-> integer day of year. doy_from_date: from CMONTH (made
+// upper case; when it is not a month name IMONTH is used and CMONTH set from
+// it) and IDAY to IDOY. date_from_doy: from IDOY to IMONTH, IDAY and CMONTH.
+// Invalid input (a value of ID outside the two directions included) ends the
 // run with a message naming the fault.
-void date_doy(int id, int iyr, std::string& cmonth, int& imonth, int& iday, int& idoy);
+void date_doy(DateDoy id, int iyr, std::string& cmonth, int& imonth, int& iday, int& idoy);
 // The fault for which date_doy would end the run ("invalid month", "invalid
 // iDay", ...: its message without "DATE_DOY: "), empty when the arguments
 // make a date. Readers use it to skip a damaged line instead of stopping.
-std::string_view date_doy_fault(int id, int iyr, std::string_view cmonth, int imonth, int iday,
+std::string_view date_doy_fault(DateDoy id, int iyr, std::string_view cmonth, int imonth, int iday,
                                 int idoy);
 
 // The computer clock's local time plus IOFFUT hours, as year and day of year.

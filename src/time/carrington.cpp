@@ -28,7 +28,7 @@ std::string entry_text(const char* head, double jd) {
     int iyr = 0;
     float doy = 0.0f;
     double yr = 0.0;
-    julian(1, iyr, doy, jd, yr);
+    julian(JulianMode::date_from_jd, iyr, doy, jd, yr);
     return std::string(head) + " " + hv::util::int2str(iyr) + ", doy " + hv::util::flt2str(doy, 3) +
            " (JD " + hv::util::dbl2str(jd, 1) + ")";
 }
@@ -93,7 +93,7 @@ void map_tzero(PosFunc posfunc, int iyr, float doy, float prec, int ncar, double
         float s = (g + h) / 2.0f;
         int y = iyr;
         double yr = 0.0;
-        julian(0, y, s, jdcar[k - 1], yr);
+        julian(JulianMode::jd_from_date, y, s, jdcar[k - 1], yr);
         a = s;
     }
     if (ncar >= 11) {
@@ -104,14 +104,14 @@ void map_tzero(PosFunc posfunc, int iyr, float doy, float prec, int ncar, double
 
 int n_carrington(PosFunc posfunc, int& iyr, float& doy) {
     double jd = 0.0, yr = 0.0;
-    julian(0, iyr, doy, jd, yr);
+    julian(JulianMode::jd_from_date, iyr, doy, jd, yr);
     const double e = (jd - kJd1750) / kSynodic + 1750.0;
     if (e < 1.0) detail::stop_direct("N_CARRINGTON: sorry, prehistoric dates not permitted");
     const int n = static_cast<int>(e);
     double j0 = kJd1750 + (n - 1751) * kSynodic; // estimated beginning of rotation n - 1
     int y0 = 0;
     float d0 = 0.0f;
-    julian(1, y0, d0, j0, yr);
+    julian(JulianMode::date_from_jd, y0, d0, j0, yr);
     d0 -= 1.0f;
     double table[3];
     map_tzero(posfunc, y0, d0, 0.005f, 3, table);
@@ -126,7 +126,7 @@ int n_carrington(PosFunc posfunc, int& iyr, float& doy) {
         entry = 1;
         result = n;
     }
-    julian(1, iyr, doy, table[entry], yr);
+    julian(JulianMode::date_from_jd, iyr, doy, table[entry], yr);
     return result;
 }
 
@@ -137,7 +137,7 @@ void adjustjdcar(PosFunc posfunc, float& xc, int ncar, double* jdcar, int& icar)
     int iyr = 0;
     float doy = 0.0f;
     double yr = 0.0;
-    julian(1, iyr, doy, jd, yr);
+    julian(JulianMode::date_from_jd, iyr, doy, jd, yr);
     map_tzero(posfunc, iyr, doy, 0.01f, ncar, jdcar);
     const int icar_new = n_carrington(posfunc, iyr, doy);
     // The whole-rotation shift first, so that XC keeps its fraction exactly.
@@ -147,14 +147,14 @@ void adjustjdcar(PosFunc posfunc, float& xc, int ncar, double* jdcar, int& icar)
 
 float xmap_sc_pos(PosFunc posfunc, int iyr, float doy, int ncar, const double* jdcar) {
     double jd = 0.0, yr = 0.0;
-    julian(0, iyr, doy, jd, yr);
+    julian(JulianMode::jd_from_date, iyr, doy, jd, yr);
     return table_position(
         "XMAP_SC_POS", [&] { return posfunc(iyr, doy); }, jd, ncar, jdcar);
 }
 
 float xmap_sc_pos8(PosFunc8 posfunc, int iyr, double doy, int ncar, const double* jdcar) {
     double jd = 0.0, yr = 0.0;
-    julian8(0, iyr, doy, jd, yr);
+    julian8(JulianMode::jd_from_date, iyr, doy, jd, yr);
     return table_position(
         "XMAP_SC_POS8", [&] { return posfunc(iyr, doy); }, jd, ncar, jdcar);
 }
@@ -165,24 +165,24 @@ float xmap_obs_pos(float xc, float hlng) {
     return xc - d / 360.0f;
 }
 
-void time2carrington(HlngFunc hlng, int id, TimeValue& t, int& ncar, double& xc,
+void time2carrington(HlngFunc hlng, TimeDir id, TimeValue& t, int& ncar, double& xc,
                      const TimeOrigin& o) {
     // Worked in milliseconds whatever the caller's units: the caller's origin
     // counted in milliseconds.
     const int u = o[2];
     const TimeOrigin ms = time2changeunits(kMs, o);
     TimeValue ref{};
-    time2jd(1, TimeValue{2445871, 78624000}, ref, ms); // JD 2445871.91
+    time2jd(OriginShift::from_fixed, TimeValue{2445871, 78624000}, ref, ms); // JD 2445871.91
     TimeValue tm{};
     time2convertunits(u, kMs, t, tm);
     time2standardize(tm, tm, ms);
 
-    if (id == 0) {
+    if (id == TimeDir::from_time) {
         xc = (360.0 - hlng(tm, ms)) / 360.0;
         TimeValue dt{};
         time2delta(tm, ref, dt, ms);
         double d = 0.0;
-        time2day8(0, dt, d, ms);
+        time2day8(TimeDir::from_time, dt, d, ms);
         const double e = d / kSynodic;
         const double c = (e - std::trunc(e)) - xc;
         ncar = static_cast<int>(std::trunc(e)) + 1750;
@@ -193,7 +193,7 @@ void time2carrington(HlngFunc hlng, int id, TimeValue& t, int& ncar, double& xc,
 
     double days = (ncar - 1750 + xc) * kSynodic;
     TimeValue offset{};
-    time2day8(1, offset, days, ms);
+    time2day8(TimeDir::to_time, offset, days, ms);
     time2add(ref, offset, tm, ms);
     const double l0 = (1.0 - (xc - std::trunc(xc))) * 360.0;
     auto correction = [&] {

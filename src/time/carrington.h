@@ -41,11 +41,12 @@ float xmap_sc_pos8(PosFunc8 posfunc, int iyr, double doy, int ncar, const double
 // at the time whose (Earth) Carrington variable is XC.
 float xmap_obs_pos(float xc, float hlng);
 
-// ID 0: true Carrington variable NCAR + XC (0 <= XC < 1) of the time value T.
-// Otherwise: T of the Carrington variable NCAR + XC (XC may be 1 or more).
+// from_time: true Carrington variable NCAR + XC (0 <= XC < 1) of the time
+// value T. to_time: T of the Carrington variable NCAR + XC (XC may be 1 or
+// more).
 // T counts from the origin O; the work is done in milliseconds from the same
 // origin day, and HLNG is given times counted that way.
-void time2carrington(HlngFunc hlng, int id, TimeValue& t, int& ncar, double& xc,
+void time2carrington(HlngFunc hlng, TimeDir id, TimeValue& t, int& ncar, double& xc,
                      const TimeOrigin& o = kOrigin2000);
 
 } // namespace hv::time

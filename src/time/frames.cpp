@@ -52,10 +52,10 @@ double prime_meridian(double jd) {
     return 360.0 * (f - std::trunc(f));
 }
 
-void heliographic(int id, float a, double d, float& rlng, float& rlat) {
+void heliographic(FrameDir id, float a, double d, float& rlng, float& rlat) {
     constexpr float kIncl = 7.25f;
     const auto df = static_cast<float>(d);
-    if (id == 0)
+    if (id == FrameDir::from_ecliptic)
         rotate(a, kIncl, df, rlng, rlat);
     else
         rotate(-df, -kIncl, -a, rlng, rlat);
@@ -73,47 +73,50 @@ void rotate(float alfa, float beta, float gamma, float& phi, float& theta) {
     theta = static_cast<float>(t);
 }
 
-void ecliptic_equator(int id, int iyr, float doy, float& rlng, float& rlat) {
+void ecliptic_equator(FrameDir id, int iyr, float doy, float& rlng, float& rlat) {
     double d8 = doy;
     ecliptic_equator8(id, iyr, d8, rlng, rlat);
 }
 
-void ecliptic_equator8(int id, int iyr, double doy, float& rlng, float& rlat) {
+void ecliptic_equator8(FrameDir id, int iyr, double doy, float& rlng, float& rlat) {
     double xjd = 0.0, yr = 0.0;
-    julian8(0, iyr, doy, xjd, yr);
+    julian8(JulianMode::jd_from_date, iyr, doy, xjd, yr);
     double eps = 23.439291 - 0.00013004 * (yr - 2000.0);
-    if (id == 1) eps = -eps;
+    if (id == FrameDir::to_ecliptic) eps = -eps;
     // About the direction of the equinox.
     rotate(90.0f, static_cast<float>(eps), -90.0f, rlng, rlat);
 }
 
-void ecliptic_heliographic(int id, int iyr, float doy, float& rlng, float& rlat) {
-    if (id != 0 && id != 1) detail::stop_direct("ECLIPTIC_HELIOGRAPHIC: invalid ID");
+// A direction made from a number that names neither way.
+bool invalid(FrameDir id) { return id != FrameDir::from_ecliptic && id != FrameDir::to_ecliptic; }
+
+void ecliptic_heliographic(FrameDir id, int iyr, float doy, float& rlng, float& rlat) {
+    if (invalid(id)) detail::stop_direct("ECLIPTIC_HELIOGRAPHIC: invalid ID");
     double xjd = 0.0, yr = 0.0;
-    julian(0, iyr, doy, xjd, yr);
+    julian(JulianMode::jd_from_date, iyr, doy, xjd, yr);
     heliographic(id, node_minus_90(iyr, doy), prime_meridian(xjd), rlng, rlat);
 }
 
-void ecliptic_heliographic8(int id, int iyr, double doy, float& rlng, float& rlat) {
-    if (id != 0 && id != 1) detail::stop_direct("ECLIPTIC_HELIOGRAPHIC: invalid ID");
+void ecliptic_heliographic8(FrameDir id, int iyr, double doy, float& rlng, float& rlat) {
+    if (invalid(id)) detail::stop_direct("ECLIPTIC_HELIOGRAPHIC: invalid ID");
     double xjd = 0.0, yr = 0.0;
-    julian8(0, iyr, doy, xjd, yr);
+    julian8(JulianMode::jd_from_date, iyr, doy, xjd, yr);
     heliographic(id, node_minus_90(iyr, static_cast<float>(doy)), prime_meridian(xjd), rlng, rlat);
 }
 
-void time2eclipticheliographic(int id, const TimeValue& t, double& rlng, double& rlat,
+void time2eclipticheliographic(FrameDir id, const TimeValue& t, double& rlng, double& rlat,
                                const TimeOrigin& o) {
     TimeValue tt = t;
     int iyr = 0;
     DayUnits doyt{};
-    time2ydoy(0, tt, iyr, doyt, o);
+    time2ydoy(TimeDir::from_time, tt, iyr, doyt, o);
     const double u = time2units(o);
     const double y = iyr + (doyt[0] - 1 + doyt[1] / u) / 365.25;
     const double a = (y - 1850.0) * 0.5025 / 36.0 - 16.333332;
     TimeValue tjd{};
-    time2jd(0, tt, tjd, o);
+    time2jd(OriginShift::into_fixed, tt, tjd, o);
     const double d = prime_meridian(tjd[0] + tjd[1] / u);
-    if (id == 0)
+    if (id == FrameDir::from_ecliptic)
         rotated(a, 7.25, d, rlng, rlat);
     else
         rotated(-d, -7.25, -a, rlng, rlat);

@@ -13,16 +13,24 @@ namespace hv::time {
 void rotate(float alfa, float beta, float gamma, float& phi, float& theta);
 void rotated(double alfa, double beta, double gamma, double& phi, double& theta);
 
-// ID 0: ecliptic -> equatorial (right ascension, declination); ID 1: back.
-void ecliptic_equator(int id, int iyr, float doy, float& rlng, float& rlat);
-void ecliptic_equator8(int id, int iyr, double doy, float& rlng, float& rlat);
+// Which way a point is carried between the ecliptic frame and the equatorial
+// or heliographic frame.
+enum class FrameDir : int {
+    from_ecliptic = 0, // ecliptic -> equatorial or heliographic
+    to_ecliptic = 1,   // equatorial or heliographic -> ecliptic
+};
 
-// ID 0: ecliptic -> heliographic; ID 1: back. Another ID ends the run.
-void ecliptic_heliographic(int id, int iyr, float doy, float& rlng, float& rlat);
-void ecliptic_heliographic8(int id, int iyr, double doy, float& rlng, float& rlat);
+// Ecliptic <-> equatorial (right ascension, declination), the way ID says.
+void ecliptic_equator(FrameDir id, int iyr, float doy, float& rlng, float& rlat);
+void ecliptic_equator8(FrameDir id, int iyr, double doy, float& rlng, float& rlat);
+
+// Ecliptic <-> heliographic, the way ID says. A value of ID outside the two
+// directions ends the run.
+void ecliptic_heliographic(FrameDir id, int iyr, float doy, float& rlng, float& rlat);
+void ecliptic_heliographic8(FrameDir id, int iyr, double doy, float& rlng, float& rlat);
 // The same for a time value counted from the origin O, all in 8-byte reals
-// (ID 0 forward, else back).
-void time2eclipticheliographic(int id, const TimeValue& t, double& rlng, double& rlat,
+// (from_ecliptic forward, else back).
+void time2eclipticheliographic(FrameDir id, const TimeValue& t, double& rlng, double& rlat,
                                const TimeOrigin& o = kOrigin2000);
 
 } // namespace hv::time

@@ -35,23 +35,23 @@ void newcomb(double yr, double& rlng, double& rlat, double& rau) {
 }
 } // namespace
 
-void sunnewcomb(int /*id*/, int iyr, float doy, double& rlng, double& rlat, double& rau) {
+void sunnewcomb(SunTheory /*id*/, int iyr, float doy, double& rlng, double& rlat, double& rau) {
     double xjd = 0.0, yr = 0.0;
-    julian(0, iyr, doy, xjd, yr);
+    julian(JulianMode::jd_from_date, iyr, doy, xjd, yr);
     newcomb(yr, rlng, rlat, rau);
 }
 
-void sunnewcomb8(int /*id*/, int iyr, double doy, double& rlng, double& rlat, double& rau) {
+void sunnewcomb8(SunTheory /*id*/, int iyr, double doy, double& rlng, double& rlat, double& rau) {
     double xjd = 0.0, yr = 0.0;
-    julian8(0, iyr, doy, xjd, yr);
+    julian8(JulianMode::jd_from_date, iyr, doy, xjd, yr);
     newcomb(yr, rlng, rlat, rau);
 }
 
-void time2sunnewcomb(int /*id*/, const TimeValue& t, double& rlng, double& rlat, double& rau,
+void time2sunnewcomb(SunTheory /*id*/, const TimeValue& t, double& rlng, double& rlat, double& rau,
                      const TimeOrigin& o) {
     TimeValue tt = t;
     double yr = 0.0;
-    time2jepoch(0, tt, yr, o);
+    time2jepoch(JEpoch::epoch_from_time, tt, yr, o);
     newcomb(yr, rlng, rlat, rau);
 }
 

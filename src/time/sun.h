@@ -8,11 +8,14 @@ namespace hv::time {
 
 // Sun's ecliptic longitude RLNG (degrees, 0..360), latitude RLAT (arcseconds,
 // always 0 in this theory) and distance RAU (AU), mean ecliptic and equinox of
-// date. Every ID gives the same unperturbed theory.
-void sunnewcomb(int id, int iyr, float doy, double& rlng, double& rlat, double& rau);
-void sunnewcomb8(int id, int iyr, double doy, double& rlng, double& rlat, double& rau);
+// date. The theory is the unperturbed one; ID names it at the call.
+enum class SunTheory : int {
+    unperturbed = 0, // no planetary or lunar perturbations, no aberration, no nutation
+};
+void sunnewcomb(SunTheory id, int iyr, float doy, double& rlng, double& rlat, double& rau);
+void sunnewcomb8(SunTheory id, int iyr, double doy, double& rlng, double& rlat, double& rau);
 // The same for a time value counted from the origin O.
-void time2sunnewcomb(int id, const TimeValue& t, double& rlng, double& rlat, double& rau,
+void time2sunnewcomb(SunTheory id, const TimeValue& t, double& rlng, double& rlat, double& rau,
                      const TimeOrigin& o = kOrigin2000);
 
 // Greenwich mean sidereal time in degrees for year IYR (1901..2099, else the

@@ -111,11 +111,11 @@ std::string time2str(std::string_view name, const TimeValue& t, const TimeOrigin
 
     int iyr = 0, imon = 0;
     DayUnits dayt{}, doyt{};
-    time2ymd(0, tr, iyr, imon, dayt, o);
-    time2ydoy(0, tr, iyr, doyt, o);
+    time2ymd(TimeDir::from_time, tr, iyr, imon, dayt, o);
+    time2ydoy(TimeDir::from_time, tr, iyr, doyt, o);
     TimeValue dayfrac{0, tr[1]};
     Hms hms{};
-    time2hms(0, dayfrac, hms, o);
+    time2hms(TimeDir::from_time, dayfrac, hms, o);
     f.year = iyr;
     f.month = imon;
     f.day = dayt[0];
@@ -125,9 +125,9 @@ std::string time2str(std::string_view name, const TimeValue& t, const TimeOrigin
     f.second = hms[2];
     if (f.has_fraction) f.fraction = hms[3] / (u / 86400.0);
     TimeValue tjd{};
-    time2jd(0, tr, tjd, o);
+    time2jd(OriginShift::into_fixed, tr, tjd, o);
     f.jd = tjd[0] + static_cast<double>(tjd[1]) / u;
-    time2jepoch(0, tr, f.jepoch, o);
+    time2jepoch(JEpoch::epoch_from_time, tr, f.jepoch, o);
     return hv::util::time_template_fill(tmpl, f);
 }
 
@@ -155,7 +155,7 @@ void time2split(std::string_view name, std::string_view text, TimeValue& t, cons
     TimeValue date{0, 0};
     if (const Field* fd = find_field(fields, "DOY"); fd) {
         DayUnits doyt{static_cast<int>(read_number(text, *fd)), 0};
-        time2ydoy(1, date, iyr, doyt, o);
+        time2ydoy(TimeDir::to_time, date, iyr, doyt, o);
     } else if (const Field* fdd = find_field(fields, "DD"); fdd) {
         int imon = 1;
         if (const Field* fm = find_field(fields, "MON"); fm)
@@ -163,11 +163,11 @@ void time2split(std::string_view name, std::string_view text, TimeValue& t, cons
         else if (const Field* fmn = find_field(fields, "MN"); fmn)
             imon = static_cast<int>(read_number(text, *fmn));
         DayUnits dayt{static_cast<int>(read_number(text, *fdd)), 0};
-        time2ymd(1, date, iyr, imon, dayt, o);
+        time2ymd(TimeDir::to_time, date, iyr, imon, dayt, o);
     } else if (has_year) {
         // A year alone means its first day.
         DayUnits doyt{1, 0};
-        time2ydoy(1, date, iyr, doyt, o);
+        time2ydoy(TimeDir::to_time, date, iyr, doyt, o);
     }
 
     Hms hms{static_cast<int>(number_or("hh", 0)), static_cast<int>(number_or("mm", 0)),
@@ -178,7 +178,7 @@ void time2split(std::string_view name, std::string_view text, TimeValue& t, cons
         hms[3] = static_cast<int>(std::llround(fraction * time2units(o) / 86400.0));
     }
     TimeValue clock{};
-    time2hms(1, clock, hms, o);
+    time2hms(TimeDir::to_time, clock, hms, o);
     time2add(date, clock, t, o);
 }
 

@@ -35,14 +35,14 @@ TimeValue standard(std::int64_t days, std::int64_t units, const TimeOrigin& o) {
     return standard(days, units, std::int64_t{o[2]});
 }
 
-// Moves T from the fixed origin FIXED to the origin O (ID 1) or back (ID 0).
-void change_origin(int id, const TimeOrigin& fixed, const TimeValue& t1, TimeValue& t2,
+// Moves T between the origin O and the fixed origin FIXED, the way ID says.
+void change_origin(OriginShift id, const TimeOrigin& fixed, const TimeValue& t1, TimeValue& t2,
                    const TimeOrigin& o) {
     TimeValue other{};
     time2convertunits(fixed[2], o[2], {fixed[0], fixed[1]}, other);
     const std::int64_t dd = std::int64_t{other[0]} - o[0];
     const std::int64_t du = std::int64_t{other[1]} - o[1];
-    if (id == 0)
+    if (id == OriginShift::into_fixed)
         t2 = standard(t1[0] - dd, t1[1] - du, o);
     else
         t2 = standard(t1[0] + dd, t1[1] + du, o);
@@ -110,9 +110,9 @@ void time2to1(const TimeValue& t, int& n, const TimeOrigin& o) {
     n = static_cast<int>(static_cast<std::uint32_t>(std::int64_t{t[0]} * o[2] + t[1]));
 }
 
-void time2day8(int id, TimeValue& t, double& days, const TimeOrigin& o) {
+void time2day8(TimeDir id, TimeValue& t, double& days, const TimeOrigin& o) {
     const int u = o[2];
-    if (id == 1) {
+    if (id == TimeDir::to_time) {
         const double whole = std::trunc(days);
         t = standard(static_cast<std::int64_t>(whole), std::llround((days - whole) * u), o);
     } else {
@@ -120,16 +120,16 @@ void time2day8(int id, TimeValue& t, double& days, const TimeOrigin& o) {
     }
 }
 
-void time2day(int id, TimeValue& t, float& days, const TimeOrigin& o) {
+void time2day(TimeDir id, TimeValue& t, float& days, const TimeOrigin& o) {
     double d = days;
     time2day8(id, t, d, o);
-    if (id != 1) days = static_cast<float>(d);
+    if (id != TimeDir::to_time) days = static_cast<float>(d);
 }
 
-void time2hms(int id, TimeValue& t, Hms& hms, const TimeOrigin& o) {
+void time2hms(TimeDir id, TimeValue& t, Hms& hms, const TimeOrigin& o) {
     const std::int64_t u = o[2];
     const std::int64_t h = u / 24, m = u / 1440, s = u / 86400;
-    if (id == 1) {
+    if (id == TimeDir::to_time) {
         t = standard(0, hms[0] * h + hms[1] * m + hms[2] * s + hms[3], o);
         return;
     }
@@ -148,37 +148,37 @@ void time2hms(int id, TimeValue& t, Hms& hms, const TimeOrigin& o) {
     hms[3] = static_cast<int>(rest);
 }
 
-void time2twothousand(int id, const TimeValue& t1, TimeValue& t2, const TimeOrigin& o) {
+void time2twothousand(OriginShift id, const TimeValue& t1, TimeValue& t2, const TimeOrigin& o) {
     change_origin(id, kOrigin2000, t1, t2, o);
 }
-void time2mjd(int id, const TimeValue& t1, TimeValue& t2, const TimeOrigin& o) {
+void time2mjd(OriginShift id, const TimeValue& t1, TimeValue& t2, const TimeOrigin& o) {
     change_origin(id, kOriginMjd, t1, t2, o);
 }
-void time2jd(int id, const TimeValue& t1, TimeValue& t2, const TimeOrigin& o) {
+void time2jd(OriginShift id, const TimeValue& t1, TimeValue& t2, const TimeOrigin& o) {
     change_origin(id, kOriginJd, t1, t2, o);
 }
 
-void time2ydoy(int id, TimeValue& t, int& iyr, DayUnits& doyt, const TimeOrigin& o) {
-    if (id == 1) {
+void time2ydoy(TimeDir id, TimeValue& t, int& iyr, DayUnits& doyt, const TimeOrigin& o) {
+    if (id == TimeDir::to_time) {
         const TimeValue t2k = standard(detail::days_to_year(iyr) + doyt[0] - 1, doyt[1], o);
-        time2twothousand(1, t2k, t, o);
+        time2twothousand(OriginShift::from_fixed, t2k, t, o);
         return;
     }
     TimeValue t2k{};
-    time2twothousand(0, t, t2k, o);
+    time2twothousand(OriginShift::into_fixed, t, t2k, o);
     int day = 0;
     detail::year_of_day(t2k[0], iyr, day);
     doyt = {day + 1, t2k[1]};
 }
 
-void time2ymd(int id, TimeValue& t, int& iyr, int& imon, DayUnits& dayt, const TimeOrigin& o) {
-    if (id == 1) {
+void time2ymd(TimeDir id, TimeValue& t, int& iyr, int& imon, DayUnits& dayt, const TimeOrigin& o) {
+    if (id == TimeDir::to_time) {
         DayUnits doyt{doy_of_date(iyr, imon, dayt[0]), dayt[1]};
-        time2ydoy(1, t, iyr, doyt, o);
+        time2ydoy(TimeDir::to_time, t, iyr, doyt, o);
         return;
     }
     DayUnits doyt{};
-    time2ydoy(0, t, iyr, doyt, o);
+    time2ydoy(TimeDir::from_time, t, iyr, doyt, o);
     if (doyt[0] < 1 || doyt[0] > (leap_year(iyr) ? 366 : 365))
         detail::stop_direct("Time2YMD: invalid iDoy");
     if (iyr == 1582 && doyt[0] > 355) detail::stop_direct("Time2YMD: invalid iDoy for 1582");
@@ -187,20 +187,21 @@ void time2ymd(int id, TimeValue& t, int& iyr, int& imon, DayUnits& dayt, const T
     dayt = {iday, doyt[1]};
 }
 
-void time2jepoch(int id, TimeValue& t, double& epoch, const TimeOrigin& o) {
-    if (id % 2 == 1) {
-        double days = (id == 3 ? epoch : epoch - 2000.0) * 365.25 + 0.5;
+void time2jepoch(JEpoch id, TimeValue& t, double& epoch, const TimeOrigin& o) {
+    if (id == JEpoch::time_from_epoch || id == JEpoch::time_from_years_since_2000) {
+        double days =
+            (id == JEpoch::time_from_years_since_2000 ? epoch : epoch - 2000.0) * 365.25 + 0.5;
         TimeValue t2k{};
-        time2day8(1, t2k, days, o);
-        time2twothousand(1, t2k, t, o);
+        time2day8(TimeDir::to_time, t2k, days, o);
+        time2twothousand(OriginShift::from_fixed, t2k, t, o);
         return;
     }
     TimeValue t2k{};
-    time2twothousand(0, t, t2k, o);
+    time2twothousand(OriginShift::into_fixed, t, t2k, o);
     double days = 0.0;
-    time2day8(0, t2k, days, o);
+    time2day8(TimeDir::from_time, t2k, days, o);
     epoch = (days - 0.5) / 365.25;
-    if (id != 2) epoch += 2000.0;
+    if (id != JEpoch::years_since_2000_from_time) epoch += 2000.0;
 }
 
 void time2system(TimeValue& t, const TimeOrigin& o) {
@@ -215,10 +216,10 @@ void time2system(TimeValue& t, const TimeOrigin& o) {
     int iyr = f.year, imon = f.month;
     DayUnits dayt{f.day, 0};
     TimeValue date{};
-    time2ymd(1, date, iyr, imon, dayt, o);
+    time2ymd(TimeDir::to_time, date, iyr, imon, dayt, o);
     Hms hms{f.hour, f.minute, f.second, 0};
     TimeValue clock{};
-    time2hms(1, clock, hms, o);
+    time2hms(TimeDir::to_time, clock, hms, o);
     time2add(date, clock, t, o);
 }
 
@@ -227,31 +228,31 @@ void time2local2ut(int ioffut, TimeValue& t, const TimeOrigin& o) {
     time2system(now, o);
     Hms hms{ioffut, 0, 0, 0};
     TimeValue offset{};
-    time2hms(1, offset, hms, o);
+    time2hms(TimeDir::to_time, offset, hms, o);
     time2add(now, offset, t, o);
 }
 
 void time2round(const Hms& hms, const TimeValue& t1, TimeValue& t2, const TimeOrigin& o) {
     TimeValue d{};
     Hms h = hms;
-    time2hms(1, d, h, o);
+    time2hms(TimeDir::to_time, d, h, o);
     TimeValue t = t1;
     int iyr = 0;
     DayUnits doyt{};
-    time2ydoy(0, t, iyr, doyt, o);
+    time2ydoy(TimeDir::from_time, t, iyr, doyt, o);
     if (d[0] == 0 && d[1] != 0) {
         doyt[1] = static_cast<int>(std::llround(static_cast<double>(doyt[1]) / d[1]) * d[1]);
     } else if (d[0] != 0 && d[1] == 0) {
         const double day = doyt[0] + static_cast<double>(doyt[1]) / o[2];
         doyt = {static_cast<int>(std::llround(day / d[0]) * d[0]), 0};
     }
-    time2ydoy(1, t2, iyr, doyt, o);
+    time2ydoy(TimeDir::to_time, t2, iyr, doyt, o);
 }
 
 std::string_view time2dow(const TimeValue& t, const TimeOrigin& o) {
     static constexpr std::string_view kNames[7] = {"SAT", "SUN", "MON", "TUE", "WED", "THU", "FRI"};
     TimeValue t2k{};
-    time2twothousand(0, t, t2k, o);
+    time2twothousand(OriginShift::into_fixed, t, t2k, o);
     int k = t2k[0] % 7;
     if (k < 0) k += 7;
     return kNames[k];

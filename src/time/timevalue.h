@@ -26,6 +26,33 @@ using DayUnits = std::array<int, 2>; // integer day (of year or of month), units
 // The program's own origin: milliseconds since 2000 January 1, 0 UT.
 inline constexpr TimeOrigin kOrigin2000{0, 0, 86400000};
 
+// Which way a conversion between a time value and another form of the same
+// instant goes (days, hours-minutes-seconds, calendar date, Carrington
+// variable): the other form is read from the time value, or the time value is
+// built from it.
+enum class TimeDir : int {
+    from_time = 0, // time value -> the other form
+    to_time = 1,   // the other form -> time value
+};
+
+// Which way time2jd, time2mjd and time2twothousand re-express a time value:
+// from the caller's origin into the fixed origin's count, or back.
+enum class OriginShift : int {
+    into_fixed = 0, // counted from O -> counted from the fixed origin
+    from_fixed = 1, // counted from the fixed origin -> counted from O
+};
+
+// time2jepoch: the Julian epoch of a time value or the time value of an
+// epoch; the epoch is in years either as a calendar epoch (2000.0 at 2000
+// January 1.5) or as years counted from that instant. The odd values build the
+// time value.
+enum class JEpoch : int {
+    epoch_from_time = 0,
+    time_from_epoch = 1,
+    years_since_2000_from_time = 2,
+    time_from_years_since_2000 = 3,
+};
+
 // The record a caller holds, read and replaced: time2getorigin copies ORIGIN
 // (the program's own when none is given) into O, time2putorigin stores O in
 // the caller's ORIGIN.
@@ -57,28 +84,30 @@ void time2delta(const TimeValue& t1, const TimeValue& t2, TimeValue& t3,
 void time1to2(int n, TimeValue& t, const TimeOrigin& o = kOrigin2000);
 void time2to1(const TimeValue& t, int& n, const TimeOrigin& o = kOrigin2000);
 
-// ID 0: days from T; ID 1: T from DAYS.
-void time2day(int id, TimeValue& t, float& days, const TimeOrigin& o = kOrigin2000);
-void time2day8(int id, TimeValue& t, double& days, const TimeOrigin& o = kOrigin2000);
-// ID 0: hours, minutes, seconds and units of the day part of T; ID 1: T from them.
-void time2hms(int id, TimeValue& t, Hms& hms, const TimeOrigin& o = kOrigin2000);
-// ID 0: year and (day of year, units) of T; ID 1: T from them.
-void time2ydoy(int id, TimeValue& t, int& iyr, DayUnits& doyt, const TimeOrigin& o = kOrigin2000);
-// ID 0: year, month and (day of month, units) of T; ID 1: T from them.
-// Invalid dates end the run.
-void time2ymd(int id, TimeValue& t, int& iyr, int& imon, DayUnits& dayt,
+// from_time: days from T; to_time: T from DAYS.
+void time2day(TimeDir id, TimeValue& t, float& days, const TimeOrigin& o = kOrigin2000);
+void time2day8(TimeDir id, TimeValue& t, double& days, const TimeOrigin& o = kOrigin2000);
+// from_time: hours, minutes, seconds and units of the day part of T; to_time:
+// T from them.
+void time2hms(TimeDir id, TimeValue& t, Hms& hms, const TimeOrigin& o = kOrigin2000);
+// from_time: year and (day of year, units) of T; to_time: T from them.
+void time2ydoy(TimeDir id, TimeValue& t, int& iyr, DayUnits& doyt,
+               const TimeOrigin& o = kOrigin2000);
+// from_time: year, month and (day of month, units) of T; to_time: T from
+// them. Invalid dates end the run.
+void time2ymd(TimeDir id, TimeValue& t, int& iyr, int& imon, DayUnits& dayt,
               const TimeOrigin& o = kOrigin2000);
 
 // Re-express a time value between the origin O and the JD, MJD or 2000
-// origin (each counted in O's units): ID 0 from O to the other, ID 1 back.
-void time2jd(int id, const TimeValue& t1, TimeValue& t2, const TimeOrigin& o = kOrigin2000);
-void time2mjd(int id, const TimeValue& t1, TimeValue& t2, const TimeOrigin& o = kOrigin2000);
-void time2twothousand(int id, const TimeValue& t1, TimeValue& t2,
+// origin (each counted in O's units), the way ID says.
+void time2jd(OriginShift id, const TimeValue& t1, TimeValue& t2, const TimeOrigin& o = kOrigin2000);
+void time2mjd(OriginShift id, const TimeValue& t1, TimeValue& t2,
+              const TimeOrigin& o = kOrigin2000);
+void time2twothousand(OriginShift id, const TimeValue& t1, TimeValue& t2,
                       const TimeOrigin& o = kOrigin2000);
 
-// ID 0: Julian epoch of T; ID 2: the same counted from 2000; ID 1: T from an
-// epoch; ID 3: T from an epoch counted from 2000.
-void time2jepoch(int id, TimeValue& t, double& epoch, const TimeOrigin& o = kOrigin2000);
+// The Julian epoch of T or T of an epoch, the way and in the count ID says.
+void time2jepoch(JEpoch id, TimeValue& t, double& epoch, const TimeOrigin& o = kOrigin2000);
 
 // The computer clock's local date and time (whole seconds).
 void time2system(TimeValue& t, const TimeOrigin& o = kOrigin2000);

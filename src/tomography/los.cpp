@@ -48,7 +48,7 @@ struct Placed {
 // XCE becomes a grid point sampled at XCTIM, and is traced to the source surface.
 Placed place(const Frame& f, int y, double d, float xce, float lng, float lat, float r,
              double xctim) {
-    time::ecliptic_heliographic8(0, y, d, lng, lat);
+    time::ecliptic_heliographic8(time::FrameDir::from_ecliptic, y, d, lng, lat);
     const float xc = std::clamp(time::xmap_obs_pos(xce, lng), f.xclo, f.xchi);
 
     float off[3];

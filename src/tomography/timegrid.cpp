@@ -43,7 +43,7 @@ void mktimes(bool bforecast, double mjdcntr, int nmidhr, float anday, int ntmax,
     // Centre: the nearest whole day, at NMIDHR hours from UT midnight plus half a day.
     int iyrc = 0;
     double doyc = 0.0, xjd = mjdcntr, yr = 0.0;
-    time::julian8(11, iyrc, doyc, xjd, yr);
+    time::julian8(time::JulianMode::date_from_mjd, iyrc, doyc, xjd, yr);
     doyc = static_cast<double>(nearest(doyc)) +
            static_cast<double>(static_cast<float>(nmidhr) / 24.0f + 0.5f);
 

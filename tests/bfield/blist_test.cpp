@@ -58,13 +58,13 @@ float carrington_of_jd(double xjd) {
     }();
     int iyr = 0;
     double doy = 0.0, yr = 0.0;
-    hv::time::julian8(1, iyr, doy, xjd, yr);
+    hv::time::julian8(hv::time::JulianMode::date_from_jd, iyr, doy, xjd, yr);
     return hv::time::xmap_sc_pos8(hv::orbits::earth8, iyr, doy, -300, table.data());
 }
 
 float carrington_of_date(int iyr, double doy) {
     double xjd = 0.0, yr = 0.0;
-    hv::time::julian8(0, iyr, doy, xjd, yr);
+    hv::time::julian8(hv::time::JulianMode::jd_from_date, iyr, doy, xjd, yr);
     return carrington_of_jd(xjd);
 }
 

@@ -1,5 +1,5 @@
 // setlog2dir: probing the logical's translation and the default directory,
-// its reports, and asking for the directory in mode 1.
+// its reports, and asking for the directory.
 #include "console/logdir.h"
 
 #include "console/dialogue.h"
@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+using hv::console::LogDirMode;
 using hv::console::setlog2dir;
 
 namespace {
@@ -29,11 +30,11 @@ class LogDir : public hv::testing::Dialogue {
 
 TEST_F(LogDir, QuietProbeFindsNothing) {
     std::string dir = "unchanged";
-    EXPECT_FALSE(setlog2dir(-2, "$HVCAM", kPattern, dir));
+    EXPECT_FALSE(setlog2dir(LogDirMode::probe_quietly, "$HVCAM", kPattern, dir));
     EXPECT_EQ(dir, "unchanged");
     EXPECT_EQ(output(), "");
     logical_dir.write("g48180.", "map");
-    EXPECT_TRUE(setlog2dir(-2, "$HVCAM", kPattern, dir));
+    EXPECT_TRUE(setlog2dir(LogDirMode::probe_quietly, "$HVCAM", kPattern, dir));
     EXPECT_EQ(dir, logical_dir.path());
     EXPECT_EQ(output(), "");
 }
@@ -41,11 +42,11 @@ TEST_F(LogDir, QuietProbeFindsNothing) {
 TEST_F(LogDir, ProbeWarnsWhenTheTranslationHoldsNoMatchingFile) {
     logical_dir.write("g48180.", "unedited map");
     std::string dir;
-    EXPECT_FALSE(setlog2dir(2, "$HVCAM", "e?????.dat", dir));
+    EXPECT_FALSE(setlog2dir(LogDirMode::probe_and_warn, "$HVCAM", "e?????.dat", dir));
     EXPECT_EQ(output(), "%SetLog2Dir-W-NoTrans, no translation for logical name $HVCAM\n");
 
     clear_output();
-    EXPECT_TRUE(setlog2dir(2, "$HVCAM", kPattern, dir));
+    EXPECT_TRUE(setlog2dir(LogDirMode::probe_and_warn, "$HVCAM", kPattern, dir));
     EXPECT_EQ(dir, logical_dir.path());
     EXPECT_EQ(output(), "%SetLog2Dir-I-Found, $HVCAM contains files matching g?????.\n");
 }
@@ -54,7 +55,7 @@ TEST_F(LogDir, BothDirectoriesHoldFilesTheLogicalWins) {
     logical_dir.write("g48180.", "1");
     work_dir.write("g48181.", "2");
     std::string dir;
-    EXPECT_TRUE(setlog2dir(2, "$HVCAM", kPattern, dir));
+    EXPECT_TRUE(setlog2dir(LogDirMode::probe_and_warn, "$HVCAM", kPattern, dir));
     EXPECT_EQ(dir, logical_dir.path());
     EXPECT_EQ(output(), "%SetLog2Dir-I-Found, $HVCAM and default directory\n"
                         "-SetLog2Dir-I-Found, both contain files matching g?????.\n");
@@ -63,7 +64,7 @@ TEST_F(LogDir, BothDirectoriesHoldFilesTheLogicalWins) {
 TEST_F(LogDir, OnlyTheDefaultDirectoryHoldsFiles) {
     work_dir.write("g48181.", "2");
     std::string dir;
-    EXPECT_TRUE(setlog2dir(2, "$HVCAM", kPattern, dir));
+    EXPECT_TRUE(setlog2dir(LogDirMode::probe_and_warn, "$HVCAM", kPattern, dir));
     EXPECT_EQ(dir, "./");
     EXPECT_EQ(output(), "%SetLog2Dir-W-NoTrans, no translation for logical name $HVCAM\n"
                         "%SetLog2Dir-W-Undef, $HVCAM: logical has been undefined\n"
@@ -75,7 +76,7 @@ TEST_F(LogDir, AsksUntilTheDirectoryGivenHoldsFiles) {
     maps.write("g48180.", "map");
     answers(work_dir.path() + "\n" + maps.path() + "\n");
     std::string dir;
-    EXPECT_TRUE(setlog2dir(1, "$HVCAM", kPattern, dir));
+    EXPECT_TRUE(setlog2dir(LogDirMode::ask_until_found, "$HVCAM", kPattern, dir));
     EXPECT_EQ(dir, maps.path() + "/");
     const std::string q = "Set $HVCAM directory (0=Exit)";
     EXPECT_EQ(output(), hv::console::prompt_line_char(q, logical_dir.path() + "/") +
@@ -92,7 +93,7 @@ TEST(LogDirStop, AnswerZeroEndsTheRun) {
             std::istringstream in("0\n");
             const hv::testing::ScopedAnswers answers(in);
             std::string dir;
-            setlog2dir(1, "$HVCAM_UNDEFINED", kPattern, dir);
+            setlog2dir(LogDirMode::ask_until_found, "$HVCAM_UNDEFINED", kPattern, dir);
         },
         3,
         "Set \\$HVCAM_UNDEFINED directory \\(0=Exit\\) +<  \\./ >%SetLog2Dir-I-StopPlay, Exit\n$"));

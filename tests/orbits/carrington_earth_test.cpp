@@ -49,12 +49,12 @@ const MainTable& main_table() {
 
 void date_of(double jd, int& iyr, float& doy) {
     double yr = 0.0;
-    julian(1, iyr, doy, jd, yr);
+    julian(JulianMode::date_from_jd, iyr, doy, jd, yr);
 }
 
 double jd_of(int iyr, float doy) {
     double xjd = 0.0, yr = 0.0;
-    julian(0, iyr, doy, xjd, yr);
+    julian(JulianMode::jd_from_date, iyr, doy, xjd, yr);
     return xjd;
 }
 
@@ -63,7 +63,7 @@ TimeValue time_of_jd(double jd) {
     const TimeValue tjd{static_cast<int>(whole),
                         static_cast<int>(std::llround((jd - whole) * 86400000.0))};
     TimeValue t{};
-    time2jd(1, tjd, t);
+    time2jd(OriginShift::from_fixed, tjd, t);
     return t;
 }
 } // namespace
@@ -149,7 +149,7 @@ TEST(CarringtonTimeValue, BeginningOfRotationAndRoundTrip) {
     TimeValue t = time_of_jd(main_table().jdcar[183]);
     int ncar = 0;
     double xc = 0.0;
-    time2carrington(hlngearth, 0, t, ncar, xc);
+    time2carrington(hlngearth, TimeDir::from_time, t, ncar, xc);
     if (ncar == 1941) {
         EXPECT_LT(xc, 1e-3);
     } else {
@@ -157,20 +157,20 @@ TEST(CarringtonTimeValue, BeginningOfRotationAndRoundTrip) {
         EXPECT_GT(xc, 1.0 - 1e-3);
     }
     TimeValue back{};
-    time2carrington(hlngearth, 1, back, ncar, xc);
+    time2carrington(hlngearth, TimeDir::to_time, back, ncar, xc);
     TimeValue d{};
     time2delta(back, t, d);
     EXPECT_LE(std::abs(d[0] * 86400000LL + d[1]), 1);
 
     // Anywhere in a rotation, and in the caller's units.
     TimeValue mid = time_of_jd(2451545.0);
-    time2carrington(hlngearth, 0, mid, ncar, xc);
+    time2carrington(hlngearth, TimeDir::from_time, mid, ncar, xc);
     EXPECT_EQ(ncar, 1957);
     // The same variable as the Earth gives against the main table.
     EXPECT_NEAR(ncar + xc,
                 1757.0 + double(xmap_sc_pos(earth, 2000, 1.5f, kNcar, main_table().jdcar.data())),
                 2e-4);
-    time2carrington(hlngearth, 1, back, ncar, xc);
+    time2carrington(hlngearth, TimeDir::to_time, back, ncar, xc);
     time2delta(back, mid, d);
     EXPECT_LE(std::abs(d[0] * 86400000LL + d[1]), 1);
 
@@ -180,18 +180,18 @@ TEST(CarringtonTimeValue, BeginningOfRotationAndRoundTrip) {
     TimeValue noon{0, 43200000};
     int ncar_ms = 0;
     double xc_ms = 0.0;
-    time2carrington(hlngearth, 0, noon, ncar_ms, xc_ms);
+    time2carrington(hlngearth, TimeDir::from_time, noon, ncar_ms, xc_ms);
     const TimeOrigin in_seconds = time2changeunits(86400);
     TimeValue seconds{0, 43200};
-    time2carrington(hlngearth, 0, seconds, ncar, xc, in_seconds);
+    time2carrington(hlngearth, TimeDir::from_time, seconds, ncar, xc, in_seconds);
     EXPECT_EQ(ncar, ncar_ms);
     EXPECT_EQ(xc, xc_ms);
     TimeValue again{};
-    time2carrington(hlngearth, 1, again, ncar, xc, in_seconds);
+    time2carrington(hlngearth, TimeDir::to_time, again, ncar, xc, in_seconds);
     EXPECT_EQ(again, seconds);
     const TimeOrigin mjd = time2setoriginmjd(0);
     TimeValue noon_mjd{51544, 43200000};
-    time2carrington(hlngearth, 0, noon_mjd, ncar, xc, mjd);
+    time2carrington(hlngearth, TimeDir::from_time, noon_mjd, ncar, xc, mjd);
     EXPECT_EQ(ncar, ncar_ms);
     EXPECT_EQ(xc, xc_ms);
 }

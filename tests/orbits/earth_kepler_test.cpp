@@ -35,7 +35,7 @@ TEST(Earth, TwinsAgree) {
         const int day = static_cast<int>(doy);
         hv::time::DayUnits doyt{
             day, static_cast<int>((double(doy - static_cast<float>(day))) * 86400000.0)};
-        hv::time::time2ydoy(1, t, iyr, doyt);
+        hv::time::time2ydoy(hv::time::TimeDir::to_time, t, iyr, doyt);
         EXPECT_NEAR(hlngearth(t), earth8(1998, doy), 2e-4) << doy;
     }
     EXPECT_NEAR(earth8(-2000, 1.5), 100.3796f, 5e-5f);

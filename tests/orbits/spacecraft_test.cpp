@@ -25,7 +25,7 @@ Position kepler_at(double time, double a, double e, double incl, double node, do
 // Julian date of a year and 4-byte day of year, as the ephemerides see it.
 double jd_of(int iyr, float doy) {
     double xjd = 0.0, yr = 0.0;
-    hv::time::julian(0, iyr, doy, xjd, yr);
+    hv::time::julian(hv::time::JulianMode::jd_from_date, iyr, doy, xjd, yr);
     return xjd;
 }
 } // namespace
@@ -49,12 +49,12 @@ TEST(Spacecraft, HeliosUsesNearestPerihelion) {
     // Half-way between the 9th and 10th passages of Helios 1 lies at
     // JD 2444198.249, 1979 day 324.749.
     float r = 0.0f, lng = 0.0f, vr = 0.0f, vt = 0.0f;
-    hosorbit(1, 1979, 324.70f, r, lng, vr, vt);
+    hosorbit(Helios::helios1, 1979, 324.70f, r, lng, vr, vt);
     Position ninth =
         kepler_at(jd_of(1979, 324.70f) - 2444008.088, 0.6471445, 0.5217570, 0.0, 0.0, 257.8530);
     EXPECT_NEAR(lng, ninth[0], 1e-4f);
     EXPECT_NEAR(r, ninth[2], 1e-6f);
-    hosorbit(1, 1979, 324.80f, r, lng, vr, vt);
+    hosorbit(Helios::helios1, 1979, 324.80f, r, lng, vr, vt);
     Position tenth =
         kepler_at(jd_of(1979, 324.80f) - 2444388.410, 0.6471445, 0.5217570, 0.0, 0.0, 257.8465);
     EXPECT_NEAR(lng, tenth[0], 1e-4f);
@@ -65,7 +65,7 @@ TEST(Spacecraft, HeliosUsesNearestPerihelion) {
     const auto passage =
         static_cast<float>(1.0 + 2442885.604 - 2442778.5); // 1976 January 1.0 is JD 2442778.5
     ASSERT_NEAR(jd_of(1976, passage), 2442885.604, 1e-5);
-    hosorbit(2, 1976, passage, rp, lp, vr, vt);
+    hosorbit(Helios::helios2, 1976, passage, rp, lp, vr, vt);
     EXPECT_NEAR(rp, 0.6372573f * (1.0f - 0.5438140f), 1e-5f);
     EXPECT_NEAR(lp, 294.2079f, 2e-3f);
     EXPECT_NEAR(vr, 0.0f, 1e-5f);
@@ -77,7 +77,7 @@ TEST(Spacecraft, EarthFromTheSunThenHeliographic) {
     EXPECT_NEAR(pos[0], earth8(2000, 1.5), 1e-4f);
     EXPECT_NEAR(pos[2], 0.983307f, 1e-6f);
     float lng = pos[0], lat = pos[1];
-    hv::time::ecliptic_heliographic8(1, 2000, 1.5, lng, lat);
+    hv::time::ecliptic_heliographic8(hv::time::FrameDir::to_ecliptic, 2000, 1.5, lng, lat);
     EXPECT_NEAR(lng, 100.3796f, 1e-4f);
     EXPECT_NEAR(lat, 0.0f, 1e-4f);
 
@@ -85,16 +85,16 @@ TEST(Spacecraft, EarthFromTheSunThenHeliographic) {
     EXPECT_NEAR(pos[2], 4.9677f, 5e-5f);
     lng = pos[0];
     lat = pos[1];
-    hv::time::ecliptic_heliographic8(1, 2000, 1.5, lng, lat);
+    hv::time::ecliptic_heliographic8(hv::time::FrameDir::to_ecliptic, 2000, 1.5, lng, lat);
     EXPECT_NEAR(lng, 36.387f, 5e-4f);
     EXPECT_NEAR(lat, -1.175f, 5e-4f);
 
     // Helios positions are ecliptic longitudes in the ecliptic plane.
     extractpositionn8(11, 1976, 100.0, pos);
     float r = 0.0f, vr = 0.0f, vt = 0.0f;
-    hosorbit(1, 1976, 100.0f, r, lng, vr, vt);
+    hosorbit(Helios::helios1, 1976, 100.0f, r, lng, vr, vt);
     lat = 0.0f;
-    hv::time::ecliptic_heliographic8(0, 1976, 100.0, lng, lat);
+    hv::time::ecliptic_heliographic8(hv::time::FrameDir::from_ecliptic, 1976, 100.0, lng, lat);
     EXPECT_EQ(pos, (Position{lng, lat, r}));
 }
 
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Spacecraft, InvalidHeliosNumberEndsRun) {
     auto run = [] {
         float r = 0.0f, lng = 0.0f, vr = 0.0f, vt = 0.0f;
-        hosorbit(3, 1976, 1.0f, r, lng, vr, vt);
+        hosorbit(static_cast<Helios>(3), 1976, 1.0f, r, lng, vr, vt);
     };
     EXPECT_TRUE(hv::testing::stops_with(run, 2, "^%HOSOrbit-E-ID, invalid Helios number 3\n$"));
 }

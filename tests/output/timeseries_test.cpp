@@ -86,7 +86,7 @@ std::vector<Record> records_of(const std::string& file, std::size_t skip) {
 double jd_of(const Record& r) {
     int iyr = r.year;
     double doy = r.doy(), jd = 0, yr = 0;
-    time::julian8(0, iyr, doy, jd, yr);
+    time::julian8(time::JulianMode::jd_from_date, iyr, doy, jd, yr);
     return jd;
 }
 

@@ -174,9 +174,11 @@ TEST_F(Cambridge, CellGeometry) {
     for (int i = 1; i <= NGTIME; i += 7) {
         const double doy = d0.map.doy(i, 1);
         float rasun = d0.map.xls(i, 1), decsun = 0.0f;
-        hv::time::ecliptic_equator(0, 1991, static_cast<float>(doy), rasun, decsun);
+        hv::time::ecliptic_equator(hv::time::FrameDir::from_ecliptic, 1991, static_cast<float>(doy),
+                                   rasun, decsun);
         double rlng = 0, rlat = 0, rau = 0;
-        hv::time::sunnewcomb(0, 1991, static_cast<float>(doy), rlng, rlat, rau);
+        hv::time::sunnewcomb(hv::time::SunTheory::unperturbed, 1991, static_cast<float>(doy), rlng,
+                             rlat, rau);
         EXPECT_FLOAT_EQ(d0.map.xls(i, 1), static_cast<float>(rlng));
         EXPECT_FLOAT_EQ(d0.map.dist(i, 1), static_cast<float>(rau));
         EXPECT_FLOAT_EQ(d0.map.xce(i, 1),

@@ -51,7 +51,7 @@ std::string line_of(Family f, int iyr, int doy, int hour, double v, double n) {
     case Family::Ace0: {
         std::string cmonth;
         int month = 0, day = 0;
-        hv::time::date_doy(1, iyr, cmonth, month, day, doy);
+        hv::time::date_doy(hv::time::DateDoy::date_from_doy, iyr, cmonth, month, day, doy);
         std::snprintf(buf, sizeof buf, "%4d%3d%3d%4d%23s%11.1f%11.1f", iyr, month, day, hour, "", n,
                       v);
         break;
@@ -204,7 +204,7 @@ TEST_F(InSitu, StoresTheHourTracedBackToTheSourceSurface) {
     EXPECT_EQ(set.cfiles(2), "ips.dat"); // file name, year and record are not set for in-situ hours
 
     double rlng = 0, rlat = 0, rau = 0;
-    hv::time::sunnewcomb8(0, 2003, 1.5, rlng, rlat, rau);
+    hv::time::sunnewcomb8(hv::time::SunTheory::unperturbed, 2003, 1.5, rlng, rlat, rau);
     EXPECT_FLOAT_EQ(set.dist(2), static_cast<float>(rau));
     EXPECT_FLOAT_EQ(set.xls(2), static_cast<float>(rlng));
     EXPECT_FLOAT_EQ(set.xce(2), xce);
@@ -240,7 +240,7 @@ TEST_F(InSitu, WindowEndIsInclusiveAndWindowLinesShowRotationStarts) {
                               std::tuple{static_cast<int>(1.0f + xce), doy2, y2}}) {
         int iyr = 0;
         double d = 0, jd = table()[k - 1], ep = 0;
-        hv::time::julian8(1, iyr, d, jd, ep);
+        hv::time::julian8(hv::time::JulianMode::date_from_jd, iyr, d, jd, ep);
         EXPECT_EQ(yr, iyr);
         EXPECT_NEAR(doy, d, 1e-4);
     }

@@ -202,7 +202,7 @@ struct SunNow {
     double xls = 0.0;
     SunNow() {
         double lat = 0.0, rau = 0.0;
-        hv::time::sunnewcomb8(0, iyr, doy, xls, lat, rau);
+        hv::time::sunnewcomb8(hv::time::SunTheory::unperturbed, iyr, doy, xls, lat, rau);
     }
 };
 
@@ -212,7 +212,7 @@ TEST(Ooty, SourceEastOfTheSunOnTheEcliptic) {
     // The sky position of the point 60 degrees east of the Sun on the ecliptic,
     // to whole seconds.
     float ra = static_cast<float>(sun.xls + 60.0), dec = 0.0f;
-    hv::time::ecliptic_equator8(0, sun.iyr, sun.doy, ra, dec);
+    hv::time::ecliptic_equator8(hv::time::FrameDir::from_ecliptic, sun.iyr, sun.doy, ra, dec);
     const auto secs = [](double x) { return static_cast<int>(std::lround(x * 3600.0)); };
     const int rs = secs(double(ra) / 15.0), ds = secs(std::fabs(dec));
     const int sg = dec < 0 ? -1 : 1;
@@ -257,7 +257,7 @@ TEST(Ooty, DeclinationFieldsCarryTheirOwnSigns) {
         // The same through a whole line: the source at RA 6h and that declination.
         const SunNow sun;
         float elng = 90.0f, elat = c.dec;
-        hv::time::ecliptic_equator8(1, sun.iyr, sun.doy, elng, elat);
+        hv::time::ecliptic_equator8(hv::time::FrameDir::to_ecliptic, sun.iyr, sun.doy, elng, elat);
         StationFile f({ooty(triple(6, 0, 0), triple(c.d, c.m, c.s), "   450")});
         std::string why;
         IpsSource s;

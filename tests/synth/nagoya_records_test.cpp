@@ -150,9 +150,9 @@ TEST(NagoyaRecords, GeometryFieldsAgreeWithTheSourcePosition) {
         // The point of closest approach, from the Earth's and the source's
         // positions in heliocentric ecliptic coordinates.
         double xls = 0, unused = 0, dist = 0;
-        hv::time::sunnewcomb8(0, iyr, doy, xls, unused, dist);
+        hv::time::sunnewcomb8(hv::time::SunTheory::unperturbed, iyr, doy, xls, unused, dist);
         auto slng = static_cast<float>(ra), slat = static_cast<float>(dec);
-        hv::time::ecliptic_equator8(1, iyr, doy, slng, slat);
+        hv::time::ecliptic_equator8(hv::time::FrameDir::to_ecliptic, iyr, doy, slng, slat);
         const double earth_lng = xls + 180.0;
         const Vec e = unit(earth_lng, 0.0), u = unit(slng, slat);
         const double along = -dist * dot(e, u);
@@ -172,7 +172,7 @@ TEST(NagoyaRecords, GeometryFieldsAgreeWithTheSourcePosition) {
                                kDeg;
         const double tolerance = scaling + (0.0051 + 0.0124 * double(r.dp)) / along / kDeg + 0.05;
         auto a = static_cast<float>(rb.obs.xls(k + 1) + rb.obs.xll(k + 1)), d = rb.obs.xdl(k + 1);
-        hv::time::ecliptic_equator8(0, iyr, doy, a, d);
+        hv::time::ecliptic_equator8(hv::time::FrameDir::from_ecliptic, iyr, doy, a, d);
         EXPECT_LT(separation(a, d, ra, dec), tolerance);
         EXPECT_GE(r.dp, hv::synth::kMinClosest - 0.005);
         EXPECT_LE(r.dp, hv::synth::kMaxClosest + 0.005);
@@ -182,7 +182,7 @@ TEST(NagoyaRecords, GeometryFieldsAgreeWithTheSourcePosition) {
         // Its Carrington coordinates, and the rotation in which that longitude
         // faced the Earth: within half a rotation of the Earth's own.
         auto clng = static_cast<float>(plng), clat = static_cast<float>(plat);
-        hv::time::ecliptic_heliographic8(0, iyr, doy, clng, clat);
+        hv::time::ecliptic_heliographic8(hv::time::FrameDir::from_ecliptic, iyr, doy, clng, clat);
         EXPECT_NEAR(wrap180(float(r.iglo) - clng), 0.0, 0.51);
         EXPECT_NEAR(r.igla, clat, 0.51);
         const double xc_point = float(clock.icar) + hv::time::xmap_obs_pos(rb.obs.xce(k + 1), clng);
@@ -215,13 +215,13 @@ TEST(NagoyaRecords, EverySuitableSourceIsObservedEachDay) {
         const int iyr = 2000;
         const double doy = 151 + day + 0.5; // noon UT in June 2000 (a leap year)
         double xls = 0, unused = 0, dist = 0;
-        hv::time::sunnewcomb8(0, iyr, doy, xls, unused, dist);
+        hv::time::sunnewcomb8(hv::time::SunTheory::unperturbed, iyr, doy, xls, unused, dist);
         for (const auto& [name, src] : catalogue()) {
             EXPECT_LE(observed[day].count(name), 1u) << name;
             double ra = 0, dec = 0;
             hv::synth::precess_from_j2000(src.ra, src.dec, jd0 + 0.5, ra, dec);
             auto lng = static_cast<float>(ra), lat = static_cast<float>(dec);
-            hv::time::ecliptic_equator8(1, iyr, doy, lng, lat);
+            hv::time::ecliptic_equator8(hv::time::FrameDir::to_ecliptic, iyr, doy, lng, lat);
             const double elong = separation(lng, lat, xls, 0.0);
             const double closest = elong < 90.0 ? dist * std::sin(elong * kDeg) : 99.0;
             const bool inside = src.dec >= -20.0 && closest > 0.22 && closest < 0.88;

@@ -32,7 +32,7 @@ float late_model(int, float doy) { return saw(doy, kWrap + 1.0); } // wraps a da
 
 double jd_of(int iyr, double doy) {
     double xjd = 0.0, yr = 0.0;
-    julian8(0, iyr, doy, xjd, yr);
+    julian8(JulianMode::jd_from_date, iyr, doy, xjd, yr);
     return xjd;
 }
 
@@ -141,7 +141,8 @@ TEST(CarringtonTimeValue, IterationThatNeverSettlesEndsRun) {
         int ncar = 1900;
         double xc = 0.5;
         // An observer that never moves: every correction is the same.
-        time2carrington([](const TimeValue&, const TimeOrigin&) { return 100.0; }, 1, t, ncar, xc);
+        time2carrington([](const TimeValue&, const TimeOrigin&) { return 100.0; }, TimeDir::to_time,
+                        t, ncar, xc);
     };
     EXPECT_TRUE(
         hv::testing::stops_with(run, 2, "^%Time2Carrington-E-Iteration, count exceeded\n$"));

@@ -15,7 +15,7 @@ class TimeValues : public ::testing::Test {
     static TimeValue ydoy(int iyr, int doy, int units, const TimeOrigin& o = kOrigin2000) {
         TimeValue t{};
         DayUnits doyt{doy, units};
-        time2ydoy(1, t, iyr, doyt, o);
+        time2ydoy(TimeDir::to_time, t, iyr, doyt, o);
         return t;
     }
 };
@@ -56,18 +56,18 @@ TEST_F(TimeValues, YearDayAndFixedOrigins) {
     const TimeValue t = ydoy(2000, 1, 0);
     EXPECT_EQ(t, (TimeValue{0, 0}));
     TimeValue jd{}, mjd{}, back{};
-    time2jd(0, t, jd);
+    time2jd(OriginShift::into_fixed, t, jd);
     EXPECT_EQ(jd, (TimeValue{2451544, 43200000})); // JD 2451544.5
-    time2jd(1, jd, back);
+    time2jd(OriginShift::from_fixed, jd, back);
     EXPECT_EQ(back, t);
-    time2mjd(0, ydoy(2000, 1, 43200000), mjd);
+    time2mjd(OriginShift::into_fixed, ydoy(2000, 1, 43200000), mjd);
     EXPECT_EQ(mjd, (TimeValue{51544, 43200000}));
 
     // Day counts are continuous across the reform of 1582.
     EXPECT_EQ(ydoy(1582, 278, 0)[0] - ydoy(1582, 277, 0)[0], 1);
     EXPECT_EQ(ydoy(1583, 1, 0)[0] - ydoy(1582, 355, 0)[0], 1);
     TimeValue reform = ydoy(1582, 278, 0);
-    time2jd(0, reform, jd);
+    time2jd(OriginShift::into_fixed, reform, jd);
     EXPECT_EQ(jd, (TimeValue{2299160, 43200000}));
 }
 
@@ -98,11 +98,11 @@ TEST_F(TimeValues, OtherOriginsAndUnits) {
     EXPECT_EQ(seconds, (TimeOrigin{0, 0, 86400}));
     TimeValue t = ydoy(2000, 1, 43200, seconds);
     Hms hms{};
-    time2hms(0, t, hms, seconds);
+    time2hms(TimeDir::from_time, t, hms, seconds);
     EXPECT_EQ(hms, (Hms{12, 0, 0, 0}));
     // The fixed origins are counted in the units of the origin they meet.
     TimeValue tjd{};
-    time2jd(0, ydoy(2000, 1, 0, seconds), tjd, seconds);
+    time2jd(OriginShift::into_fixed, ydoy(2000, 1, 0, seconds), tjd, seconds);
     EXPECT_EQ(tjd, (TimeValue{2451544, 43200}));
 }
 
@@ -125,42 +125,42 @@ TEST_F(TimeValues, ConvertUnitsRoundsHalvesAway) {
 TEST_F(TimeValues, DaysAndHoursMinutesSeconds) {
     TimeValue t{10, 43200000};
     double days = 0.0;
-    time2day8(0, t, days);
+    time2day8(TimeDir::from_time, t, days);
     EXPECT_DOUBLE_EQ(days, 10.5);
     days = -0.25;
-    time2day8(1, t, days);
+    time2day8(TimeDir::to_time, t, days);
     EXPECT_EQ(t, (TimeValue{-1, 64800000}));
     float days4 = 2.75f;
-    time2day(1, t, days4);
+    time2day(TimeDir::to_time, t, days4);
     EXPECT_EQ(t, (TimeValue{2, 64800000}));
 
     TimeValue clock{0, 3723004};
     Hms hms{};
-    time2hms(0, clock, hms);
+    time2hms(TimeDir::from_time, clock, hms);
     EXPECT_EQ(hms, (Hms{1, 2, 3, 4}));
     Hms in{25, 0, 0, 1};
-    time2hms(1, clock, in);
+    time2hms(TimeDir::to_time, clock, in);
     EXPECT_EQ(clock, (TimeValue{1, 3600001}));
 
     // Units of whole hours leave minutes and seconds 0.
     const TimeOrigin hourly = time2changeunits(24);
     TimeValue hours{0, 5};
-    time2hms(0, hours, hms, hourly);
+    time2hms(TimeDir::from_time, hours, hms, hourly);
     EXPECT_EQ(hms, (Hms{5, 0, 0, 0}));
 }
 
 TEST_F(TimeValues, JulianEpochs) {
     TimeValue t{0, 43200000};
     double epoch = 0.0;
-    time2jepoch(0, t, epoch);
+    time2jepoch(JEpoch::epoch_from_time, t, epoch);
     EXPECT_DOUBLE_EQ(epoch, 2000.0);
-    time2jepoch(2, t, epoch);
+    time2jepoch(JEpoch::years_since_2000_from_time, t, epoch);
     EXPECT_DOUBLE_EQ(epoch, 0.0);
     epoch = 2001.0;
-    time2jepoch(1, t, epoch);
+    time2jepoch(JEpoch::time_from_epoch, t, epoch);
     EXPECT_EQ(t, (TimeValue{365, 64800000}));
     epoch = 1.0;
-    time2jepoch(3, t, epoch);
+    time2jepoch(JEpoch::time_from_years_since_2000, t, epoch);
     EXPECT_EQ(t, (TimeValue{365, 64800000}));
 }
 
@@ -168,16 +168,16 @@ TEST_F(TimeValues, YearMonthDay) {
     TimeValue t{};
     int iyr = 1582, imon = 10;
     DayUnits dayt{15, 7};
-    time2ymd(1, t, iyr, imon, dayt);
+    time2ymd(TimeDir::to_time, t, iyr, imon, dayt);
     EXPECT_EQ(t, ydoy(1582, 278, 7));
     int y = 0, m = 0;
     DayUnits back{};
-    time2ymd(0, t, y, m, back);
+    time2ymd(TimeDir::from_time, t, y, m, back);
     EXPECT_EQ(y, 1582);
     EXPECT_EQ(m, 10);
     EXPECT_EQ(back, (DayUnits{15, 7}));
     TimeValue leap = ydoy(2000, 60, 0);
-    time2ymd(0, leap, y, m, back);
+    time2ymd(TimeDir::from_time, leap, y, m, back);
     EXPECT_EQ(m, 2);
     EXPECT_EQ(back[0], 29);
 }
@@ -195,7 +195,7 @@ TEST_P(TimeValueStop, InvalidDateEndsRun) {
         TimeValue t{};
         int iyr = c.iyr, imon = c.imon;
         DayUnits dayt{c.iday, 0};
-        time2ymd(1, t, iyr, imon, dayt);
+        time2ymd(TimeDir::to_time, t, iyr, imon, dayt);
     };
     EXPECT_TRUE(hv::testing::stops_with(run, 2, std::string("^") + c.message + "\n$"));
 }
@@ -290,6 +290,6 @@ TEST_F(TimeValues, ClockPlusOffset) {
     time2local2ut(-3, later);
     time2delta(later, now, d);
     double days = 0.0;
-    time2day8(0, d, days);
+    time2day8(TimeDir::from_time, d, days);
     EXPECT_NEAR(days * 24.0, -3.0, 0.01);
 }

@@ -65,7 +65,7 @@ struct Los : ::testing::Test {
     // Observation N of year IYR, day DOY with the Sun where it is then.
     void observe(int n, int iyr, double doy, float xll, float xdl, float dist = 0.0f) {
         double sun = 0, lat = 0, rau = 0;
-        hv::time::sunnewcomb8(0, iyr, doy, sun, lat, rau);
+        hv::time::sunnewcomb8(hv::time::SunTheory::unperturbed, iyr, doy, sun, lat, rau);
         const auto i = static_cast<std::size_t>(n - 1);
         obs.iyrs(i + 1) = iyr;
         obs.doys8(i + 1) = doy;

@@ -59,7 +59,7 @@ GridRun run(double mjd, int ntv, float anday = 1.0f, int nmidhr = -9, bool forec
 
 double jd_of(int iyr, float doy) {
     double d = doy, xjd = 0.0, yr = 0.0;
-    hv::time::julian8(0, iyr, d, xjd, yr);
+    hv::time::julian8(hv::time::JulianMode::jd_from_date, iyr, d, xjd, yr);
     return xjd;
 }
 

@@ -49,12 +49,12 @@ bool jd_of_earth_rotation(const Clock& clock, double rot, double& jd) {
 
 void ydoy_of_jd(double jd, int& iyr, double& doy) {
     double xjd = jd, yr = 0.0;
-    time::julian8(1, iyr, doy, xjd, yr);
+    time::julian8(time::JulianMode::date_from_jd, iyr, doy, xjd, yr);
 }
 
 double jd_of_ydoy(int iyr, double doy) {
     double xjd = 0.0, yr = 0.0;
-    time::julian8(0, iyr, doy, xjd, yr);
+    time::julian8(time::JulianMode::jd_from_date, iyr, doy, xjd, yr);
     return xjd;
 }
 
@@ -65,7 +65,7 @@ Date date_of_jd(double jd) {
     int idoy = static_cast<int>(std::floor(doy));
     d.hours = (doy - idoy) * 24.0;
     std::string cmonth;
-    time::date_doy(1, d.year, cmonth, d.month, d.day, idoy);
+    time::date_doy(time::DateDoy::date_from_doy, d.year, cmonth, d.month, d.day, idoy);
     return d;
 }
 
@@ -75,7 +75,7 @@ bool jd_of_date(int year, int month, int day, double& jd) {
         return false;
     std::string cmonth = " ";
     int idoy = 0;
-    time::date_doy(0, year, cmonth, month, day, idoy);
+    time::date_doy(time::DateDoy::doy_from_date, year, cmonth, month, day, idoy);
     jd = jd_of_ydoy(year, idoy);
     return true;
 }

@@ -180,7 +180,7 @@ void carrington_of_ecliptic(double jd, double lng, double lat, double& clon, dou
     double doy = 0.0;
     ydoy_of_jd(jd, iyr, doy);
     auto x = static_cast<float>(lng), y = static_cast<float>(lat);
-    time::ecliptic_heliographic8(0, iyr, doy, x, y);
+    time::ecliptic_heliographic8(time::FrameDir::from_ecliptic, iyr, doy, x, y);
     clon = x;
     clat = y;
 }

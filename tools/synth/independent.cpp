@@ -14,7 +14,7 @@ void body_position(int planet, double jd, double& lng, double& lat, double& r) {
     ydoy_of_jd(jd, iyr, doy);
     if (planet == 0) {
         double sl = 0, sb = 0, au = 0;
-        time::sunnewcomb8(0, iyr, doy, sl, sb, au);
+        time::sunnewcomb8(time::SunTheory::unperturbed, iyr, doy, sl, sb, au);
         lng = std::fmod(sl + 180.0, 360.0);
         lat = -sb;
         r = au;

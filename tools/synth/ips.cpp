@@ -50,9 +50,9 @@ bool place_record(const RadioSource& src, const Clock& clock, double jd0, int iy
     precess_from_j2000(src.ra, src.dec, jd0 + 0.5, ra, dec);
 
     double xls = 0, unused = 0, dist = 0;
-    time::sunnewcomb8(0, iyr, doy, xls, unused, dist);
+    time::sunnewcomb8(time::SunTheory::unperturbed, iyr, doy, xls, unused, dist);
     auto elng = static_cast<float>(ra), elat = static_cast<float>(dec);
-    time::ecliptic_equator8(1, iyr, doy, elng, elat);
+    time::ecliptic_equator8(time::FrameDir::to_ecliptic, iyr, doy, elng, elat);
     const double xll = double(elng) - xls, xdl = elat;
     r.sun_lng = xls;
     r.sun_dist = dist;
@@ -76,7 +76,7 @@ bool place_record(const RadioSource& src, const Clock& clock, double jd0, int iy
     // faced the Earth: the Carrington variable of the point lies within half a
     // rotation of the Earth's.
     auto hlng = static_cast<float>(xls + 180.0 + lng), hlat = static_cast<float>(lat);
-    time::ecliptic_heliographic8(0, iyr, doy, hlng, hlat);
+    time::ecliptic_heliographic8(time::FrameDir::from_ecliptic, iyr, doy, hlng, hlat);
     r.igla = nint(hlat);
     r.iglo = nint(hlng) % 360;
     const int ncar = static_cast<int>(clock.jdcar.size());

@@ -114,7 +114,7 @@ void add_earth_hours(const Clock& clock, const std::vector<Hour>& hours, int nip
         const int iyr = hours[h].year;
         const double doy = hours[h].doy();
         double lng = 0, lat = 0, au = 0;
-        time::sunnewcomb8(0, iyr, doy, lng, lat, au);
+        time::sunnewcomb8(time::SunTheory::unperturbed, iyr, doy, lng, lat, au);
         obs.iyrs(o) = iyr;
         obs.doys8(o) = doy;
         obs.dist(o) = static_cast<float>(au);

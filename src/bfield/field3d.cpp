@@ -178,8 +178,10 @@ void t3d_write_bb(output::T3dStore& t3d, std::string_view prefix, std::span<floa
         if (!util::trimmed(line).empty()) hdr.push_back(" User: " + line);
     hdr.emplace_back("Radial (r^2*B_r)/tangential (r*B_t) magnetic field");
 
-    output::wr2darr(3, nx, ny, br3d.data(), file, "(F10.4)", false, hdr);
-    output::wr2darr(4, nx, ny, bt3d.data(), file, "(F10.4)", false, {});
+    output::wr2darr(output::Wr2dArrMode::create | output::Wr2dArrMode::quiet, nx, ny, br3d.data(),
+                    file, "(F10.4)", false, hdr);
+    output::wr2darr(output::Wr2dArrMode::append | output::Wr2dArrMode::quiet, nx, ny, bt3d.data(),
+                    file, "(F10.4)", false, {});
 }
 
 } // namespace hv::bfield

@@ -187,14 +187,18 @@ void t3d_write_nv(T3dStore& t3d, std::string_view prefix, const Snapshot3d& out,
         out.d3d.size() < nvol)
         util::say("T3D_Write_nv", "E", "Capacity", "arrays smaller than the file's dimensions");
 
-    wr2darr(3, nx, ny, out.v3d.data(), file, "(F10.4)", false, hdr);
-    wr2darr(2, nx, ny, out.d3d.data(), file, "(F10.4)", false, {});
+    wr2darr(Wr2dArrMode::create | Wr2dArrMode::quiet, nx, ny, out.v3d.data(), file, "(F10.4)",
+            false, hdr);
+    wr2darr(Wr2dArrMode::append | Wr2dArrMode::quiet, nx, ny, out.d3d.data(), file, "(F10.4)",
+            false, {});
     int no_maps = 0;
     t3d_get_mode(t3d, T3D_MODE_NO_MAPS, no_maps);
     if (no_maps == 0) {
         const std::string surface[1] = {hdr.back() + " at source surface"};
-        wr2darr(2, nx, nlat, out.vm.data(), file, "(F10.4)", false, surface);
-        wr2darr(2, nx, nlat, out.dm.data(), file, "(F10.4)", false, {});
+        wr2darr(Wr2dArrMode::append | Wr2dArrMode::quiet, nx, nlat, out.vm.data(), file, "(F10.4)",
+                false, surface);
+        wr2darr(Wr2dArrMode::append | Wr2dArrMode::quiet, nx, nlat, out.dm.data(), file, "(F10.4)",
+                false, {});
     }
 }
 

@@ -26,7 +26,7 @@ struct GridWriter {
     bool files;      // the call may write files and fill the header store
 };
 
-void write_on_grid(T3dStore& t3d, const GridWriter& w, int mode, const Write3dRun& run,
+void write_on_grid(T3dStore& t3d, const GridWriter& w, Write3dMode mode, const Write3dRun& run,
                    const tomography::TimeGrid& grid, const Write3dModel& model,
                    const Snapshot3d& out, RunLong3d* longrun) {
     const float bad = util::badr4();
@@ -76,7 +76,7 @@ void write_on_grid(T3dStore& t3d, const GridWriter& w, int mode, const Write3dRu
         longrun->itlast = 0;
     }
 
-    const bool files = w.files && mode >= 0;
+    const bool files = w.files && writes_files(mode);
     if (files) {
         t3d_fill_global(t3d, run.iter, run.niter, run.icar, static_cast<float>(grid.xctbeg),
                         static_cast<float>((grid.xctend - grid.xctbeg) / nt), run.r0, run.dr,
@@ -84,7 +84,7 @@ void write_on_grid(T3dStore& t3d, const GridWriter& w, int mode, const Write3dRu
         const float powers[2] = {0.0f, 2.0f}; // velocity as it is, density times r^2
         t3d_set(t3d, 38, 2, powers);
     }
-    const bool extra_falloff = mode == 1 || mode == -1;
+    const bool extra_falloff = further_falloff(mode);
 
     SnapshotSampler sampler(run, grid, model, run.nlng);
     std::vector<float> xcol(static_cast<std::size_t>(run.nlng));
@@ -150,14 +150,14 @@ void write_on_grid(T3dStore& t3d, const GridWriter& w, int mode, const Write3dRu
 
 } // namespace
 
-void write3d_infotd3d(T3dStore& t3d, int mode, const Write3dRun& run,
+void write3d_infotd3d(T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
                       const tomography::TimeGrid& grid, const Write3dModel& model,
                       const Snapshot3d& out, RunLong3d& longrun) {
     write_on_grid(t3d, {"Write3D_infotd3D", 0.75f, 1.0f, true, true}, mode, run, grid, model, out,
                   &longrun);
 }
 
-void write3d_infotd3dmm(T3dStore& t3d, int mode, const Write3dRun& run,
+void write3d_infotd3dmm(T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
                         const tomography::TimeGrid& grid, const Write3dModel& model,
                         const Snapshot3d& out, RunLong3d& longrun) {
     const bool null = util::trimmed(run.prefix) == "null";
@@ -165,7 +165,7 @@ void write3d_infotd3dmm(T3dStore& t3d, int mode, const Write3dRun& run,
                   out, &longrun);
 }
 
-void write3d_infotd3dm(T3dStore& t3d, int mode, const Write3dRun& run,
+void write3d_infotd3dm(T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
                        const tomography::TimeGrid& grid, const Write3dModel& model,
                        const Snapshot3d& out) {
     write_on_grid(t3d, {"Write3D_infotd3Dm", 0.75f, 0.8f, false, true}, mode, run, grid, model, out,

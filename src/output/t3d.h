@@ -110,11 +110,18 @@ int t3d_marker(T3dStore& t3d, std::string& file, int& marker);
 // Forgets the run's marker, so that the next t3d_marker call chooses anew.
 void t3d_marker_forget(T3dStore& t3d);
 
+// Which way t3d_marker_num carries the time digits.
+enum class MarkerNumMode {
+    read_from_name = 0, // NUM from the digits of NAME
+    write_into_name = 1 // NAME's digits from NUM
+};
+
 // The time digits of a file name as one number NUM = rotation*10000 +
-// fraction digits: MODE 0 reads NUM from NAME (the rotation is the last digit
-// run of the name part, the fraction the digit run after the "." of the type
-// part); MODE 1 writes NUM back (rotation into the last four characters of the
-// name part, the type part becoming "." and four zero-padded digits).
-void t3d_marker_num(int mode, std::string& name, int& num);
+// fraction digits: read_from_name reads NUM from NAME (the rotation is the last
+// digit run of the name part, the fraction the digit run after the "." of the
+// type part); write_into_name writes NUM back (rotation into the last four
+// characters of the name part, the type part becoming "." and four zero-padded
+// digits).
+void t3d_marker_num(MarkerNumMode mode, std::string& name, int& num);
 
 } // namespace hv::output

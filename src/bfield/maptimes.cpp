@@ -61,7 +61,8 @@ bool mapreadtimes(MapTimesWork& work, std::string_view cwild, BList blist, BRead
     MapTimesWork& w = allocated(work);
     BCatalogue& cat = w.cat;
     float fscale = 0.0f;
-    const int nfile = blistall(1, cwild, blist, icar, tmin, tmax, NFILEMAX, cat, rss, fscale);
+    const int nfile =
+        blistall(BListMode::bracket, cwild, blist, icar, tmin, tmax, NFILEMAX, cat, rss, fscale);
     const std::string code = joined("#", cwild);
     if (nfile == 0) {
         util::say(kTag, "W", code, "no files found");

@@ -26,10 +26,10 @@ std::vector<std::string> matching_files(std::string_view cwild) {
     std::vector<std::string> files;
     std::string found;
     util::SearchListing listing;
-    int mode = util::search::kFiles;
+    util::SearchMode mode = util::SearchMode::files;
     while (util::isearch(listing, mode, name, found) == util::found::kMatch) {
         files.push_back(found);
-        mode = util::search::kFiles + util::search::kNext;
+        mode = util::SearchMode::files | util::SearchMode::next;
     }
     return files;
 }

@@ -76,7 +76,7 @@ int choose_marker(const std::string& name) {
         t3d_marker_num(MarkerNumMode::write_into_name, probe, n);
         std::string found;
         util::SearchListing listing;
-        int result = util::isearch(listing, util::search::kFiles, probe + "*", found);
+        int result = util::isearch(listing, util::SearchMode::files, probe + "*", found);
         while (result == util::found::kMatch) {
             const std::string type = util::isetfilespec(found).type;
             const auto numbers = digit_runs(type);
@@ -85,7 +85,8 @@ int choose_marker(const std::string& name) {
                 largest = found_one ? std::max(largest, used) : used;
                 found_one = true;
             }
-            result = util::isearch(listing, util::search::kFiles + util::search::kNext, "", found);
+            result =
+                util::isearch(listing, util::SearchMode::files | util::SearchMode::next, "", found);
         }
         if (found_one) break;
     }

@@ -24,6 +24,25 @@ struct T3dStore {
     int marker = 0;
 };
 
+// The slots by what they hold; each names the first slot of a group, whose
+// length is given in brackets.
+namespace t3d_slot {
+inline constexpr int DIMENSIONS = 2;        // nLng, nLat, nRad, nTim [4]
+inline constexpr int NTIM = 5;              // nTim, the last of the dimensions
+inline constexpr int CARRINGTON_OFFSET = 6; // ICAR
+inline constexpr int ITERATION = 7;         // ITER, then NITER [2]
+inline constexpr int ITERATIONS = 8;        // NITER
+inline constexpr int TIME_INDEX = 9;        // the file's time index
+inline constexpr int CARRINGTON_TIME = 10;  // the file's time, table-relative
+inline constexpr int ARRAY_LIMITS = 12;     // array start, end; region of interest start, end [4]
+inline constexpr int LATITUDE_RANGE = 16;   // degrees [2]
+inline constexpr int RADIAL = 18;           // radial reference distance and resolution, AU [2]
+inline constexpr int TIME_GRID = 20;        // start time and time resolution [2]
+inline constexpr int RUN_PARAMETERS = 22;   // as T3dRunParams from PWV to XCLIP [12]
+inline constexpr int SCALING = 34;          // S1, S2, S1, S2 [4]
+inline constexpr int RADIAL_POWERS = 38;    // powers of r of the two quantities [2]
+} // namespace t3d_slot
+
 // Mode word bits.
 inline constexpr int T3D_MODE_TIME_DEPENDENT = 30;
 inline constexpr int T3D_MODE_NO_MAPS = 11;

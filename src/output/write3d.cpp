@@ -82,7 +82,7 @@ void write_on_grid(T3dStore& t3d, const GridWriter& w, Write3dMode mode, const W
                         static_cast<float>((grid.xctend - grid.xctbeg) / nt), run.r0, run.dr,
                         run.nlng, run.nlat, run.nrad, nt, run.params);
         const float powers[2] = {0.0f, 2.0f}; // velocity as it is, density times r^2
-        t3d_set(t3d, 38, 2, powers);
+        t3d_set(t3d, t3d_slot::RADIAL_POWERS, 2, powers);
     }
     const bool extra_falloff = further_falloff(mode);
 
@@ -180,7 +180,7 @@ void t3d_write_nv(T3dStore& t3d, std::string_view prefix, const Snapshot3d& out,
     hdr.emplace_back("Velocity (km s^-1)/normalized density (cm^-3)");
 
     std::int32_t dims[3];
-    t3d_iget(t3d, 2, 3, dims);
+    t3d_iget(t3d, t3d_slot::DIMENSIONS, 3, dims);
     const int nx = dims[0], nlat = dims[1], ny = dims[1] * dims[2];
     const std::size_t nmap = std::size_t(nx) * nlat, nvol = std::size_t(nx) * ny;
     if (out.vm.size() < nmap || out.dm.size() < nmap || out.v3d.size() < nvol ||

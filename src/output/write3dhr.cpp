@@ -82,7 +82,7 @@ void write3d_infotd3dm_hr(T3dStore& t3d, Write3dMode mode, const Write3dRun& run
                         static_cast<float>((grid.xctend - grid.xctbeg) / nt), rref,
                         run.dr / static_cast<float>(hr.nsubr + 1), nl, nb, nr, nt, run.params);
         const float powers[2] = {0.0f, 2.0f};
-        t3d_set(t3d, 38, 2, powers);
+        t3d_set(t3d, t3d_slot::RADIAL_POWERS, 2, powers);
     }
     const bool extra_falloff = further_falloff(mode);
     const bool dlimit = hr.bddener || hr.bvdener;

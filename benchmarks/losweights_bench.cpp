@@ -12,7 +12,7 @@ using namespace hv::tomography;
 namespace {
 
 void BM_aips_wtf_line(benchmark::State& state) {
-    const int mode = static_cast<int>(state.range(0));
+    const auto mode = static_cast<IpsConfiguration>(state.range(0));
     for (auto _ : state)
         for (int l = 1; l <= 40; ++l)
             benchmark::DoNotOptimize(aips_wtf(mode, (static_cast<float>(l) - 0.5f) * 0.05f));

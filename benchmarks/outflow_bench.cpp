@@ -61,8 +61,9 @@ void BM_mkshiftdn0n(benchmark::State& state) {
     hv::util::set_console_out(nullptr);
 }
 
-// One velocity map as the iteration loop smooths it (MODE 3, width CONRV), with
-// a tenth of its points missing so that the hole fill runs as well.
+// One velocity map as the iteration loop smooths it (every point, then the
+// holes closed; width CONRV), with a tenth of its points missing so that the
+// hole fill runs as well.
 void BM_gridsphere2d(benchmark::State& state) {
     std::vector<float> map(maps().v.begin() + 20 * NLNG * NLAT,
                            maps().v.begin() + 21 * NLNG * NLAT);
@@ -73,19 +74,21 @@ void BM_gridsphere2d(benchmark::State& state) {
     hv::util::set_console_out(&quiet);
     for (auto _ : state) {
         std::copy(map.begin(), map.end(), z.begin());
-        hv::maps::gridsphere2d(tables, XSPAN, NLNG, NLAT, 1, z.data(), 14.0f, 3, 0.0f, 0.0f);
+        hv::maps::gridsphere2d(tables, XSPAN, NLNG, NLAT, 1, z.data(), 14.0f,
+                               hv::maps::SphereSmoothMode::every_point_then_fill, 0.0f, 0.0f);
         benchmark::DoNotOptimize(z.data());
     }
     hv::util::set_console_out(nullptr);
 }
 
-// The velocity series as the iteration loop smooths it in time (MODE 0, width
-// CONVT/ANDAYV = 0.65 steps, no cut-off).
+// The velocity series as the iteration loop smooths it in time (the valid points,
+// width CONVT/ANDAYV = 0.65 steps, no cut-off).
 void BM_timesmooth(benchmark::State& state) {
     std::vector<float> z(maps().v.size()), ztmp(maps().v.size());
     for (auto _ : state) {
         std::copy(maps().v.begin(), maps().v.end(), z.begin());
-        hv::maps::timesmooth(NLNG, NLAT, NT, z.data(), 0, 0.65f, 0.0f, ztmp.data());
+        hv::maps::timesmooth(NLNG, NLAT, NT, z.data(), hv::maps::TimeSmoothMode::valid_points,
+                             0.65f, 0.0f, ztmp.data());
         benchmark::DoNotOptimize(z.data());
     }
 }

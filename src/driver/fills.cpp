@@ -46,14 +46,14 @@ void onto_grid(const Reconstruction& from, const Reconstruction& to, const Map& 
     }
     // The two resampling routines are one operation named by its direction.
     const auto resample = from.velocity() ? &tomography::copyvtovdn : &tomography::copydtodvn;
-    resample(1, to.grid.xctbeg, to.grid.xctend, from.grid.xctbeg, from.grid.xctend, NLNG, NLAT,
-             from.nt, to.nt, from.s.CONST, src.data(), dst.data(), w.SCRATCH2D.data(),
-             w.SERIES.data());
+    resample(tomography::ResampleMode::fill_in_time, to.grid.xctbeg, to.grid.xctend,
+             from.grid.xctbeg, from.grid.xctend, NLNG, NLAT, from.nt, to.nt, from.s.CONST,
+             src.data(), dst.data(), w.SCRATCH2D.data(), w.SERIES.data());
 }
 
 void smooth_map(maps::SmoothingTables& smoothing, Map& map, int k, float width) {
-    maps::gridsphere2d(smoothing, tomography::XSPAN, NLNG, NLAT, 1, map_at(map, k), width, 3, 0.0f,
-                       0.0f);
+    maps::gridsphere2d(smoothing, tomography::XSPAN, NLNG, NLAT, 1, map_at(map, k), width,
+                       maps::SphereSmoothMode::every_point_then_fill, 0.0f, 0.0f);
 }
 
 void fill_whole(Kind kind, Map& maps, const Reconstruction& grid, int iter, int niter,
@@ -81,7 +81,8 @@ void fill_series(maps::SmoothingTables& smoothing, Kind kind, Map& maps, const R
         fill_along(maps::AlongMode::mean, g, maps, k);
         smooth_map(smoothing, maps, k, c.width);
     }
-    maps::timesmooth(NLNG, NLAT, nt, maps.data(), 0, c.tdays / grid.s.ANDAY, 0.0f, w.ZTMP.data());
+    maps::timesmooth(NLNG, NLAT, nt, maps.data(), maps::TimeSmoothMode::valid_points,
+                     c.tdays / grid.s.ANDAY, 0.0f, w.ZTMP.data());
     for (int k = 1; k <= nt; ++k) fill_along(maps::AlongMode::poles_where_middle, g, maps, k);
 }
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -47,7 +48,7 @@ void place(const Reconstruction& r, float rrs, Workspace& w) {
     const auto& g = r.grid;
     tomography::mkpostd_in(g, rrs, tomography::DR, DS, NLNG, NLAT, NRAD, r.nt, xcshift_view(w),
                            r.NL, NLOS, r.obs, w.los, r.N_IN, w.ins);
-    auto sample = [&](const std::vector<float>& model, int n, const double* t, const float* xc,
+    auto sample = [&](const Workspace::Floats& model, int n, const double* t, const float* xc,
                       const float* lat, const float* rad, float* out) {
         if (n > 0)
             tomography::get4dval(1, g.xcbe.data(), g.xctbeg, g.xctend, rrs, tomography::DR, NLNG,
@@ -153,24 +154,36 @@ Compared model_values(RunState& run, Reconstruction& r) {
 // The map update of R: the correction factors FIX spread back over the cells.
 // Only the velocity update leaves speeds at or above VLIM uncorrected.
 void update_maps(RunState& run, Reconstruction& r, int iter) {
-    const auto& p = run.p;
     auto& w = run.w;
     const int nt = r.nt;
-    const int limit = iter == r.s.LIMITO ? 1 : 0;
-    if (r.velocity())
-        tomography::mkvmaptdn0n_in(
-            run.smoothing, w.los, w.ins, w.wv, w.res.fix, r.NL, r.N_IN, NLOSW, NLNG, NLAT, nt,
-            series(r.MAP, nt), r.s.ANLIMIT, p.VLIM, r.SSIG, r.s.SIGB, limit, r.NBS, r.pass.MAPSIG,
-            series(r.ANMAP, nt), series(r.AWTMAP, nt), series(r.MA, nt), series(r.FIXM, nt),
-            series(r.WTSM, nt), series(r.MEANF, nt), series(r.FIXM2, nt), tomography::XSPAN,
-            r.s.CONR, r.s.CONT, r.s.ANDAY, series(r.ZTMP, nt));
-    else
-        tomography::mkdmaptdn0n_in(
-            run.smoothing, w.los, w.ins, w.wg, w.res.fix, r.NL, r.N_IN, NLOSW, NLNG, NLAT, nt,
-            series(r.MAP, nt), r.s.ANLIMIT, r.SSIG, r.s.SIGB, limit, r.NBS, r.pass.MAPSIG,
-            series(r.ANMAP, nt), series(r.AWTMAP, nt), series(r.MA, nt), series(r.FIXM, nt),
-            series(r.WTSM, nt), series(r.MEANF, nt), series(r.FIXM2, nt), tomography::XSPAN,
-            r.s.CONR, r.s.CONT, r.s.ANDAY, series(r.ZTMP, nt));
+    const tomography::MapUpdateObs obs{.nips = r.NL,
+                                       .nin = r.N_IN,
+                                       .nlosw = NLOSW,
+                                       .fix = w.res.fix.view(),
+                                       .ssig = r.SSIG.view(),
+                                       .sigb = r.s.SIGB,
+                                       .remove_deviating = iter == r.s.LIMITO,
+                                       .nbs = r.NBS.view(),
+                                       .speed_gate = r.velocity() ? std::optional<float>(run.p.VLIM)
+                                                                  : std::nullopt};
+    const tomography::MapUpdateMaps maps{.map = series(r.MAP, nt),
+                                         .anmap = series(r.ANMAP, nt),
+                                         .awtmap = series(r.AWTMAP, nt),
+                                         .ma = series(r.MA, nt),
+                                         .fixm = series(r.FIXM, nt),
+                                         .wtsm = series(r.WTSM, nt),
+                                         .meanf = series(r.MEANF, nt),
+                                         .fixm2 = series(r.FIXM2, nt),
+                                         .ztmp = series(r.ZTMP, nt),
+                                         .mapsig = r.pass.MAPSIG};
+    const tomography::MapUpdateSmoothing smoothing{.anlimit = r.s.ANLIMIT,
+                                                   .xspan = tomography::XSPAN,
+                                                   .conr = r.s.CONR,
+                                                   .cont = r.s.CONT,
+                                                   .anday = r.s.ANDAY};
+    // The two updates are one operation named by its kind.
+    const auto update = r.velocity() ? &tomography::mkvmaptdn0n_in : &tomography::mkdmaptdn0n_in;
+    update(run.smoothing, w.los, w.ins, r.velocity() ? w.wv : w.wg, obs, maps, smoothing);
 }
 
 } // namespace

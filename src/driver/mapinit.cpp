@@ -73,7 +73,8 @@ int start_maps(RunState& run, Reconstruction& r) {
                     // densities at the map's reference distance.
                     std::copy_n(map, CELLS, map_at(run.PPGMAP, k));
                     util::arrr4timesconstant(-CELLS, map, run.norm.GM, map);
-                    tomography::convertg2d(0, CELLS, map, map, run.d.RRG, run.norm.DEN1AU, r.s.PW);
+                    tomography::convertg2d(tomography::GLevelLaw::power_3_4, CELLS, map, map,
+                                           run.d.RRG, run.norm.DEN1AU, r.s.PW);
                 }
             }
         }
@@ -164,7 +165,8 @@ void constant_maps(RunState& run, Reconstruction& r) {
         } else {
             util::arrr4constant(CELLS, 1.0f, map);
             std::copy_n(map, CELLS, map_at(run.PPGMAP, t));
-            tomography::convertg2d(0, CELLS, map, map, run.d.RRG, run.norm.DEN1AU, r.s.PW);
+            tomography::convertg2d(tomography::GLevelLaw::power_3_4, CELLS, map, map, run.d.RRG,
+                                   run.norm.DEN1AU, r.s.PW);
         }
         std::copy_n(map, CELLS, map_at(r.MAPHOLE, t));
         // The other kind's maps on this grid start as these (replaced when

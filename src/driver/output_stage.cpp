@@ -94,8 +94,8 @@ struct MapFills {
                 antiearth(k, 0.0f);
                 along(maps::AlongMode::mean, k);
             }
-            maps::gridsphere2d(run.smoothing, tomography::XSPAN, NLNG, NLAT, 1, at(k), width, 0,
-                               0.0f, 0.0f);
+            maps::gridsphere2d(run.smoothing, tomography::XSPAN, NLNG, NLAT, 1, at(k), width,
+                               maps::SphereSmoothMode::valid_points, 0.0f, 0.0f);
         }
     }
 
@@ -116,8 +116,9 @@ struct MapFills {
 // filled with the time hole filter of R).
 void fill_times(Workspace& w, const Reconstruction& r, const Map& src, Map& dst) {
     const auto& g = r.grid;
-    tomography::copydtodvn(2, g.xctbeg, g.xctend, g.xctbeg, g.xctend, NLNG, NLAT, r.nt, r.nt,
-                           r.s.CONST, src.data(), dst.data(), w.SCRATCH2D.data(), w.SERIES.data());
+    tomography::copydtodvn(tomography::ResampleMode::fill_in_time, g.xctbeg, g.xctend, g.xctbeg,
+                           g.xctend, NLNG, NLAT, r.nt, r.nt, r.s.CONST, src.data(), dst.data(),
+                           w.SCRATCH2D.data(), w.SERIES.data());
 }
 
 // The valid values of every map of the series multiplied by C.
@@ -330,7 +331,8 @@ void error_maps(RunState& run) {
 void mostly_filled_maps(RunState& run) {
     for (Reconstruction* r : {&run.V, &run.D}) {
         const float t = r->s.CONT / r->s.ANDAY;
-        maps::timesmooth(NLNG, NLAT, r->nt, r->MAP.data(), 2, t, 0.75f * t, run.w.ZTMP.data());
+        maps::timesmooth(NLNG, NLAT, r->nt, r->MAP.data(), maps::TimeSmoothMode::holes, t,
+                         0.75f * t, run.w.ZTMP.data());
         MapFills{run, *r, r->MAP}.chain_f(0.5f * r->s.CONR);
     }
     velocity_onto_dgrid(run);
@@ -356,9 +358,10 @@ void completely_filled_maps(RunState& run) {
         putline("Copy array from VMAP to VMAPD directly");
         std::copy_n(V.MAP.data(), std::size_t(V.nt) * CELLS, V.MAPO.data());
     } else {
-        tomography::copyvtovdn(1, D.grid.xctbeg, D.grid.xctend, V.grid.xctbeg, V.grid.xctend, NLNG,
-                               NLAT, V.nt, D.nt, p.CONSTV, V.MAP.data(), V.MAPO.data(),
-                               run.w.SCRATCH2D.data(), run.w.SERIES.data());
+        tomography::copyvtovdn(tomography::ResampleMode::fill_in_time, D.grid.xctbeg, D.grid.xctend,
+                               V.grid.xctbeg, V.grid.xctend, NLNG, NLAT, V.nt, D.nt, p.CONSTV,
+                               V.MAP.data(), V.MAPO.data(), run.w.SCRATCH2D.data(),
+                               run.w.SERIES.data());
     }
 }
 

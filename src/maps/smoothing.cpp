@@ -88,23 +88,27 @@ const float* weight_table(SmoothingTables& tables, float width, float w, int di)
 } // namespace
 
 void gridsphere2d(SmoothingTables& tables, float xspan, int nlng, int nlat, int nmap, float* z,
-                  float width, int mode, float wsummin, float dlngmax) {
+                  float width, SphereSmoothMode mode, float wsummin, float dlngmax) {
     gridsphere3d(tables, xspan, nlng, nlat, nmap, z, width, -1.0f, mode, wsummin, dlngmax);
 }
 
 void gridsphere3d(SmoothingTables& tables, float xspan, int nlng, int nlat, int nmap, float* z,
-                  float width, float width3, int mode, float wsummin, float /*dlngmax*/) {
+                  float width, float width3, SphereSmoothMode mode, float wsummin,
+                  float /*dlngmax*/) {
     if (nlng <= 0 || nlat <= 0 || nmap <= 0) return;
     const float bad = util::badr4();
     const std::ptrdiff_t npts = static_cast<std::ptrdiff_t>(nlng) * nlat;
     const std::ptrdiff_t total = npts * nmap;
 
-    const int d = mode % 10; // a negative MODE selects no fill and every point
-    const int rule = d >= 3 ? d - 2 : d;
-    const bool fill = d >= 3;
+    // Which points take their mean: the valid ones, the holes, or every point.
+    const bool valid_only = mode == SphereSmoothMode::valid_points;
+    const bool holes_only =
+        mode == SphereSmoothMode::holes || mode == SphereSmoothMode::holes_then_fill;
+    const bool fill = mode == SphereSmoothMode::every_point_then_fill ||
+                      mode == SphereSmoothMode::holes_then_fill;
 
     const std::ptrdiff_t nbad = std::count(z, z + total, bad);
-    if (rule == 2 && nbad == 0) return; // no hole to fill
+    if (holes_only && nbad == 0) return; // no hole to fill
     if (nbad == total) {
         util::say("GridSphere3D", "W", "Invalid", "no valid array elements");
         return;
@@ -163,11 +167,11 @@ void gridsphere3d(SmoothingTables& tables, float xspan, int nlng, int nlat, int 
             for (int j = 1; j <= nlng; ++j) {
                 const float v = zm[(j - 1) + (i - 1) * nlng];
                 float& r = out[(j - 1) + (i - 1) * nlng];
-                if (rule == 0 && v == bad) {
+                if (valid_only && v == bad) {
                     r = bad;
                     continue;
                 }
-                if (rule == 2 && v != bad) {
+                if (holes_only && v != bad) {
                     r = v;
                     continue;
                 }

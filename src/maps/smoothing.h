@@ -64,10 +64,20 @@ class SmoothingTables {
     std::vector<std::int8_t> nside; // gridfill scratch, nLng*nLat*9 bytes
 };
 
+// Which points of the maps take their Gaussian mean, and whether the holes
+// that are left are closed afterwards (gridfill mode 0 on every map).
+enum class SphereSmoothMode {
+    valid_points = 0,          // the valid points; bad points stay bad
+    every_point = 1,           // every point, bad or valid
+    holes = 2,                 // the bad points; valid points are kept
+    every_point_then_fill = 3, // every point, then the remaining holes closed
+    holes_then_fill = 4        // the bad points, then the remaining holes closed
+};
+
 // Smooths each of the NMAP maps of the stack Z(nLng, nLat, NMAP) by itself
 // (gridsphere3d with the third-axis width -1).
 void gridsphere2d(SmoothingTables& tables, float xspan, int nlng, int nlat, int nmap, float* z,
-                  float width, int mode, float wsummin, float dlngmax);
+                  float width, SphereSmoothMode mode, float wsummin, float dlngmax);
 
 // The engine. WIDTH is the 1/e half-width of the Gaussian in degrees; WIDTH > 0
 // limits the search to three widths in latitude and, scaled by 1/cos(latitude),
@@ -76,11 +86,9 @@ void gridsphere2d(SmoothingTables& tables, float xspan, int nlng, int nlat, int 
 // WIDTH3 <= 0 each map is smoothed by itself; with WIDTH3 > 0 the weight of a
 // point of map m' in the mean of a point of map m is multiplied by
 // exp(-((m'-m)/WIDTH3)^2), the maps taken within three such widths when
-// WIDTH > 0. With d the units digit of MODE, the point rule is d - 2 for
-// d >= 3, else d: 0 replaces only valid points (bad points stay bad), 2 only
-// bad points (valid points are kept), any other value every point; d >= 3 then
-// closes the remaining holes of every map with gridfill mode 0. A point whose
-// sum of weights is not above WSUMMIN becomes bad. DLNGMAX is not used.
+// WIDTH > 0. MODE says which points take their mean and whether the holes
+// left are closed (SphereSmoothMode). A point whose sum of weights is not
+// above WSUMMIN becomes bad. DLNGMAX is not used.
 //
 // Reports through say with tag "GridSphere3D": "W" "Invalid" "no valid array
 // elements" when every element of the stack is bad (Z is left as it is); "E"
@@ -93,6 +101,6 @@ void gridsphere2d(SmoothingTables& tables, float xspan, int nlng, int nlat, int 
 // respectively nLat, change; the result array and the fill scratch are
 // buffers kept there for the next call.
 void gridsphere3d(SmoothingTables& tables, float xspan, int nlng, int nlat, int nmap, float* z,
-                  float width, float width3, int mode, float wsummin, float dlngmax);
+                  float width, float width3, SphereSmoothMode mode, float wsummin, float dlngmax);
 
 } // namespace hv::maps

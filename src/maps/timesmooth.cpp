@@ -17,10 +17,11 @@ namespace {
 constexpr int kWeightTable = 256;
 } // namespace
 
-void timesmooth(int nlng, int nlat, int ntim, float* z, int mode, float twidth, float tcut,
-                float* ztmp) {
+void timesmooth(int nlng, int nlat, int ntim, float* z, TimeSmoothMode mode, float twidth,
+                float tcut, float* ztmp) {
     if (nlng <= 0 || nlat <= 0 || ntim <= 0) return;
-    if (mode != 0 && mode != 2) return; // no point would change
+    if (mode != TimeSmoothMode::valid_points && mode != TimeSmoothMode::holes)
+        return; // no point would change
 
     const float bad = util::badr4();
     const float c = std::max(tcut, 0.11f);
@@ -43,7 +44,7 @@ void timesmooth(int nlng, int nlat, int ntim, float* z, int mode, float twidth, 
 
     const std::ptrdiff_t plane = static_cast<std::ptrdiff_t>(nlng) * nlat;
     const std::ptrdiff_t colsize = static_cast<std::ptrdiff_t>(nlat) * ntim;
-    const bool fill_only = mode == 2;
+    const bool fill_only = mode == TimeSmoothMode::holes;
 
     // Each column copies its own points into its own block of ZTMP, time
     // fastest, and writes only its own points of Z: the iterations share no

@@ -31,12 +31,12 @@ float earth8(int iyr, double doy) {
     return lng;
 }
 
-double hlngearth(const hv::time::TimeValue& t) {
+double hlngearth(const hv::time::TimeValue& t, const hv::time::TimeOrigin& o) {
     double rlng = 0.0, rlat = 0.0, rau = 0.0;
-    hv::time::time2sunnewcomb(0, t, rlng, rlat, rau);
+    hv::time::time2sunnewcomb(0, t, rlng, rlat, rau, o);
     double lng = std::fmod(rlng + 180.0, 360.0);
     double lat = 0.0;
-    hv::time::time2eclipticheliographic(0, t, lng, lat);
+    hv::time::time2eclipticheliographic(0, t, lng, lat, o);
     return lng;
 }
 

@@ -11,7 +11,8 @@ namespace hv::orbits {
 // year's absolute value is used).
 float earth(int iyr, float doy);
 float earth8(int iyr, double doy);
-// The same for a time value, in 8-byte reals.
-double hlngearth(const hv::time::TimeValue& t);
+// The same for a time value counted from the origin O, in 8-byte reals.
+double hlngearth(const hv::time::TimeValue& t,
+                 const hv::time::TimeOrigin& o = hv::time::kOrigin2000);
 
 } // namespace hv::orbits

@@ -96,20 +96,15 @@ int choose_marker(const std::string& name) {
 }
 
 // The time of the Carrington variable ICAR + XC, to the nearest second, as
-// "YYYY:DOY:hh:mm:ss.fff". The conversion runs with the time origin at 2000,
-// and the caller's origin is put back afterwards.
+// "YYYY:DOY:hh:mm:ss.fff". The conversion counts in milliseconds from 2000.
 std::string universal_time(int icar, float xc) {
-    time::TimeOrigin saved{};
-    time::time2getorigin(saved);
-    time::time2setorigin2000(0);
+    const time::TimeOrigin origin = time::time2setorigin2000(0);
     time::TimeValue t{};
     int ncar = icar;
     double x = xc;
-    time::time2carrington(orbits::hlngearth, 1, t, ncar, x);
-    time::time2round(time::Hms{0, 0, 1, 0}, t, t);
-    std::string text = time::time2str("YYYY:DOY:hh:mm:ss.fff", t);
-    time::time2putorigin(saved);
-    return text;
+    time::time2carrington(orbits::hlngearth, 1, t, ncar, x, origin);
+    time::time2round(time::Hms{0, 0, 1, 0}, t, t, origin);
+    return time::time2str("YYYY:DOY:hh:mm:ss.fff", t, origin);
 }
 
 // A header line: the label, one blank and the values separated by single

@@ -165,41 +165,39 @@ float xmap_obs_pos(float xc, float hlng) {
     return xc - d / 360.0f;
 }
 
-void time2carrington(HlngFunc hlng, int id, TimeValue& t, int& ncar, double& xc) {
-    // Worked in milliseconds whatever the caller's units; the caller's origin
-    // record is restored at the end.
-    TimeOrigin saved{};
-    time2getorigin(saved);
-    const int u = saved[2];
-    time2changeunits(kMs);
+void time2carrington(HlngFunc hlng, int id, TimeValue& t, int& ncar, double& xc,
+                     const TimeOrigin& o) {
+    // Worked in milliseconds whatever the caller's units: the caller's origin
+    // counted in milliseconds.
+    const int u = o[2];
+    const TimeOrigin ms = time2changeunits(kMs, o);
     TimeValue ref{};
-    time2jd(1, TimeValue{2445871, 78624000}, ref); // JD 2445871.91
+    time2jd(1, TimeValue{2445871, 78624000}, ref, ms); // JD 2445871.91
     TimeValue tm{};
     time2convertunits(u, kMs, t, tm);
-    time2standardize(tm, tm);
+    time2standardize(tm, tm, ms);
 
     if (id == 0) {
-        xc = (360.0 - hlng(tm)) / 360.0;
+        xc = (360.0 - hlng(tm, ms)) / 360.0;
         TimeValue dt{};
-        time2delta(tm, ref, dt);
+        time2delta(tm, ref, dt, ms);
         double d = 0.0;
-        time2day8(0, dt, d);
+        time2day8(0, dt, d, ms);
         const double e = d / kSynodic;
         const double c = (e - std::trunc(e)) - xc;
         ncar = static_cast<int>(std::trunc(e)) + 1750;
         if (c < -0.5) --ncar;
         if (c > 0.5) ++ncar;
-        time2putorigin(saved);
         return;
     }
 
     double days = (ncar - 1750 + xc) * kSynodic;
     TimeValue offset{};
-    time2day8(1, offset, days);
-    time2add(ref, offset, tm);
+    time2day8(1, offset, days, ms);
+    time2add(ref, offset, tm, ms);
     const double l0 = (1.0 - (xc - std::trunc(xc))) * 360.0;
     auto correction = [&] {
-        double d = hlng(tm) - l0;
+        double d = hlng(tm, ms) - l0;
         if (d > 180.0)
             d -= 360.0;
         else if (d < -180.0)
@@ -210,17 +208,16 @@ void time2carrington(HlngFunc hlng, int id, TimeValue& t, int& ncar, double& xc)
     bool converged = corr == 0;
     for (int i = 1; i <= 11 && !converged; ++i) {
         TimeValue step{0, static_cast<int>(corr)};
-        time2add(tm, step, tm);
+        time2add(tm, step, tm, ms);
         const long long next = correction();
         // A one-millisecond see-saw is as close as the longitude can tell.
         converged = next == 0 || (std::llabs(next) == 1 && next == -corr);
         corr = next;
     }
-    time2putorigin(saved);
     if (!converged) hv::util::say("Time2Carrington", "E", "Iteration", "count exceeded");
     TimeValue back{};
     time2convertunits(kMs, u, tm, back);
-    time2standardize(back, t);
+    time2standardize(back, t, o);
 }
 
 } // namespace hv::time

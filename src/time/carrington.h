@@ -16,8 +16,9 @@ namespace hv::time {
 
 using PosFunc = float (*)(int iyr, float doy);
 using PosFunc8 = float (*)(int iyr, double doy);
-// Heliographic longitude of the observer at a time value.
-using HlngFunc = double (*)(const TimeValue& t);
+// Heliographic longitude of the observer at a time value counted from the
+// origin O.
+using HlngFunc = double (*)(const TimeValue& t, const TimeOrigin& o);
 
 // Fills JDCAR[0..NCAR-1] with the Julian dates of the first NCAR rotation
 // beginnings after IYR, DOY, each to within PREC days. With NCAR >= 11 the
@@ -42,6 +43,9 @@ float xmap_obs_pos(float xc, float hlng);
 
 // ID 0: true Carrington variable NCAR + XC (0 <= XC < 1) of the time value T.
 // Otherwise: T of the Carrington variable NCAR + XC (XC may be 1 or more).
-void time2carrington(HlngFunc hlng, int id, TimeValue& t, int& ncar, double& xc);
+// T counts from the origin O; the work is done in milliseconds from the same
+// origin day, and HLNG is given times counted that way.
+void time2carrington(HlngFunc hlng, int id, TimeValue& t, int& ncar, double& xc,
+                     const TimeOrigin& o = kOrigin2000);
 
 } // namespace hv::time

@@ -101,16 +101,17 @@ void ecliptic_heliographic8(int id, int iyr, double doy, float& rlng, float& rla
     heliographic(id, node_minus_90(iyr, static_cast<float>(doy)), prime_meridian(xjd), rlng, rlat);
 }
 
-void time2eclipticheliographic(int id, const TimeValue& t, double& rlng, double& rlat) {
+void time2eclipticheliographic(int id, const TimeValue& t, double& rlng, double& rlat,
+                               const TimeOrigin& o) {
     TimeValue tt = t;
     int iyr = 0;
     DayUnits doyt{};
-    time2ydoy(0, tt, iyr, doyt);
-    const double u = time2units();
+    time2ydoy(0, tt, iyr, doyt, o);
+    const double u = time2units(o);
     const double y = iyr + (doyt[0] - 1 + doyt[1] / u) / 365.25;
     const double a = (y - 1850.0) * 0.5025 / 36.0 - 16.333332;
     TimeValue tjd{};
-    time2jd(0, tt, tjd);
+    time2jd(0, tt, tjd, o);
     const double d = prime_meridian(tjd[0] + tjd[1] / u);
     if (id == 0)
         rotated(a, 7.25, d, rlng, rlat);

@@ -20,7 +20,9 @@ void ecliptic_equator8(int id, int iyr, double doy, float& rlng, float& rlat);
 // ID 0: ecliptic -> heliographic; ID 1: back. Another ID ends the run.
 void ecliptic_heliographic(int id, int iyr, float doy, float& rlng, float& rlat);
 void ecliptic_heliographic8(int id, int iyr, double doy, float& rlng, float& rlat);
-// The same for a time value, all in 8-byte reals (ID 0 forward, else back).
-void time2eclipticheliographic(int id, const TimeValue& t, double& rlng, double& rlat);
+// The same for a time value counted from the origin O, all in 8-byte reals
+// (ID 0 forward, else back).
+void time2eclipticheliographic(int id, const TimeValue& t, double& rlng, double& rlat,
+                               const TimeOrigin& o = kOrigin2000);
 
 } // namespace hv::time

@@ -47,10 +47,11 @@ void sunnewcomb8(int /*id*/, int iyr, double doy, double& rlng, double& rlat, do
     newcomb(yr, rlng, rlat, rau);
 }
 
-void time2sunnewcomb(int /*id*/, const TimeValue& t, double& rlng, double& rlat, double& rau) {
+void time2sunnewcomb(int /*id*/, const TimeValue& t, double& rlng, double& rlat, double& rau,
+                     const TimeOrigin& o) {
     TimeValue tt = t;
     double yr = 0.0;
-    time2jepoch(0, tt, yr);
+    time2jepoch(0, tt, yr, o);
     newcomb(yr, rlng, rlat, rau);
 }
 

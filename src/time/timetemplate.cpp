@@ -89,9 +89,9 @@ long long read_number(std::string_view text, const Field& f) {
 
 std::string time2template(std::string_view name) { return hv::util::time_template_expand(name); }
 
-std::string time2str(std::string_view name, const TimeValue& t) {
+std::string time2str(std::string_view name, const TimeValue& t, const TimeOrigin& o) {
     const std::string tmpl = hv::util::time_template_expand(name);
-    const int u = time2units();
+    const int u = time2units(o);
     hv::util::TimeFields f;
     f.has_fraction = u > 86400;
 
@@ -104,18 +104,18 @@ std::string time2str(std::string_view name, const TimeValue& t) {
         if (step > 1.0) {
             const auto q = std::llround(tr[1] / step);
             TimeValue raw{tr[0], static_cast<int>(std::llround(static_cast<double>(q) * step))};
-            time2standardize(raw, tr);
+            time2standardize(raw, tr, o);
         }
     }
-    time2standardize(tr, tr);
+    time2standardize(tr, tr, o);
 
     int iyr = 0, imon = 0;
     DayUnits dayt{}, doyt{};
-    time2ymd(0, tr, iyr, imon, dayt);
-    time2ydoy(0, tr, iyr, doyt);
+    time2ymd(0, tr, iyr, imon, dayt, o);
+    time2ydoy(0, tr, iyr, doyt, o);
     TimeValue dayfrac{0, tr[1]};
     Hms hms{};
-    time2hms(0, dayfrac, hms);
+    time2hms(0, dayfrac, hms, o);
     f.year = iyr;
     f.month = imon;
     f.day = dayt[0];
@@ -125,13 +125,13 @@ std::string time2str(std::string_view name, const TimeValue& t) {
     f.second = hms[2];
     if (f.has_fraction) f.fraction = hms[3] / (u / 86400.0);
     TimeValue tjd{};
-    time2jd(0, tr, tjd);
+    time2jd(0, tr, tjd, o);
     f.jd = tjd[0] + static_cast<double>(tjd[1]) / u;
-    time2jepoch(0, tr, f.jepoch);
+    time2jepoch(0, tr, f.jepoch, o);
     return hv::util::time_template_fill(tmpl, f);
 }
 
-void time2split(std::string_view name, std::string_view text, TimeValue& t) {
+void time2split(std::string_view name, std::string_view text, TimeValue& t, const TimeOrigin& o) {
     const std::string tmpl = hv::util::time_template_expand(name);
     const auto fields = template_fields(tmpl);
     auto number_or = [&](std::string_view key, long long fallback) {
@@ -155,7 +155,7 @@ void time2split(std::string_view name, std::string_view text, TimeValue& t) {
     TimeValue date{0, 0};
     if (const Field* fd = find_field(fields, "DOY"); fd) {
         DayUnits doyt{static_cast<int>(read_number(text, *fd)), 0};
-        time2ydoy(1, date, iyr, doyt);
+        time2ydoy(1, date, iyr, doyt, o);
     } else if (const Field* fdd = find_field(fields, "DD"); fdd) {
         int imon = 1;
         if (const Field* fm = find_field(fields, "MON"); fm)
@@ -163,11 +163,11 @@ void time2split(std::string_view name, std::string_view text, TimeValue& t) {
         else if (const Field* fmn = find_field(fields, "MN"); fmn)
             imon = static_cast<int>(read_number(text, *fmn));
         DayUnits dayt{static_cast<int>(read_number(text, *fdd)), 0};
-        time2ymd(1, date, iyr, imon, dayt);
+        time2ymd(1, date, iyr, imon, dayt, o);
     } else if (has_year) {
         // A year alone means its first day.
         DayUnits doyt{1, 0};
-        time2ydoy(1, date, iyr, doyt);
+        time2ydoy(1, date, iyr, doyt, o);
     }
 
     Hms hms{static_cast<int>(number_or("hh", 0)), static_cast<int>(number_or("mm", 0)),
@@ -175,11 +175,11 @@ void time2split(std::string_view name, std::string_view text, TimeValue& t) {
     if (const Field* ff = find_field(fields, "f"); ff) {
         const double fraction = static_cast<double>(read_number(text, *ff)) /
                                 std::pow(10.0, static_cast<double>(ff->width));
-        hms[3] = static_cast<int>(std::llround(fraction * time2units() / 86400.0));
+        hms[3] = static_cast<int>(std::llround(fraction * time2units(o) / 86400.0));
     }
     TimeValue clock{};
-    time2hms(1, clock, hms);
-    time2add(date, clock, t);
+    time2hms(1, clock, hms, o);
+    time2add(date, clock, t, o);
 }
 
 } // namespace hv::time

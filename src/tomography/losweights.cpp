@@ -36,9 +36,9 @@ bool by_distance(const IpsEntry& a, const IpsEntry& b) { return a.z < b.z; }
 // integrals not yet in the table are taken first (shared out among the
 // threads one by one, since their cost varies with the convergence), then
 // every line of sight reads its points' weights.
-void ips_weights(IpsWeightTable& table, int mode, float ds, int nw, int n, const float* xe,
-                 const float* dist, util::View<float, 2> w, float pwr) {
-    std::vector<IpsEntry>& known = table.sorted[std::size_t(mode - 1)];
+void ips_weights(IpsWeightTable& table, IpsConfiguration mode, float ds, int nw, int n,
+                 const float* xe, const float* dist, util::View<float, 2> w, float pwr) {
+    std::vector<IpsEntry>& known = table.sorted[std::size_t(mode) - 1];
 
     // The distances of this call that the table does not hold yet.
     std::vector<IpsEntry>& fresh = table.fresh;
@@ -118,17 +118,17 @@ inline float ips_integrand(const IpsScales& s, float q) {
 
 float ipsfuncq(const IpsScales& s, float q) { return ips_integrand(s, q); }
 
-IpsScales ips_scales(int mode, float z) {
+IpsScales ips_scales(IpsConfiguration mode, float z) {
     static constexpr float frequency[3] = {327.0f, 81.5f, 73.8f}; // MHz
     static constexpr float size[3] = {0.1f, 0.3f, 0.3f};          // arcseconds
-    check_configuration("Aips_wtf", mode);
-    const int i = mode - 1;
+    check_configuration("Aips_wtf", static_cast<int>(mode));
+    const int i = static_cast<int>(mode) - 1;
     const double zk = static_cast<double>(z) * 1.4959787061 * 100000000.0;
     return {static_cast<float>(0.2997924624672557 / static_cast<double>(frequency[i]) * zk),
             static_cast<float>(static_cast<double>(size[i] * 0.01745329252f / 3600.0f) * zk)};
 }
 
-float aips_wtf(int mode, float z) {
+float aips_wtf(IpsConfiguration mode, float z) {
     // The scales travel with the integrand, so that lines of sight can be
     // weighted in parallel.
     const IpsScales s = ips_scales(mode, z);
@@ -171,7 +171,7 @@ void mklosweightsm(IpsWeightTable& table, int nlosw, float ds, int nw, int n, co
     // the parallel loop, so that a stop never comes from inside it.
     check_configuration("MkLOSWeightsm", nlosw > 4 ? nlosw - 4 : nlosw);
     if (nlosw <= 4) {
-        ips_weights(table, nlosw, ds, nw, n, xe, dist, w, pwr);
+        ips_weights(table, static_cast<IpsConfiguration>(nlosw), ds, nw, n, xe, dist, w, pwr);
         return;
     }
     // Every line of sight is weighted by itself: the lines are shared out

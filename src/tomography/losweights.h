@@ -33,29 +33,37 @@ struct IpsWeightTable {
 // Fills W(1..NW, 1..N) for N consecutive observations with elongations XE(N)
 // (degrees, signed) and observer distances DIST(N) (AU); point l lies
 // (l - 0.5)*DS observer distances along the line of sight.
-//   NLOSW 1..3  IPS weighting of configuration NLOSW (aips_wtf); each weight is
-//               then divided by r^((2 - PWR)*2), r the point's distance from
-//               the Sun in units of the observer's, unless PWR = 2
+//   NLOSW 1..3  IPS weighting of the configuration numbered NLOSW
+//               (IpsConfiguration, aips_wtf); each weight is then divided by
+//               r^((2 - PWR)*2), r the point's distance from the Sun in units
+//               of the observer's, unless PWR = 2
 //   NLOSW 5..7  Thomson-scattering weight of configuration NLOSW - 4 (thom_wtf)
 //               times the step DS*DIST
 // Other values of NLOSW select configurations that do not exist.
 void mklosweightsm(IpsWeightTable& table, int nlosw, float ds, int nw, int n, const float* xe,
                    const float* dist, util::View<float, 2> w, float pwr);
 
+// The IPS observing configurations: the observing frequency and the angular
+// size of the radio sources. The value is the configuration's number NLOSW.
+enum class IpsConfiguration {
+    mhz327 = 1,  // 327 MHz, 0.1" sources
+    mhz81_5 = 2, // 81.5 MHz, 0.3" sources
+    mhz73_8 = 3  // 73.8 MHz, 0.3" sources
+};
+
 // The scales of the IPS weighting at the distance Z (AU) from the observer for
-// the configuration MODE: 1 = 327 MHz and a 0.1" source, 2 = 81.5 MHz and
-// 0.3", 3 = 73.8 MHz and 0.3".
+// the configuration MODE.
 struct IpsScales {
     float fqips = 0.0f; // wavelength times distance, km^2
     float fqs = 0.0f;   // source size in radians times distance, km
 };
-IpsScales ips_scales(int mode, float z);
+IpsScales ips_scales(IpsConfiguration mode, float z);
 
 // IPS weighting function at the distance Z (AU) from the observer for the
 // configuration MODE: ipsfuncq with the scales of MODE and Z integrated over
 // the spatial wavenumbers the source size lets through. 0 where the source
 // size scale is 0.
-float aips_wtf(int mode, float z);
+float aips_wtf(IpsConfiguration mode, float z);
 
 // The integrand of aips_wtf at the spatial wavenumber Q (1/km) for the scales
 // S: the Fresnel filter sin^2 times the source-size cut-off, over Q^2. 0 at

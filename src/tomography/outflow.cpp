@@ -62,9 +62,10 @@ void mkshiftdn0n(maps::SmoothingTables& tables, const float* xcbe, double xctbeg
     util::arrr4copy(nall, dmap, scratch.dtmp);
     util::arrr4setminmax(-nall, slot[0], vll, vul);
     for (int t = 1; t <= nt; ++t) {
-        maps::gridsphere2d(tables, xspan, nlng, nlat, 1, slot[0] + (t - 1) * nmap, conrv, 4, 0.0f,
-                           0.0f);
-        maps::gridsphere2d(tables, xspan, nlng, nlat, 1, &dens(1, 1, t), conrd, 4, 0.0f, 0.0f);
+        maps::gridsphere2d(tables, xspan, nlng, nlat, 1, slot[0] + (t - 1) * nmap, conrv,
+                           maps::SphereSmoothMode::holes_then_fill, 0.0f, 0.0f);
+        maps::gridsphere2d(tables, xspan, nlng, nlat, 1, &dens(1, 1, t), conrd,
+                           maps::SphereSmoothMode::holes_then_fill, 0.0f, 0.0f);
         for (int j = 1; j <= nlat; ++j)
             for (int i = 1; i <= nlng; ++i) {
                 for (int c = 1; c <= 3; ++c) xcs(i, j, 1, t, c) = 0.0f;
@@ -258,14 +259,15 @@ void mkshiftdn0n(maps::SmoothingTables& tables, const float* xcbe, double xctbeg
         bool empty_left = false;
         for (int t = 1; t <= nt; ++t) {
             float* map = slot[up] + (t - 1) * nmap;
-            maps::gridsphere2d(tables, xspan, nlng, nlat, 1, map, conrv * 2.0f / 3.0f, 4, 0.0f,
-                               0.0f);
+            maps::gridsphere2d(tables, xspan, nlng, nlat, 1, map, conrv * 2.0f / 3.0f,
+                               maps::SphereSmoothMode::holes_then_fill, 0.0f, 0.0f);
             if (no_valid_element(map, nmap)) empty_left = true;
         }
         if (empty_left) {
             out << "Gridsphere in mkshift unable to fill all Vtmp holes. Attempt to fill with "
                    "timesmooth\n";
-            maps::timesmooth(nlng, nlat, nt, slot[up], 2, 3.0f, 0.0f, slot[2]);
+            maps::timesmooth(nlng, nlat, nt, slot[up], maps::TimeSmoothMode::holes, 3.0f, 0.0f,
+                             slot[2]);
         }
 
         // Shifts and factors of the upper level: each cell's parcel traced one

@@ -15,9 +15,9 @@ namespace {
 
 constexpr float EPS = kSampleEps;
 
-void resample_series(int mode, double xctbegt, double xctendt, double xctbegs, double xctends,
-                     int nlng, int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
-                     float* scratch2d, float* series) {
+void resample_series(ResampleMode mode, double xctbegt, double xctendt, double xctbegs,
+                     double xctends, int nlng, int nlat, int nts, int ntt, float cnst,
+                     const float* src, float* dst, float* scratch2d, float* series) {
     const float bad = util::badr4();
     const util::View<const float, 3> s(src, nlng, nlat, nts);
     const util::View<float, 3> d(dst, nlng, nlat, ntt);
@@ -39,7 +39,7 @@ void resample_series(int mode, double xctbegt, double xctendt, double xctbegs, d
                 d(i, j, t) = util::flint(-1, &nts, series, &x, EPS);
             }
         }
-    if (mode <= 0) return;
+    if (mode != ResampleMode::fill_in_time) return;
 
     // Cells still without a value: a Gaussian-in-time mean of the cell's valid
     // source values. The source is only read, so a row's results can be
@@ -87,15 +87,15 @@ MapPosition map_position(const float* xcbe, double xctbeg, double xctend, int nl
 
 } // namespace
 
-void copyvtovdn(int mode, double xctbegt, double xctendt, double xctbegs, double xctends, int nlng,
-                int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
+void copyvtovdn(ResampleMode mode, double xctbegt, double xctendt, double xctbegs, double xctends,
+                int nlng, int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
                 float* scratch2d, float* series) {
     resample_series(mode, xctbegt, xctendt, xctbegs, xctends, nlng, nlat, nts, ntt, cnst, src, dst,
                     scratch2d, series);
 }
 
-void copydtodvn(int mode, double xctbegt, double xctendt, double xctbegs, double xctends, int nlng,
-                int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
+void copydtodvn(ResampleMode mode, double xctbegt, double xctendt, double xctbegs, double xctends,
+                int nlng, int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
                 float* scratch2d, float* series) {
     resample_series(mode, xctbegt, xctendt, xctbegs, xctends, nlng, nlat, nts, ntt, cnst, src, dst,
                     scratch2d, series);

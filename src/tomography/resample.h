@@ -45,24 +45,31 @@ inline float map_row(float lat, int nlat) {
 // The level of distance R for level 1 at R0 and levels DR apart.
 inline float model_level(float r, float r0, float dr) { return (r - r0) / dr + 1.0f; }
 
+// What a resampling does with the target elements that the interpolation in
+// time leaves bad.
+enum class ResampleMode {
+    interpolate = 0, // they stay bad
+    fill_in_time = 1 // each takes the Gaussian-in-time mean of its cell's source values
+};
+
 // Resamples the series SRC (NLNG x NLAT x NTS, centres XCTBEGS..XCTENDS) onto
 // the target grid (NTT steps, centres XCTBEGT..XCTENDT) into DST. Each target
 // element is the linear interpolation in time of its column and row; target
 // times within one source step outside the source series are extrapolated from
-// the two end values, farther ones are bad. With MODE > 0 every target element
-// that is still bad becomes the mean of the valid source values of its cell
-// with Gaussian weights exp(-a^2), a = CNST * (time difference in target
+// the two end values, farther ones are bad. With MODE fill_in_time every target
+// element that is still bad becomes the mean of the valid source values of its
+// cell with Gaussian weights exp(-a^2), a = CNST * (time difference in target
 // steps), over the values with a^2 < 50 (still bad when there are none).
 //   SCRATCH2D  NLNG x NTT reals (the filled values of one row)
 //   SERIES     NTS reals (the source series of one cell)
 // copyvtovdn and copydtodvn are the same operation; the names tell the caller's
 // direction (velocity maps onto the density grid, density maps onto the
 // velocity grid or within one grid).
-void copyvtovdn(int mode, double xctbegt, double xctendt, double xctbegs, double xctends, int nlng,
-                int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
+void copyvtovdn(ResampleMode mode, double xctbegt, double xctendt, double xctbegs, double xctends,
+                int nlng, int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
                 float* scratch2d, float* series);
-void copydtodvn(int mode, double xctbegt, double xctendt, double xctbegs, double xctends, int nlng,
-                int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
+void copydtodvn(ResampleMode mode, double xctbegt, double xctendt, double xctbegs, double xctends,
+                int nlng, int nlat, int nts, int ntt, float cnst, const float* src, float* dst,
                 float* scratch2d, float* series);
 
 // Samples the maps (NLNG x NLAT x NT; column range XCBE(1..2, t), centres

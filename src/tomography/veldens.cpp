@@ -70,13 +70,13 @@ float gtoden(int id, float g) {
     }
 }
 
-void convertg2d(int mode, int n, const float* g, float* d, float r, float den1au, float pwg) {
+void convertg2d(GLevelLaw mode, int n, const float* g, float* d, float r, float den1au, float pwg) {
     const float bad = util::badr4();
     const float r2 = r * r;
     for (int k = 0; k < n; ++k) {
         if (g[k] == bad) {
             d[k] = bad;
-        } else if (mode == 0) {
+        } else if (mode == GLevelLaw::power_3_4) {
             d[k] = gtoden(2, g[k]) / r2;
         } else {
             d[k] = std::pow(g[k], 1.0f / pwg) * den1au / r2;

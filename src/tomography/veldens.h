@@ -24,8 +24,13 @@ void mk_d2vn(int n, const float* d, float* v, float deneq, float speed, float p,
 // the inverse relations for ID -1..-3; any other ID, or a bad G, gives bad.
 float gtoden(int id, float g);
 
-// Densities D(1..N) at distance R (AU) of the g-levels G(1..N):
-//   MODE 0: gtoden(2, G) / R^2;  otherwise G^(1/PWG) * DEN1AU / R^2.
-void convertg2d(int mode, int n, const float* g, float* d, float r, float den1au, float pwg);
+// The relation convertg2d takes a g-level G to a density at distance R (AU) by.
+enum class GLevelLaw {
+    power_3_4 = 0, // gtoden(2, G) / R^2: 10.4 G^3.4
+    fit_power = 1  // G^(1/PWG) * DEN1AU / R^2, with the power of the run's g-level fit
+};
+
+// Densities D(1..N) at distance R (AU) of the g-levels G(1..N) by the relation MODE.
+void convertg2d(GLevelLaw mode, int n, const float* g, float* d, float r, float den1au, float pwg);
 
 } // namespace hv::tomography

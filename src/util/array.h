@@ -4,6 +4,8 @@
 // (Debug builds).
 #pragma once
 
+#include "util/zeroed.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdio>
@@ -73,8 +75,9 @@ template <class T, int Rank> class View {
 };
 
 // An owning array with fixed capacities that hands out views. Allocated once
-// (by the driver at start-up); views may use smaller leading extents only by
-// building a View on data() with the run's extents.
+// (by the driver at start-up), zero-filled, and resident only where used;
+// views may use smaller leading extents only by building a View on data()
+// with the run's extents.
 template <class T, int Rank> class Array {
   public:
     Array() = default;
@@ -101,7 +104,6 @@ template <class T, int Rank> class Array {
     std::ptrdiff_t size() const { return view_.size(); }
     T* data() { return store_.data(); }
     const T* data() const { return store_.data(); }
-    std::vector<T>& storage() { return store_; }
     // Every element in storage order.
     T* begin() { return store_.data(); }
     T* end() { return store_.data() + store_.size(); }
@@ -117,7 +119,9 @@ template <class T, int Rank> class Array {
     template <int... D> void rebind_impl(const View<T, Rank>& v, std::integer_sequence<int, D...>) {
         view_ = View<T, Rank>(store_.data(), v.extent(D + 1)...);
     }
-    std::vector<T> store_;
+    // Numbers start as untouched zero pages; other elements (texts) are
+    // constructed as usual.
+    std::conditional_t<std::is_arithmetic_v<T>, ZeroedVector<T>, std::vector<T>> store_;
     View<T, Rank> view_;
 };
 

@@ -20,6 +20,7 @@
 using hv::maps::gridsphere2d;
 using hv::maps::gridsphere3d;
 using hv::maps::SmoothingTables;
+using Mode = hv::maps::SphereSmoothMode;
 using hv::util::badr4;
 
 namespace {
@@ -55,7 +56,7 @@ struct Maps {
         const double a = std::acos(c) / (width * r);
         return std::exp(-a * a);
     }
-    void smooth(float width, int mode, float wsummin = 0.0f) {
+    void smooth(float width, Mode mode, float wsummin = 0.0f) {
         gridsphere2d(tables, xspan, nlng, nlat, nmap, z.data(), width, mode, wsummin, 0.0f);
     }
 };
@@ -66,11 +67,13 @@ Maps standard(float v) { return Maps(3.0f, 55, 10, v); }
 
 TEST(GridSphere, UniformMapUnchanged) {
     Capture cap;
-    for (int mode : {0, 1, 3, 4})
+    for (Mode mode : {Mode::valid_points, Mode::every_point, Mode::every_point_then_fill,
+                      Mode::holes_then_fill})
         for (float width : {14.0f, 40.0f, -30.0f}) {
             Maps m = standard(412.5f);
             m.smooth(width, mode);
-            for (float v : m.z) ASSERT_NEAR(v, 412.5f, 412.5f * 1e-5f) << mode << " " << width;
+            for (float v : m.z)
+                ASSERT_NEAR(v, 412.5f, 412.5f * 1e-5f) << static_cast<int>(mode) << " " << width;
         }
 }
 
@@ -92,27 +95,37 @@ TEST(GridSphere, TwoPointsEveryMode) {
     };
 
     Maps m1 = start();
-    m1.smooth(14.0f, 1);
+    m1.smooth(14.0f, Mode::every_point);
     for (auto [j, i] : {std::pair{20, 5}, {21, 6}, {20, 6}, {22, 6}, {19, 4}, {21, 4}})
         EXPECT_NEAR(m1.at(j, i), mean(j, i), 2e-6) << j << " " << i;
     EXPECT_FLOAT_EQ(m1.at(23, 7), 1.0f); // reaches B only (A is 3 columns off)
     EXPECT_EQ(m1.at(40, 5), B);          // reaches neither: no weight
     EXPECT_EQ(m1.at(20, 9), B);
 
-    Maps m0 = start(); // valid points only
-    m0.smooth(14.0f, 0);
+    Maps m0 = start();
+    m0.smooth(14.0f, Mode::valid_points);
     EXPECT_NEAR(m0.at(20, 5), mean(20, 5), 2e-6);
     EXPECT_NEAR(m0.at(21, 6), mean(21, 6), 2e-6);
     EXPECT_EQ(m0.at(20, 6), B);
     EXPECT_EQ(std::count(m0.z.begin(), m0.z.end(), B), 548);
 
-    Maps m3 = start(); // as 1, then every hole filled
-    m3.smooth(14.0f, 3);
+    // Holes only: the valid points are kept, a hole within reach takes the
+    // mean, one out of reach stays bad.
+    Maps m2 = start();
+    m2.smooth(14.0f, Mode::holes);
+    EXPECT_EQ(m2.at(20, 5), 0.0f);
+    EXPECT_EQ(m2.at(21, 6), 1.0f);
+    EXPECT_NEAR(m2.at(20, 6), mean(20, 6), 2e-6);
+    EXPECT_EQ(m2.at(40, 5), B);
+    EXPECT_EQ(std::count(m2.z.begin(), m2.z.end(), B), std::count(m1.z.begin(), m1.z.end(), B));
+
+    Maps m3 = start(); // as every point, then every hole filled
+    m3.smooth(14.0f, Mode::every_point_then_fill);
     EXPECT_NEAR(m3.at(20, 6), mean(20, 6), 2e-6);
     EXPECT_EQ(std::count(m3.z.begin(), m3.z.end(), B), 0);
 
     Maps m4 = start(); // valid points kept, holes take the mean, then filled
-    m4.smooth(14.0f, 4);
+    m4.smooth(14.0f, Mode::holes_then_fill);
     EXPECT_EQ(m4.at(20, 5), 0.0f);
     EXPECT_EQ(m4.at(21, 6), 1.0f);
     EXPECT_NEAR(m4.at(20, 6), mean(20, 6), 2e-6);
@@ -137,7 +150,7 @@ TEST(GridSphere, IsolatedPointKeepsItsValue) {
     for (const Case& c : cases) {
         Maps m(c.xspan, c.nlng, c.nlat, B);
         m.at(c.j, c.i) = 42.0f;
-        m.smooth(c.width, 1, c.wsummin);
+        m.smooth(c.width, Mode::every_point, c.wsummin);
         EXPECT_EQ(m.at(c.j, c.i), c.kept ? 42.0f : B)
             << c.nlng << " " << c.width << " " << c.wsummin;
     }
@@ -151,7 +164,7 @@ TEST(GridSphere, EvenColumnCountWindowHoldsEachColumnOnce) {
     m.at(1, 3) = 0.0f;
     m.at(5, 3) = 1.0f; // four columns away on both sides
     const Maps ref = m;
-    m.smooth(-90.0f, 1);
+    m.smooth(-90.0f, Mode::every_point);
     const double g = ref.g(1, 3, 5, 3, 90.0);
     EXPECT_NEAR(m.at(1, 3), g / (1.0 + g), 2e-6);
     EXPECT_NEAR(m.at(5, 3), 1.0 / (1.0 + g), 2e-6);
@@ -165,7 +178,7 @@ TEST(GridSphere, WrapInLongitude) {
     Maps m = standard(B);
     m.at(54, 5) = 1.0f;
     m.at(2, 5) = 0.0f;
-    m.smooth(25.0f, 1); // 3 columns either side at row 5
+    m.smooth(25.0f, Mode::every_point); // 3 columns either side at row 5
     EXPECT_NEAR(m.at(1, 5), 0.5f, 1e-5);
     EXPECT_NEAR(m.at(55, 5), 0.5f, 1e-5);
     EXPECT_EQ(m.at(3, 5), 0.0f);        // column 54 is beyond its window
@@ -182,7 +195,7 @@ TEST(GridSphere, Poles) {
         m.at(j, 1) = 100.0f + static_cast<float>(j);
         m.at(j, 10) = static_cast<float>(j % 7);
     }
-    m.smooth(5.0f, 1);
+    m.smooth(5.0f, Mode::every_point);
     double south = 0.0, north = 0.0;
     for (int j = 1; j <= 55; ++j) {
         south += 100.0 + j;
@@ -200,30 +213,33 @@ TEST(GridSphere, Poles) {
     for (int j = 1; j <= 55; ++j) p.at(j, 1) = 1.0f;
     p.at(30, 2) = 0.0f;
     const Maps ref = p;
-    p.smooth(15.0f, 1);
+    p.smooth(15.0f, Mode::every_point);
     const double g20 = ref.g(30, 2, 30, 1, 15.0);
     EXPECT_NEAR(p.at(30, 2), 55.0 * g20 / (1.0 + 55.0 * g20), 2e-6);
     const double g40 = ref.g(30, 3, 30, 1, 15.0), g32 = ref.g(30, 3, 30, 2, 15.0);
     EXPECT_NEAR(p.at(30, 3), 7.0 * g40 / (7.0 * g40 + g32), 2e-6);
 }
 
-TEST(GridSphere, Mode4WithoutHolesReturnsAtOnce) {
+TEST(GridSphere, HolesModesWithoutHolesReturnAtOnce) {
     Capture cap;
     Maps m = standard(0.0f);
     for (std::size_t n = 0; n < m.z.size(); ++n)
         m.z[n] = 300.0f + std::sin(0.1f * static_cast<float>(n));
     const std::vector<float> before = m.z;
-    m.smooth(14.0f, 4);
-    EXPECT_EQ(std::memcmp(m.z.data(), before.data(), before.size() * sizeof(float)), 0);
-    EXPECT_EQ(cap.take(), "");
+    for (Mode mode : {Mode::holes, Mode::holes_then_fill}) {
+        m.smooth(14.0f, mode);
+        EXPECT_EQ(std::memcmp(m.z.data(), before.data(), before.size() * sizeof(float)), 0);
+        EXPECT_EQ(cap.take(), "");
+    }
 }
 
 TEST(GridSphere, AllBadStackWarnsAndStaysBad) {
     Capture cap;
-    for (int mode : {1, 3, 4}) {
+    for (Mode mode : {Mode::every_point, Mode::every_point_then_fill, Mode::holes_then_fill}) {
         Maps m(3.0f, 55, 10, B, 2);
         m.smooth(14.0f, mode);
-        EXPECT_EQ(cap.take(), "%GridSphere3D-W-Invalid, no valid array elements\n") << mode;
+        EXPECT_EQ(cap.take(), "%GridSphere3D-W-Invalid, no valid array elements\n")
+            << static_cast<int>(mode);
         EXPECT_EQ(std::count(m.z.begin(), m.z.end(), B), 1100);
     }
 }
@@ -235,10 +251,10 @@ TEST(GridSphere, StackOfMaps) {
     Maps m(3.0f, 55, 10, 0.0f, 2);
     std::fill(m.z.begin() + 550, m.z.end(), 1.0f);
     Maps s = m;
-    m.smooth(14.0f, 1);
+    m.smooth(14.0f, Mode::every_point);
     EXPECT_NEAR(m.at(7, 4, 1), 0.0f, 1e-6);
     EXPECT_NEAR(m.at(7, 4, 2), 1.0f, 1e-6);
-    gridsphere3d(s.tables, 3.0f, 55, 10, 2, s.z.data(), 14.0f, 1.0f, 1, 0.0f, 0.0f);
+    gridsphere3d(s.tables, 3.0f, 55, 10, 2, s.z.data(), 14.0f, 1.0f, Mode::every_point, 0.0f, 0.0f);
     const double e = std::exp(-1.0);
     EXPECT_NEAR(s.at(7, 4, 1), e / (1.0 + e), 1e-6);
     EXPECT_NEAR(s.at(7, 4, 2), 1.0 / (1.0 + e), 1e-6);
@@ -252,7 +268,8 @@ TEST(GridSphere, TablesRebuiltWhenTheGridChanges) {
     Capture cap;
     SmoothingTables tables;
     auto smooth = [&tables](Maps& m) {
-        gridsphere2d(tables, m.xspan, m.nlng, m.nlat, m.nmap, m.z.data(), 14.0f, 1, 0.0f, 0.0f);
+        gridsphere2d(tables, m.xspan, m.nlng, m.nlat, m.nmap, m.z.data(), 14.0f, Mode::every_point,
+                     0.0f, 0.0f);
     };
     const std::string both = "%GridSphere3D-I-Refreshing, cosLng array\n"
                              "%GridSphere3D-I-Refreshing, cosLat and sinLat array\n";
@@ -261,7 +278,7 @@ TEST(GridSphere, TablesRebuiltWhenTheGridChanges) {
     EXPECT_EQ(cap.take(), both);
     smooth(a);
     EXPECT_EQ(cap.take(), "");
-    a.smooth(14.0f, 1); // the stack's own tables
+    a.smooth(14.0f, Mode::every_point); // the stack's own tables
     EXPECT_EQ(cap.take(), both);
 
     Maps b(3.0f, 55, 12, 5.0f);
@@ -293,7 +310,7 @@ TEST(GridSphereStops, GridBeyondCapacityStops) {
         EXPECT_TRUE(hv::testing::stops_with(
             [&] {
                 Maps m(3.0f, c.nlng, c.nlat, 1.0f, c.nmap);
-                m.smooth(14.0f, 1);
+                m.smooth(14.0f, Mode::every_point);
             },
             2, "^%GridSphere3D-E-Parameter, too small: LAT, LNG or LNR\n$"))
             << c.nlng << " " << c.nlat << " " << c.nmap;
@@ -308,7 +325,7 @@ TEST(GridSphere, LargeGridWithoutWeightTable) {
     m.at(20, 21) = 0.0f;
     m.at(21, 22) = 1.0f;
     const Maps ref = m;
-    m.smooth(10.0f, 1);
+    m.smooth(10.0f, Mode::every_point);
     for (auto [j, i] : {std::pair{20, 21}, {21, 22}, {21, 21}, {20, 20}}) {
         const double ga = ref.g(j, i, 20, 21, 10.0), gb = ref.g(j, i, 21, 22, 10.0);
         EXPECT_NEAR(m.at(j, i), gb / (ga + gb), 2e-6) << j << " " << i;

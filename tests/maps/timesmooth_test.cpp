@@ -12,6 +12,7 @@
 #include <vector>
 
 using hv::maps::timesmooth;
+using Mode = hv::maps::TimeSmoothMode;
 using hv::util::badr4;
 
 namespace {
@@ -26,7 +27,7 @@ struct Series {
     float& at(int j, int i, int k) {
         return z[static_cast<std::size_t>((j - 1) + nlng * ((i - 1) + nlat * (k - 1)))];
     }
-    void run(int mode, float twidth, float tcut) {
+    void run(Mode mode, float twidth, float tcut) {
         timesmooth(nlng, nlat, ntim, z.data(), mode, twidth, tcut, tmp.data());
     }
 };
@@ -56,7 +57,7 @@ TEST(TimeSmooth, StepInTimeSmoothedPointByPoint) {
         for (int i = 1; i <= 10; ++i)
             for (int j = 1; j <= 55; ++j)
                 s.at(j, i, k) = static_cast<float>(j + 100 * i) + (k > 20 ? 1000.0f : 0.0f);
-    s.run(0, 2.5f, 0.0f); // cut-off 2.5/0.11: the whole series
+    s.run(Mode::valid_points, 2.5f, 0.0f); // cut-off 2.5/0.11: the whole series
     std::vector<double> step(44);
     for (int k = 0; k < 44; ++k) step[static_cast<std::size_t>(k)] = k >= 20 ? 1000.0 : 0.0;
     for (int k = 1; k <= 44; ++k) {
@@ -67,7 +68,7 @@ TEST(TimeSmooth, StepInTimeSmoothedPointByPoint) {
     }
 
     Series c(3, 2, 9, 437.5f);
-    c.run(0, 3.0f, 0.0f);
+    c.run(Mode::valid_points, 3.0f, 0.0f);
     for (float v : c.z) EXPECT_FLOAT_EQ(v, 437.5f);
 }
 
@@ -83,7 +84,7 @@ TEST(TimeSmooth, WeightsAndCutOff) {
         const std::vector<double> v = {8.0, -4.0, 16.0, 2.0, 64.0};
         for (int k = 1; k <= 5; ++k)
             s.at(1, 1, k) = static_cast<float>(v[static_cast<std::size_t>(k - 1)]);
-        s.run(0, 2.0f, c.tcut);
+        s.run(Mode::valid_points, 2.0f, c.tcut);
         for (int k = 1; k <= 5; ++k)
             EXPECT_NEAR(s.at(1, 1, k), gauss_mean(v, k - 1, 2.0, c.nmax), 1e-5)
                 << c.tcut << " " << k;
@@ -96,7 +97,7 @@ TEST(TimeSmooth, WeightsAndCutOff) {
         v[static_cast<std::size_t>(k - 1)] = k % 3 == 0 ? 90.0 : 10.0 * (k % 5);
         s.at(1, 1, k) = static_cast<float>(v[static_cast<std::size_t>(k - 1)]);
     }
-    s.run(0, 150.0f, 0.0f);
+    s.run(Mode::valid_points, 150.0f, 0.0f);
     for (int k : {1, 2, 200, 399, 400})
         EXPECT_NEAR(s.at(1, 1, k), gauss_mean(v, k - 1, 150.0, 399), 1e-3) << k;
 }
@@ -114,12 +115,12 @@ TEST(TimeSmooth, BadValuesInBothModes) {
     }
     Series s2 = s0, near = s0;
 
-    s0.run(0, 4.0f, 0.0f);
+    s0.run(Mode::valid_points, 4.0f, 0.0f);
     EXPECT_EQ(s0.at(1, 1, 3), b);    // bad stays bad
     EXPECT_EQ(s0.at(2, 1, 3), 7.0f); // own weight 1, no valid neighbour
     EXPECT_NE(s0.at(1, 1, 2), 10.0f);
 
-    s2.run(2, 4.0f, 0.0f);
+    s2.run(Mode::holes, 4.0f, 0.0f);
     const std::vector<double> v1 = {100.0, 10.0, NAN, 20.0, 1000.0};
     EXPECT_NEAR(s2.at(1, 1, 3), gauss_mean(v1, 2, 4.0, 4), 1e-3);
     for (int k : {1, 2, 4, 5}) EXPECT_EQ(s2.at(1, 1, k), p1[k - 1]); // valid points kept
@@ -127,7 +128,7 @@ TEST(TimeSmooth, BadValuesInBothModes) {
     for (int k = 1; k <= 5; ++k) EXPECT_EQ(s2.at(3, 1, k), b); // no valid neighbour: stays bad
 
     // TCUT = 0.75*TWIDTH admits only the adjacent times, whatever the width.
-    near.run(2, 4.0f, 3.0f);
+    near.run(Mode::holes, 4.0f, 3.0f);
     EXPECT_FLOAT_EQ(near.at(1, 1, 3), 15.0f);
     EXPECT_EQ(near.at(2, 1, 1), b); // two steps from the only valid value
     EXPECT_FLOAT_EQ(near.at(2, 1, 2), 7.0f);
@@ -136,16 +137,20 @@ TEST(TimeSmooth, BadValuesInBothModes) {
 // Cases that must leave the series bit for bit as it is.
 TEST(TimeSmooth, NothingChanges) {
     const float b = badr4();
+    // A value outside the enumerators selects no point.
+    const Mode other = static_cast<Mode>(1);
     struct Case {
-        int ntim, mode;
+        int ntim;
+        Mode mode;
         float twidth;
         bool holes;
     } cases[] = {
-        {6, 0, 0.0f, true},                      // TWIDTH = 0 admits no neighbour
-        {6, 2, 0.0f, true},                      //   ... and fills no hole
-        {1, 0, 3.0f, true},                      // one time: no neighbour
-        {1, 2, 3.0f, true}, {6, 2, 3.0f, false}, // MODE 2 without a hole
-        {6, 1, 3.0f, true},                      // no other mode changes a point
+        {6, Mode::valid_points, 0.0f, true}, // TWIDTH = 0 admits no neighbour
+        {6, Mode::holes, 0.0f, true},        //   ... and fills no hole
+        {1, Mode::valid_points, 3.0f, true}, // one time: no neighbour
+        {1, Mode::holes, 3.0f, true},
+        {6, Mode::holes, 3.0f, false}, // holes only, without a hole
+        {6, other, 3.0f, true},        // no other mode changes a point
     };
     for (const Case& c : cases) {
         Series s(4, 3, c.ntim);
@@ -154,7 +159,7 @@ TEST(TimeSmooth, NothingChanges) {
         const std::vector<float> before = s.z;
         s.run(c.mode, c.twidth, 0.0f);
         EXPECT_EQ(std::memcmp(s.z.data(), before.data(), before.size() * sizeof(float)), 0)
-            << c.ntim << " " << c.mode << " " << c.twidth;
+            << c.ntim << " " << static_cast<int>(c.mode) << " " << c.twidth;
     }
 }
 
@@ -164,15 +169,16 @@ TEST(TimeSmooth, SameResultWithOneAndTwoThreads) {
     for (std::size_t n = 0; n < base.z.size(); ++n)
         base.z[n] = n % 7 == 3 ? b : 300.0f + 200.0f * std::sin(0.37f * static_cast<float>(n));
     const int saved = omp_get_max_threads();
-    for (int mode : {0, 2}) {
+    for (Mode mode : {Mode::valid_points, Mode::holes}) {
         Series one = base, two = base;
         omp_set_num_threads(1);
         one.run(mode, 2.7f, 0.0f);
         omp_set_num_threads(2);
         two.run(mode, 2.7f, 0.0f);
-        EXPECT_EQ(std::memcmp(one.z.data(), two.z.data(), one.z.size() * sizeof(float)), 0) << mode;
+        EXPECT_EQ(std::memcmp(one.z.data(), two.z.data(), one.z.size() * sizeof(float)), 0)
+            << static_cast<int>(mode);
         EXPECT_NE(std::memcmp(one.z.data(), base.z.data(), one.z.size() * sizeof(float)), 0)
-            << mode;
+            << static_cast<int>(mode);
     }
     omp_set_num_threads(saved);
 }

@@ -174,16 +174,24 @@ TEST(CarringtonTimeValue, BeginningOfRotationAndRoundTrip) {
     time2delta(back, mid, d);
     EXPECT_LE(std::abs(d[0] * 86400000LL + d[1]), 1);
 
-    TimeOrigin saved{};
-    time2getorigin(saved);
-    time2changeunits(86400);
+    // The same time counted in seconds, and from the MJD origin, is the same
+    // Carrington variable: the observer's longitude is taken in the origin
+    // the time counts from.
+    TimeValue noon{0, 43200000};
+    int ncar_ms = 0;
+    double xc_ms = 0.0;
+    time2carrington(hlngearth, 0, noon, ncar_ms, xc_ms);
+    const TimeOrigin in_seconds = time2changeunits(86400);
     TimeValue seconds{0, 43200};
-    time2carrington(hlngearth, 0, seconds, ncar, xc);
+    time2carrington(hlngearth, 0, seconds, ncar, xc, in_seconds);
+    EXPECT_EQ(ncar, ncar_ms);
+    EXPECT_EQ(xc, xc_ms);
     TimeValue again{};
-    time2carrington(hlngearth, 1, again, ncar, xc);
-    TimeOrigin after{};
-    time2getorigin(after);
-    EXPECT_EQ(after, (TimeOrigin{0, 0, 86400}));
+    time2carrington(hlngearth, 1, again, ncar, xc, in_seconds);
     EXPECT_EQ(again, seconds);
-    time2putorigin(saved);
+    const TimeOrigin mjd = time2setoriginmjd(0);
+    TimeValue noon_mjd{51544, 43200000};
+    time2carrington(hlngearth, 0, noon_mjd, ncar, xc, mjd);
+    EXPECT_EQ(ncar, ncar_ms);
+    EXPECT_EQ(xc, xc_ms);
 }

@@ -3,7 +3,6 @@
 // in the output directory, and the slot filling of the writers.
 #include "output/t3d.h"
 
-#include "time/timevalue.h"
 #include "util/test_support.h"
 
 #include <gtest/gtest.h>
@@ -104,18 +103,9 @@ TEST_F(T3dHeader, FillAndReadBackTheGrid) {
 
 TEST_F(T3dHeader, TheThirtyFourLines) {
     fill_run();
-    // The header's time conversion must leave the caller's time origin alone.
-    hv::time::time2setoriginmjd(0);
-    hv::time::TimeOrigin before{};
-    hv::time::time2getorigin(before);
-
     std::string file;
     std::vector<std::string> hdr;
     EXPECT_EQ(t3d_header(t3d, "nv3d", file, hdr), 34);
-    hv::time::TimeOrigin after{};
-    hv::time::time2getorigin(after);
-    EXPECT_EQ(after, before);
-    hv::time::time2setorigin2000(0);
 
     // Rotation 1964 began on 2000 June 13 (day 165) at 07:53:43 UT, when the
     // Earth's heliographic longitude passed 0 (checked with build/carrington).

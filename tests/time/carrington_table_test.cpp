@@ -141,7 +141,7 @@ TEST(CarringtonTimeValue, IterationThatNeverSettlesEndsRun) {
         int ncar = 1900;
         double xc = 0.5;
         // An observer that never moves: every correction is the same.
-        time2carrington([](const TimeValue&) { return 100.0; }, 1, t, ncar, xc);
+        time2carrington([](const TimeValue&, const TimeOrigin&) { return 100.0; }, 1, t, ncar, xc);
     };
     EXPECT_TRUE(
         hv::testing::stops_with(run, 2, "^%Time2Carrington-E-Iteration, count exceeded\n$"));

@@ -10,21 +10,14 @@
 using namespace hv::time;
 
 namespace {
-// The origin record is process-wide; every test leaves it as it found it.
 class TimeValues : public ::testing::Test {
   protected:
-    void SetUp() override { time2getorigin(saved_); }
-    void TearDown() override { time2putorigin(saved_); }
-
-    static TimeValue ydoy(int iyr, int doy, int units) {
+    static TimeValue ydoy(int iyr, int doy, int units, const TimeOrigin& o = kOrigin2000) {
         TimeValue t{};
         DayUnits doyt{doy, units};
-        time2ydoy(1, t, iyr, doyt);
+        time2ydoy(1, t, iyr, doyt, o);
         return t;
     }
-
-  private:
-    TimeOrigin saved_{};
 };
 
 constexpr int kDay = 86400000;
@@ -79,28 +72,38 @@ TEST_F(TimeValues, YearDayAndFixedOrigins) {
 }
 
 TEST_F(TimeValues, OtherOriginsAndUnits) {
-    time2setoriginmjd(1000);
-    TimeOrigin o{};
-    time2getorigin(o);
-    EXPECT_EQ(o, (TimeOrigin{-51544, 0, 1000}));
-    EXPECT_EQ(time2units(), 1000);
+    const TimeOrigin mjd = time2setoriginmjd(1000);
+    EXPECT_EQ(mjd, (TimeOrigin{-51544, 0, 1000}));
+    EXPECT_EQ(time2units(mjd), 1000);
     // Counted from the MJD origin a time value is the MJD.
-    EXPECT_EQ(ydoy(2000, 1, 500), (TimeValue{51544, 500}));
+    EXPECT_EQ(ydoy(2000, 1, 500, mjd), (TimeValue{51544, 500}));
+    // Making an origin leaves the program's own one as it is.
+    EXPECT_EQ(ydoy(2000, 1, 500), (TimeValue{0, 500}));
+    EXPECT_EQ(time2units(), kDay);
 
-    time2setoriginjd(1000);
-    time2getorigin(o);
-    EXPECT_EQ(o, (TimeOrigin{-2451545, 500, 1000}));
-    EXPECT_EQ(ydoy(2000, 1, 500), (TimeValue{2451545, 0}));
+    const TimeOrigin jd = time2setoriginjd(1000);
+    EXPECT_EQ(jd, (TimeOrigin{-2451545, 500, 1000}));
+    EXPECT_EQ(ydoy(2000, 1, 500, jd), (TimeValue{2451545, 0}));
+    EXPECT_EQ(time2changeunits(0, jd), jd);
 
-    time2setorigin2000(0);
+    EXPECT_EQ(time2setorigin2000(0), (TimeOrigin{0, 0, kDay}));
+    TimeOrigin held = jd, o{};
+    time2putorigin(mjd, held);
+    time2getorigin(o, held);
+    EXPECT_EQ(o, mjd);
     time2getorigin(o);
     EXPECT_EQ(o, (TimeOrigin{0, 0, kDay}));
-    time2changeunits(86400);
-    EXPECT_EQ(time2units(), 86400);
-    TimeValue t = ydoy(2000, 1, 43200);
+
+    const TimeOrigin seconds = time2changeunits(86400, time2setorigin2000(0));
+    EXPECT_EQ(seconds, (TimeOrigin{0, 0, 86400}));
+    TimeValue t = ydoy(2000, 1, 43200, seconds);
     Hms hms{};
-    time2hms(0, t, hms);
+    time2hms(0, t, hms, seconds);
     EXPECT_EQ(hms, (Hms{12, 0, 0, 0}));
+    // The fixed origins are counted in the units of the origin they meet.
+    TimeValue tjd{};
+    time2jd(0, ydoy(2000, 1, 0, seconds), tjd, seconds);
+    EXPECT_EQ(tjd, (TimeValue{2451544, 43200}));
 }
 
 TEST_F(TimeValues, ConvertUnitsRoundsHalvesAway) {
@@ -140,9 +143,9 @@ TEST_F(TimeValues, DaysAndHoursMinutesSeconds) {
     EXPECT_EQ(clock, (TimeValue{1, 3600001}));
 
     // Units of whole hours leave minutes and seconds 0.
-    time2changeunits(24);
+    const TimeOrigin hourly = time2changeunits(24);
     TimeValue hours{0, 5};
-    time2hms(0, hours, hms);
+    time2hms(0, hours, hms, hourly);
     EXPECT_EQ(hms, (Hms{5, 0, 0, 0}));
 }
 
@@ -222,8 +225,7 @@ TEST_F(TimeValues, WritesTemplates) {
     // Rounding to the written digits carries into the seconds and the date.
     EXPECT_EQ(time2str("YMD.ff", ydoy(1999, 365, kDay - 4)), "2000/01/01 00:00:00.00");
     // Units no finer than seconds leave runs of f as they stand.
-    time2changeunits(86400);
-    EXPECT_EQ(time2str("hh:mm:ss.fff", {0, 3723}), "01:02:03.fff");
+    EXPECT_EQ(time2str("hh:mm:ss.fff", {0, 3723}, time2changeunits(86400)), "01:02:03.fff");
 }
 
 TEST_F(TimeValues, ReadsTemplates) {

@@ -32,8 +32,10 @@ double reference_weight(const IpsScales& s) {
     return sum * top / n;
 }
 
+using Config = IpsConfiguration;
+
 struct IpsCase {
-    int mode;
+    Config mode;
     float z;        // AU from the observer
     double fresnel; // wavelength times distance, km^2
     double source;  // source size times distance, km
@@ -53,16 +55,16 @@ TEST_P(AipsWtf, ScalesAndIntegral) {
 
 // 1 AU = 1.4959787e8 km; wavelengths 0.2997925/f km; sizes in radians.
 INSTANTIATE_TEST_SUITE_P(Ips, AipsWtf,
-                         ::testing::Values(IpsCase{1, 1.0f, 1.371508e5, 72.52709},
-                                           IpsCase{2, 1.0f, 5.502861e5, 217.5813},
-                                           IpsCase{3, 1.0f, 6.077007e5, 217.5813},
-                                           IpsCase{1, 0.025f, 3428.770, 1.813177},
-                                           IpsCase{2, 1.975f, 1.086815e6, 429.7230}));
+                         ::testing::Values(IpsCase{Config::mhz327, 1.0f, 1.371508e5, 72.52709},
+                                           IpsCase{Config::mhz81_5, 1.0f, 5.502861e5, 217.5813},
+                                           IpsCase{Config::mhz73_8, 1.0f, 6.077007e5, 217.5813},
+                                           IpsCase{Config::mhz327, 0.025f, 3428.770, 1.813177},
+                                           IpsCase{Config::mhz81_5, 1.975f, 1.086815e6, 429.7230}));
 
-TEST(Ips, NoDistanceNoWeight) { EXPECT_EQ(aips_wtf(1, 0.0f), 0.0f); }
+TEST(Ips, NoDistanceNoWeight) { EXPECT_EQ(aips_wtf(Config::mhz327, 0.0f), 0.0f); }
 
 TEST(Ips, IntegrandIsTheFresnelFilterTimesTheSourceCutOff) {
-    const IpsScales s = ips_scales(1, 1.0f); // 1.3715e5 km^2 and 72.53 km
+    const IpsScales s = ips_scales(Config::mhz327, 1.0f); // 1.3715e5 km^2 and 72.53 km
     const double a = double(s.fqips) / (4.0 * M_PI), b = double(s.fqs);
     EXPECT_EQ(ipsfuncq(s, 0.0f), 0.0f);
     for (float q : {0.001f, 0.005f, 0.01f, 0.03f}) { // argument of sin^2 from 0.011 to 9.8
@@ -120,7 +122,8 @@ TEST(LosWeights, IpsWeightsAndTheirDistanceFactor) {
         for (int l : {1, 10, 40}) {
             SCOPED_TRACE(::testing::Message() << "n " << n << " l " << l);
             // PWR = 2: the weighting function itself at (l - 0.5) DS DIST AU.
-            EXPECT_EQ(a(l, n), aips_wtf(1, (static_cast<float>(l) - 0.5f) * 0.05f * 0.5f));
+            EXPECT_EQ(a(l, n),
+                      aips_wtf(Config::mhz327, (static_cast<float>(l) - 0.5f) * 0.05f * 0.5f));
             // PWR = 0.2: divided by r^3.6, with the point's distance along the
             // line of sight in observer units and the observer's in AU.
             const double s = (l - 0.5) * 0.05;
@@ -133,30 +136,31 @@ TEST(LosWeights, IpsWeightsAndTheirDistanceFactor) {
 
 // Lines of sight of later calls meet distances weighted before, in another
 // configuration or by another observer: each weight must still be the integral
-// of its own configuration at its own distance, bit for bit.
+// of its own configuration at its own distance, bit for bit. The number NLOSW
+// of a configuration is the value of its enumerator.
 TEST(LosWeights, IpsWeightsOfRepeatedDistancesAreTheirOwnIntegrals) {
     IpsWeightTable table;
     struct Call {
-        int mode;
+        Config mode;
         std::vector<float> dist;
     };
     const Call calls[] = {
-        {1, {0.5f, 1.0f, 0.5f}},  // one distance twice in a call
-        {2, {0.5f, 0.25f}},       // the same distances in another configuration
-        {1, {0.25f, 1.0f, 0.7f}}, // half of them met before, in both configurations
-        {3, {1.0f}},
+        {Config::mhz327, {0.5f, 1.0f, 0.5f}},  // one distance twice in a call
+        {Config::mhz81_5, {0.5f, 0.25f}},      // the same distances in another configuration
+        {Config::mhz327, {0.25f, 1.0f, 0.7f}}, // half of them met before, in both configurations
+        {Config::mhz73_8, {1.0f}},
     };
     for (const Call& c : calls) {
         const int n = static_cast<int>(c.dist.size());
         const std::vector<float> xe(c.dist.size(), 30.0f);
         std::vector<float> w(std::size_t(40 * n));
-        mklosweightsm(table, c.mode, 0.05f, 40, n, xe.data(), c.dist.data(), {w.data(), 40, n},
-                      2.0f);
+        mklosweightsm(table, static_cast<int>(c.mode), 0.05f, 40, n, xe.data(), c.dist.data(),
+                      {w.data(), 40, n}, 2.0f);
         for (int k = 1; k <= n; ++k)
             for (int l = 1; l <= 40; ++l) {
                 const float z = (static_cast<float>(l) - 0.5f) * 0.05f * c.dist[std::size_t(k - 1)];
                 ASSERT_EQ(w[std::size_t((k - 1) * 40 + l - 1)], aips_wtf(c.mode, z))
-                    << "mode " << c.mode << " line " << k << " point " << l;
+                    << "mode " << static_cast<int>(c.mode) << " line " << k << " point " << l;
             }
     }
 }
@@ -192,7 +196,8 @@ TEST(LosWeights, ConfigurationsWithoutTablesStop) {
             "^%MkLOSWeightsm-E-BadMode, no line-of-sight weighting for configuration " +
                 std::to_string(nlosw > 4 ? nlosw - 4 : nlosw) + "\n$"));
     }
-    EXPECT_TRUE(hv::testing::stops_with([&] { aips_wtf(4, 1.0f); }, 2, "%Aips_wtf-E-BadMode"));
+    EXPECT_TRUE(hv::testing::stops_with([&] { aips_wtf(static_cast<Config>(4), 1.0f); }, 2,
+                                        "%Aips_wtf-E-BadMode"));
     EXPECT_TRUE(
         hv::testing::stops_with([&] { thom_wtf(1.0f, 0.5f, 40.0f, 0); }, 2, "%Thom_wtf-E-BadMode"));
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,21 +38,23 @@ struct Arrays {
     InSituPoints ins;
     LosWeights w;
     hv::util::Array<float, 1> fix{NSMAX};
-    std::vector<std::int32_t> nbs = std::vector<std::int32_t>(NSMAX, 1);
-    std::vector<float> ssig = std::vector<float>(NSMAX, 0.0f);
+    hv::util::Array<std::int32_t, 1> nbs{NSMAX};
+    hv::util::Array<float, 1> ssig{NSMAX};
     hv::util::Array<float, 3> map{NLNG, NLAT, NTMAX}, anmap{NLNG, NLAT, NTMAX},
         awtmap{NLNG, NLAT, NTMAX}, ma{NLNG, NLAT, NTMAX}, fixm{NLNG, NLAT, NTMAX},
         wtsm{NLNG, NLAT, NTMAX}, meanf{NLNG, NLAT, NTMAX}, fixm2{NLNG, NLAT, NTMAX},
         ztmp{NLNG, NLAT, NTMAX};
     int nips = 0, nin = 0;
     float mapsig = 0.5f;
-    float anlimit = 1.2f, vlim = 800.0f, sigb = 3.0f, conr = 20.0f, convt = 0.1f, anday = 1.0f;
+    float anlimit = 1.2f, sigb = 3.0f, conr = 20.0f, convt = 0.1f, anday = 1.0f;
+    std::optional<float> vlim = 800.0f; // the velocity update's speed gate
     hv::maps::SmoothingTables tables;
-    int limit = 0;
+    bool remove = false;
     std::string console;
 
     explicit Arrays(float start = 400.0f) {
-        std::fill(map.storage().begin(), map.storage().end(), start);
+        std::fill(map.begin(), map.end(), start);
+        std::fill(nbs.begin(), nbs.end(), 1);
     }
 
     hv::util::View<float, 3> v(hv::util::Array<float, 3>& a) { return {a.data(), NLNG, NLAT, nt}; }
@@ -85,16 +88,32 @@ struct Arrays {
     void run(bool density) {
         std::ostringstream out;
         hv::util::set_console_out(&out);
+        // As the run calls them: only the velocity update has a speed gate.
+        const MapUpdateObs obs{.nips = nips,
+                               .nin = nin,
+                               .nlosw = NLOSW,
+                               .fix = fix.view(),
+                               .ssig = ssig.view(),
+                               .sigb = sigb,
+                               .remove_deviating = remove,
+                               .nbs = nbs.view(),
+                               .speed_gate = density ? std::nullopt : vlim};
+        const MapUpdateMaps maps{.map = v(map),
+                                 .anmap = v(anmap),
+                                 .awtmap = v(awtmap),
+                                 .ma = v(ma),
+                                 .fixm = v(fixm),
+                                 .wtsm = v(wtsm),
+                                 .meanf = v(meanf),
+                                 .fixm2 = v(fixm2),
+                                 .ztmp = v(ztmp),
+                                 .mapsig = mapsig};
+        const MapUpdateSmoothing smoothing{
+            .anlimit = anlimit, .xspan = XSPAN, .conr = conr, .cont = convt, .anday = anday};
         if (density)
-            mkdmaptdn0n_in(tables, los, ins, w, fix, nips, nin, NLOSW, NLNG, NLAT, nt, v(map),
-                           anlimit, ssig, sigb, limit, nbs, mapsig, v(anmap), v(awtmap), v(ma),
-                           v(fixm), v(wtsm), v(meanf), v(fixm2), XSPAN, conr, convt, anday,
-                           v(ztmp));
+            mkdmaptdn0n_in(tables, los, ins, w, obs, maps, smoothing);
         else
-            mkvmaptdn0n_in(tables, los, ins, w, fix, nips, nin, NLOSW, NLNG, NLAT, nt, v(map),
-                           anlimit, vlim, ssig, sigb, limit, nbs, mapsig, v(anmap), v(awtmap),
-                           v(ma), v(fixm), v(wtsm), v(meanf), v(fixm2), XSPAN, conr, convt, anday,
-                           v(ztmp));
+            mkvmaptdn0n_in(tables, los, ins, w, obs, maps, smoothing);
         hv::util::set_console_out(nullptr);
         console = out.str();
     }
@@ -200,16 +219,23 @@ TEST(MapUpdate, TwoFactorsInOneCell) {
 }
 
 // A speed at or above VLIM takes the share but no correction; the density
-// update has no such gate.
+// update has no such gate, nor has a velocity update without one.
 TEST(MapUpdate, SpeedsAtTheLimitAreNotCorrected) {
-    for (const bool density : {false, true}) {
-        SCOPED_TRACE(density);
-        Arrays s(800.0f); // = VLIM
+    struct Case {
+        bool density;
+        std::optional<float> vlim;
+        bool corrected;
+    };
+    for (const Case c : {Case{false, 800.0f, false}, Case{true, 800.0f, true},
+                         Case{false, std::nullopt, true}, Case{false, 800.5f, true}}) {
+        SCOPED_TRACE(::testing::Message() << c.density << " " << c.vlim.value_or(-1.0f));
+        Arrays s(800.0f);
+        s.vlim = c.vlim;
         s.add_los([](int) { return Cell{5, 9, 1}; }, 0.03125f, 1.2f);
-        s.run(density);
-        EXPECT_NEAR(s.fixm(5, 9, 1), density ? 1.5f : 1.25f, 1e-5);
+        s.run(c.density);
+        EXPECT_NEAR(s.fixm(5, 9, 1), c.corrected ? 1.5f : 1.25f, 1e-5);
         EXPECT_EQ(s.wtsm(5, 9, 1), 1.25f);
-        EXPECT_NEAR(s.map(5, 9, 1), density ? 960.0f : 800.0f, 1e-3);
+        EXPECT_NEAR(s.map(5, 9, 1), c.corrected ? 960.0f : 800.0f, 1e-3);
     }
 }
 
@@ -235,24 +261,24 @@ TEST(MapUpdate, RunsOfPointsCountOnce) {
 }
 
 // Observations whose deviation exceeds VSIGB are counted over the IPS
-// observations; with LIMIT = 1 they are removed and not used, otherwise they
-// still take part. An observation removed before is neither counted nor used.
+// observations; in the iteration that removes them they are removed and not
+// used, otherwise they still take part. An observation removed before is
+// neither counted nor used.
 TEST(MapUpdate, DeviatingObservations) {
-    for (const int limit : {0, 1}) {
-        SCOPED_TRACE(limit);
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed);
         Arrays s;
-        s.limit = limit;
+        s.remove = removed;
         const float sigs[5] = {0.0f, 4.0f, 0.0f, -5.0f, 9.0f};
         for (int n = 1; n <= 5; ++n) {
             s.add_los([n](int) { return Cell{5 * n, 2, 1}; }, 0.025f, 1.5f);
-            s.ssig[static_cast<std::size_t>(n - 1)] = sigs[n - 1];
+            s.ssig(n) = sigs[n - 1];
         }
-        s.nbs[4] = 0;
+        s.nbs(5) = 0;
         s.run(false);
-        const bool removed = limit == 1;
-        EXPECT_EQ(s.nbs[1], removed ? 0 : 1);
-        EXPECT_EQ(s.nbs[3], removed ? 0 : 1);
-        EXPECT_EQ(s.nbs[0], 1);
+        EXPECT_EQ(s.nbs(2), removed ? 0 : 1);
+        EXPECT_EQ(s.nbs(4), removed ? 0 : 1);
+        EXPECT_EQ(s.nbs(1), 1);
         EXPECT_EQ(s.w.wtp(3, 2), removed ? 0.0f : 0.025f);
         EXPECT_EQ(s.w.wtp(3, 5), 0.0f);
         if (removed)
@@ -293,13 +319,13 @@ TEST(MapUpdate, SameResultForAnyNumberOfThreads) {
         for (int i = 1; i <= NLNG; ++i)
             for (int t = 1; t <= 8; ++t)
                 s.map(i, j, t) = 300.0f + static_cast<float>(i + 7 * j + 13 * t);
-    const std::vector<float> start = s.map.storage();
+    const std::vector<float> start(s.map.begin(), s.map.end());
 
     const int threads = omp_get_max_threads();
     std::vector<std::vector<float>> results;
     for (const int nthreads : {1, 2}) {
         omp_set_num_threads(nthreads);
-        s.map.storage() = start;
+        std::copy(start.begin(), start.end(), s.map.begin());
         s.mapsig = 0.5f;
         s.run(false);
         std::vector<float> all;

@@ -25,7 +25,7 @@ struct Series {
 };
 
 // Resamples SRC (days sb..se) onto NTT steps over tb..te.
-Series resample(int mode, Series& src, int ntt, double tb, double te, double sb, double se,
+Series resample(ResampleMode mode, Series& src, int ntt, double tb, double te, double sb, double se,
                 float cnst = 1.0f) {
     Series dst(src.nlng, src.nlat, ntt);
     std::vector<float> scratch2d(src.nlng * ntt), series(src.nt);
@@ -45,13 +45,13 @@ TEST(Resample, IdenticalGridsReturnTheSourceUnchanged) {
                 s(i, j, t) = 300.0f + 0.37f * float(i) + 11.3f * float(j) + 2.5f * float(t);
     s(7, 3, 10) = badr4(); // a bad element must not spread to its neighbours in time
     s(1, 1, 44) = badr4();
-    Series dst = resample(0, src, 44, 101.125, 144.125, 101.125, 144.125);
+    Series dst = resample(ResampleMode::interpolate, src, 44, 101.125, 144.125, 101.125, 144.125);
     EXPECT_EQ(dst.store, src.store);
     std::vector<float> scratch2d(55 * 44), series(44);
-    copydtodvn(1, 101.125, 144.125, 101.125, 144.125, 55, 10, 44, 44, 1.0f, src.store.data(),
-               dst.store.data(), scratch2d.data(), series.data());
+    copydtodvn(ResampleMode::fill_in_time, 101.125, 144.125, 101.125, 144.125, 55, 10, 44, 44, 1.0f,
+               src.store.data(), dst.store.data(), scratch2d.data(), series.data());
     auto d = dst.view();
-    // With MODE 1 a bad cell is filled from its own other times; weights
+    // Filling in time, a bad cell is filled from its own other times; weights
     // symmetric about it give the value of a series linear in time.
     EXPECT_NEAR(d(7, 3, 10), 300.0f + 0.37f * 7 + 11.3f * 3 + 25.0f, 1e-3f);
     d(7, 3, 10) = s(7, 3, 10);
@@ -72,7 +72,7 @@ TEST(Resample, BetweenTwoDifferentTimeGrids) {
                 s(i, j, t) = 100.0f + 2.0f * float(sb + t - 1) + float(i) + 10.0f * float(j);
     s(2, 2, 21) = badr4(); // day 30
     const double tb = 10.5, te = 52.5;
-    Series dst = resample(0, src, 22, tb, te, sb, se);
+    Series dst = resample(ResampleMode::interpolate, src, 22, tb, te, sb, se);
     auto d = dst.view();
     for (int t = 1; t <= 22; ++t) {
         const double day = tb + 2.0 * (t - 1);
@@ -91,7 +91,8 @@ TEST(Resample, BetweenTwoDifferentTimeGrids) {
 
 // Source days 0..9, target days 5..14 in half days. Up to one source step
 // beyond the source grid the series is extrapolated; farther target steps are
-// bad with MODE 0 and a Gaussian-in-time mean of the cell with MODE 1.
+// bad when only interpolated and a Gaussian-in-time mean of the cell when
+// filled in time.
 TEST(Resample, StepsBeyondTheSourceGrid) {
     Series src(2, 1, 10);
     auto s = src.view();
@@ -100,7 +101,7 @@ TEST(Resample, StepsBeyondTheSourceGrid) {
         s(2, 1, t) = badr4(); // a cell without any value
     }
     const int ntt = 19; // half-day steps over days 5..14
-    Series d0 = resample(0, src, ntt, 5.0, 14.0, 0.0, 9.0);
+    Series d0 = resample(ResampleMode::interpolate, src, ntt, 5.0, 14.0, 0.0, 9.0);
     auto a = d0.view();
     EXPECT_FLOAT_EQ(a(1, 1, 1), 6.0f);   // day 5
     EXPECT_FLOAT_EQ(a(1, 1, 10), 10.5f); // day 9.5: extrapolated from days 8 and 9
@@ -109,7 +110,7 @@ TEST(Resample, StepsBeyondTheSourceGrid) {
     EXPECT_EQ(a(1, 1, 19), badr4());     // day 14
     for (int t = 1; t <= ntt; ++t) EXPECT_EQ(a(2, 1, t), badr4());
 
-    Series d1 = resample(1, src, ntt, 5.0, 14.0, 0.0, 9.0);
+    Series d1 = resample(ResampleMode::fill_in_time, src, ntt, 5.0, 14.0, 0.0, 9.0);
     auto b = d1.view();
     EXPECT_FLOAT_EQ(b(1, 1, 10), 10.5f); // valid targets are kept
     // Day 12 is six target steps after day 9 (a^2 = 36) and eight after day 8
@@ -119,7 +120,7 @@ TEST(Resample, StepsBeyondTheSourceGrid) {
     const float w9 = std::exp(-9.0f), w8 = std::exp(-25.0f), w7 = std::exp(-49.0f);
     EXPECT_FLOAT_EQ(b(1, 1, 12), (10.0f * w9 + 9.0f * w8 + 8.0f * w7) / (w9 + w8 + w7));
     // CONST scales the time difference: with 0.5 day 12 sees days 9 to 5.
-    Series dh = resample(1, src, ntt, 5.0, 14.0, 0.0, 9.0, 0.5f);
+    Series dh = resample(ResampleMode::fill_in_time, src, ntt, 5.0, 14.0, 0.0, 9.0, 0.5f);
     EXPECT_LT(dh.view()(1, 1, 15), 10.0f);
     EXPECT_GT(dh.view()(1, 1, 15), 9.9f);
     for (int t = 1; t <= ntt; ++t) EXPECT_EQ(b(2, 1, t), badr4());

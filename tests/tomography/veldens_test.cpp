@@ -44,14 +44,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VelDens, Convertg2dBothModesAndBadElements) {
     const std::vector<float> g = {1.0f, badr4(), 2.0f};
     std::vector<float> d(3);
-    convertg2d(0, 3, g.data(), d.data(), 1.0f, 5.0f, 0.35f);
+    convertg2d(GLevelLaw::power_3_4, 3, g.data(), d.data(), 1.0f, 5.0f, 0.35f);
     EXPECT_FLOAT_EQ(d[0], 10.4f);
     EXPECT_EQ(d[1], badr4());
-    convertg2d(0, 3, g.data(), d.data(), 0.1f, 5.0f, 0.35f);
+    convertg2d(GLevelLaw::power_3_4, 3, g.data(), d.data(), 0.1f, 5.0f, 0.35f);
     EXPECT_NEAR(d[0], 1040.0f, 1e-3f);
     EXPECT_EQ(d[1], badr4());
-    // MODE != 0: G^(1/PWG) * DEN1AU / R^2; with PWG 0.5, 2^2 * 5 / 0.5^2.
-    convertg2d(1, 3, g.data(), d.data(), 0.5f, 5.0f, 0.5f);
+    // The fit's power: G^(1/PWG) * DEN1AU / R^2; with PWG 0.5, 2^2 * 5 / 0.5^2.
+    convertg2d(GLevelLaw::fit_power, 3, g.data(), d.data(), 0.5f, 5.0f, 0.5f);
     EXPECT_FLOAT_EQ(d[0], 20.0f);
     EXPECT_EQ(d[1], badr4());
     EXPECT_FLOAT_EQ(d[2], 80.0f);

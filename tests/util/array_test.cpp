@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <type_traits>
 
 using namespace hv::util;
@@ -49,6 +52,44 @@ TEST(ArrayView, ConstArrayHandsOutReadOnlyViews) {
     a.view()(3, 1) = 7.0f;
     EXPECT_EQ(r(3, 1), 7.0f);
     EXPECT_EQ(r.size(), 6);
+}
+
+namespace {
+// Resident memory of this process in bytes, from /proc/self/statm.
+long resident_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, pages = 0;
+    statm >> size >> pages;
+    return pages * 4096;
+}
+} // namespace
+
+// The run's arrays are allocated with capacities far above what a rotation
+// uses: they must read as zeros, copy as values, and cost memory only where
+// they are used.
+TEST(ArrayStorage, ZeroAtStartAndResidentOnlyWhereUsed) {
+    const long before = resident_bytes();
+    constexpr std::ptrdiff_t n = 128L * 1024 * 1024; // 512 MB of floats
+    Array<float, 1> big(n);
+    const long grown = resident_bytes() - before;
+    EXPECT_LT(grown, 128L * 1024 * 1024) << "the untouched capacity became resident";
+    EXPECT_EQ(big(1), 0.0f);
+    EXPECT_EQ(big(n / 2), 0.0f);
+    EXPECT_EQ(big(n), 0.0f);
+
+    Array<double, 2> a(3, 2);
+    EXPECT_EQ(std::count(a.begin(), a.end(), 0.0), 6);
+    a(2, 2) = 5.0;
+    Array<double, 2> b = a;
+    b(2, 2) = 7.0;
+    EXPECT_EQ(a(2, 2), 5.0);
+    EXPECT_EQ(b(2, 2), 7.0);
+    EXPECT_EQ(b.view()(2, 2), 7.0) << "a copy's view must see the copy's storage";
+
+    Array<std::string, 1> texts(2);
+    texts(2) = "nagoya";
+    EXPECT_EQ(texts(1), "");
+    EXPECT_EQ(texts(2), "nagoya");
 }
 
 TEST(BadValue, Sentinels) {

@@ -63,7 +63,8 @@ void BM_wr2darr_volume(benchmark::State& state) {
         std::filesystem::remove(file);
         work = a;
         state.ResumeTiming();
-        hv::output::wr2darr(3, NX, NY, work.data(), file, "(F10.4)", false, {});
+        hv::output::wr2darr(hv::output::Wr2dArrMode::create | hv::output::Wr2dArrMode::quiet, NX,
+                            NY, work.data(), file, "(F10.4)", false, {});
     }
     std::filesystem::remove_all(dir);
     state.SetBytesProcessed(state.iterations() * std::int64_t(NX) * NY * 10);

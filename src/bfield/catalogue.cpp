@@ -26,19 +26,19 @@ std::vector<std::string> matching_files(std::string_view cwild) {
     std::vector<std::string> files;
     std::string found;
     util::SearchListing listing;
-    int mode = util::search::kFiles;
+    util::SearchMode mode = util::SearchMode::files;
     while (util::isearch(listing, mode, name, found) == util::found::kMatch) {
         files.push_back(found);
-        mode = util::search::kFiles + util::search::kNext;
+        mode = util::SearchMode::files | util::SearchMode::next;
     }
     return files;
 }
 
 } // namespace
 
-int blistall(int mode, std::string_view cwild, BList blist, int icar, float tmin, float tmax,
+int blistall(BListMode mode, std::string_view cwild, BList blist, int icar, float tmin, float tmax,
              int nmax, BCatalogue& cat, float& rss, float& fscale) {
-    util::say("BListAll", "I", mode == 0 ? "overlap" : "bracket",
+    util::say("BListAll", "I", mode == BListMode::overlap ? "overlap" : "bracket",
               joined("[", output::xcvarformat(icar, tmin, 4), ",",
                      output::xcvarformat(icar, tmax, 4), "]"));
     const int nstore = std::clamp(nmax, 0, NFILEMAX);
@@ -78,7 +78,7 @@ int blistall(int mode, std::string_view cwild, BList blist, int icar, float tmin
         }
 
         int k = 0; // the entry the file goes to, 0 when it is dropped
-        if (mode == 0) {
+        if (mode == BListMode::overlap) {
             if (xe >= tmin && xb < tmax) k = ++n;
         } else if (t > tmin && t < tmax) {
             k = ++n;

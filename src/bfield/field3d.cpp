@@ -56,17 +56,17 @@ void write3d_bbt(output::T3dStore& t3d, FieldMaps& maps, std::span<const float> 
     // The file header: one iteration beyond the last, r^2*B_r and r*B_t
     // unscaled, no time grid of its own, and the run's number of times.
     float niter = 0.0f;
-    output::t3d_get(t3d, 8, 1, &niter);
+    output::t3d_get(t3d, output::t3d_slot::ITERATIONS, 1, &niter);
     const float iter = niter + 1.0f;
-    output::t3d_set(t3d, 7, 1, &iter);
+    output::t3d_set(t3d, output::t3d_slot::ITERATION, 1, &iter);
     const float scale[4] = {0.0f, 1.0f, 0.0f, 1.0f};
-    output::t3d_set(t3d, 34, 4, scale);
+    output::t3d_set(t3d, output::t3d_slot::SCALING, 4, scale);
     const float pwrr[2] = {2.0f, 1.0f};
-    output::t3d_set(t3d, 38, 2, pwrr);
+    output::t3d_set(t3d, output::t3d_slot::RADIAL_POWERS, 2, pwrr);
     const float notime[2] = {0.0f, 0.0f};
-    output::t3d_set(t3d, 20, 2, notime);
+    output::t3d_set(t3d, output::t3d_slot::TIME_GRID, 2, notime);
     const std::int32_t ntimes = ite - itb + 1;
-    output::t3d_iset(t3d, 5, 1, &ntimes);
+    output::t3d_iset(t3d, output::t3d_slot::NTIM, 1, &ntimes);
 
     const output::T3dGrid g = output::t3d_get_grid(t3d);
     const int nlng = g.nlng, nlat = g.nlat, nrad = g.nrad, ntim = g.ntim;
@@ -165,7 +165,7 @@ void t3d_write_bb(output::T3dStore& t3d, std::string_view prefix, std::span<floa
                   std::span<float> bt3d, std::span<const std::string> userlines,
                   std::string& file) {
     std::int32_t dims[3];
-    output::t3d_iget(t3d, 2, 3, dims);
+    output::t3d_iget(t3d, output::t3d_slot::DIMENSIONS, 3, dims);
     const int nx = dims[0], ny = dims[1] * dims[2];
     if (nx < 0 || ny < 0 || br3d.size() < std::size_t(nx) * ny ||
         bt3d.size() < std::size_t(nx) * ny)
@@ -178,8 +178,10 @@ void t3d_write_bb(output::T3dStore& t3d, std::string_view prefix, std::span<floa
         if (!util::trimmed(line).empty()) hdr.push_back(" User: " + line);
     hdr.emplace_back("Radial (r^2*B_r)/tangential (r*B_t) magnetic field");
 
-    output::wr2darr(3, nx, ny, br3d.data(), file, "(F10.4)", false, hdr);
-    output::wr2darr(4, nx, ny, bt3d.data(), file, "(F10.4)", false, {});
+    output::wr2darr(output::Wr2dArrMode::create | output::Wr2dArrMode::quiet, nx, ny, br3d.data(),
+                    file, "(F10.4)", false, hdr);
+    output::wr2darr(output::Wr2dArrMode::append | output::Wr2dArrMode::quiet, nx, ny, bt3d.data(),
+                    file, "(F10.4)", false, {});
 }
 
 } // namespace hv::bfield

@@ -61,7 +61,8 @@ bool mapreadtimes(MapTimesWork& work, std::string_view cwild, BList blist, BRead
     MapTimesWork& w = allocated(work);
     BCatalogue& cat = w.cat;
     float fscale = 0.0f;
-    const int nfile = blistall(1, cwild, blist, icar, tmin, tmax, NFILEMAX, cat, rss, fscale);
+    const int nfile =
+        blistall(BListMode::bracket, cwild, blist, icar, tmin, tmax, NFILEMAX, cat, rss, fscale);
     const std::string code = joined("#", cwild);
     if (nfile == 0) {
         util::say(kTag, "W", code, "no files found");
@@ -155,7 +156,7 @@ bool t3d_read_b(const output::T3dStore& t3d, MapTimesWork& work, std::string_vie
     const int ntim = grid.ntim;
     const float rref = grid.rref;
     std::int32_t icar = 0;
-    output::t3d_iget(t3d, 6, 1, &icar);
+    output::t3d_iget(t3d, output::t3d_slot::CARRINGTON_OFFSET, 1, &icar);
     if (ntim < 1) {
         util::say("T3D_Read_B", "W", "B-field", "no magnetic field data found");
         return false;

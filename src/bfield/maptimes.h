@@ -59,14 +59,20 @@ struct FieldMaps {
     MapTimesWork work;
 };
 
-// Catalogue of the files matching CWILD. MODE 0 ("overlap") keeps the maps
-// whose range overlaps [TMIN, TMAX); MODE 1 ("bracket") the maps with TMIN < T
-// < TMAX and the nearest one on or outside each end. Of two maps with the same
+// Which maps blistall keeps; the name is the code of its message.
+enum class BListMode {
+    overlap = 0, // the maps whose range overlaps the stretch
+    bracket = 1  // the maps inside the stretch and the nearest one on or outside each end
+};
+
+// Catalogue of the files matching CWILD. MODE overlap keeps the maps whose
+// range overlaps [TMIN, TMAX); MODE bracket the maps with TMIN < T < TMAX and
+// the nearest one on or outside each end. Of two maps with the same
 // start the higher version is kept. At most min(NMAX, 100) entries are stored,
 // ordered by time (NR stays in the order the files were kept); the result is
 // the number of entries kept, which may exceed what was stored. RSS and FSCALE
 // are those of the last file listed, or bad when no entry was kept.
-int blistall(int mode, std::string_view cwild, BList blist, int icar, float tmin, float tmax,
+int blistall(BListMode mode, std::string_view cwild, BList blist, int icar, float tmin, float tmax,
              int nmax, BCatalogue& cat, float& rss, float& fscale);
 
 // Maps of collection CWILD at the NT times TT on the window XCBEG..XCEND, into

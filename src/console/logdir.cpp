@@ -20,7 +20,7 @@ bool holds_matching_file(std::string_view dir, std::string_view pattern) {
     if (!path.empty() && path.back() != '/') path += '/';
     path += util::trimmed(pattern);
     std::string found;
-    return util::isearch(util::search::kFiles, path, found) == util::found::kMatch;
+    return util::isearch(util::SearchMode::files, path, found) == util::found::kMatch;
 }
 
 bool same_directory(const std::string& a, const std::string& b) {

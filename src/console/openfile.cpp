@@ -21,7 +21,7 @@ std::string default_file() {
     std::string value;
     std::string found;
     if (util::igetsymbol("DEF_FILE", value) > 0 &&
-        util::isearch(util::search::kFiles, value, found) == util::found::kMatch)
+        util::isearch(util::SearchMode::files, value, found) == util::found::kMatch)
         return value;
     return "no default";
 }
@@ -29,10 +29,10 @@ std::string default_file() {
 // An existing file: NAME must match exactly one file.
 bool resolve_existing(std::string_view name, std::string& resolved) {
     util::SearchListing listing;
-    if (util::isearch(listing, util::search::kFiles, name, resolved) != util::found::kMatch)
+    if (util::isearch(listing, util::SearchMode::files, name, resolved) != util::found::kMatch)
         return false;
     std::string another;
-    return util::isearch(listing, util::search::kFiles + util::search::kNext, "", another) !=
+    return util::isearch(listing, util::SearchMode::files | util::SearchMode::next, "", another) !=
            util::found::kMatch;
 }
 
@@ -40,7 +40,8 @@ bool resolve_existing(std::string_view name, std::string& resolved) {
 // existing file or become part of the new name.
 bool resolve_new(std::string_view name, std::string& resolved) {
     if (name.find_first_of("*?") != std::string_view::npos) return false;
-    const int result = util::isearch(util::search::kParse + util::search::kFiles, name, resolved);
+    const int result =
+        util::isearch(util::SearchMode::parse | util::SearchMode::files, name, resolved);
     return result != util::found::kInvalid && result != util::found::kTooLong && !resolved.empty();
 }
 

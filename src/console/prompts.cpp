@@ -98,7 +98,8 @@ bool invalid_name(int result) {
 // name is invalid.
 bool parse_name(std::string_view name, std::string& resolved) {
     std::string found;
-    const int result = util::isearch(util::search::kParse + util::search::kFiles, name, found);
+    const int result =
+        util::isearch(util::SearchMode::parse | util::SearchMode::files, name, found);
     if (invalid_name(result)) return false;
     resolved = found.empty() ? std::string(util::trimmed(name)) : found;
     return true;
@@ -274,7 +275,7 @@ std::size_t iaskchar(std::string_view query, AskCharKeys& keys) {
 bool baskchar(const AskCharKeys& keys, std::string_view line, std::string& answer) {
     std::string found;
     if (keys.file) {
-        if (util::isearch(util::search::kFiles, line, found) != util::found::kMatch) return true;
+        if (util::isearch(util::SearchMode::files, line, found) != util::found::kMatch) return true;
         answer = found;
     } else if (keys.dir) {
         if (!util::icheckdirectory(line)) return true;

@@ -87,14 +87,15 @@ int ifltarr(std::string_view file, int nx, int ny, float* a) {
     return 1;
 }
 
-int ireadproxymapn(int itype, float t, int nlng, int nlat, float* map) {
+int ireadproxymapn(ProxyKind kind, float t, int nlng, int nlat, float* map) {
     const int n = nlng * nlat;
     util::arrr4bad(n, map);
-    if (itype != 1 && itype != 2) return 0;
-    const float marker = itype == 1 ? -999.999f : -999999.0f;
+    if (kind != ProxyKind::velocity && kind != ProxyKind::density) return 0;
+    const bool velocity = kind == ProxyKind::velocity;
+    const float marker = velocity ? -999.999f : -999999.0f;
 
     std::string path =
-        util::ifilepath("$HOME", {"dat", "proxy"}, itype == 1 ? "v????.???" : "d????.???");
+        util::ifilepath("$HOME", {"dat", "proxy"}, velocity ? "v????.???" : "d????.???");
     const auto at = path.rfind("????.???");
     path.replace(at, 8, util::write_record(util::RecordFormat("(F8.3)"), t));
 

@@ -19,11 +19,16 @@ namespace hv::output {
 // opened (A untouched) or held no data line ("ReadError").
 int ifltarr(std::string_view file, int nx, int ny, float* a);
 
-// The proxy map of kind ITYPE (1 velocity, file "v????.???", no-data marker
-// -999.999; 2 density, "d????.???", marker -999999.0) for the true Carrington
-// variable T, whose "????.???" is T written as F8.3 (v1964.600 for 1964.6),
-// read into MAP (NLNG x NLAT) with the marker turned into the bad value.
+// The quantity of a proxy map.
+enum class ProxyKind {
+    velocity = 1, // file "v????.???", no-data marker -999.999
+    density = 2   // file "d????.???", no-data marker -999999.0
+};
+
+// The proxy map of kind KIND for the true Carrington variable T, whose
+// "????.???" is T written as F8.3 (v1964.600 for 1964.6), read into MAP
+// (NLNG x NLAT) with the kind's no-data marker turned into the bad value.
 // Returns non-zero when a file was read; 0 leaves MAP entirely bad.
-int ireadproxymapn(int itype, float t, int nlng, int nlat, float* map);
+int ireadproxymapn(ProxyKind kind, float t, int nlng, int nlat, float* map);
 
 } // namespace hv::output

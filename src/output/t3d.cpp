@@ -56,41 +56,41 @@ void t3d_get_mode(const T3dStore& t3d, int bit, int& on) {
 void t3d_fill_time(T3dStore& t3d, int itime, float xc, float xcbeg, float xcend, float xcroi1,
                    float xcroi2) {
     const std::int32_t it = itime;
-    t3d_iset(t3d, 9, 1, &it);
-    t3d_set(t3d, 10, 1, &xc);
+    t3d_iset(t3d, t3d_slot::TIME_INDEX, 1, &it);
+    t3d_set(t3d, t3d_slot::CARRINGTON_TIME, 1, &xc);
     const float limits[4] = {xcbeg, xcend, xcroi1, xcroi2};
-    t3d_set(t3d, 12, 4, limits);
+    t3d_set(t3d, t3d_slot::ARRAY_LIMITS, 4, limits);
 }
 
 void t3d_fill_global(T3dStore& t3d, int iter, int niter, int icar, float xcstart, float xcres,
                      float rref, float dr, int nlng, int nlat, int nrad, int ntim,
                      const T3dRunParams& p) {
     const std::int32_t iters[2] = {iter, niter};
-    t3d_iset(t3d, 7, 2, iters);
+    t3d_iset(t3d, t3d_slot::ITERATION, 2, iters);
     const std::int32_t car = icar;
-    t3d_iset(t3d, 6, 1, &car);
+    t3d_iset(t3d, t3d_slot::CARRINGTON_OFFSET, 1, &car);
     const float times[2] = {xcstart, xcres};
-    t3d_set(t3d, 20, 2, times);
+    t3d_set(t3d, t3d_slot::TIME_GRID, 2, times);
     const float radial[2] = {rref, dr};
-    t3d_set(t3d, 18, 2, radial);
+    t3d_set(t3d, t3d_slot::RADIAL, 2, radial);
     const std::int32_t dims[4] = {nlng, nlat, nrad, ntim};
-    t3d_iset(t3d, 2, 4, dims);
+    t3d_iset(t3d, t3d_slot::DIMENSIONS, 4, dims);
     const float run[12] = {p.pwv,   p.pwg,    p.pwrv,   p.pwrg,  p.den1au, p.conrv,
                            p.conrd, p.constv, p.constg, p.convt, p.condt,  p.xclip};
-    t3d_set(t3d, 22, 12, run);
+    t3d_set(t3d, t3d_slot::RUN_PARAMETERS, 12, run);
     const float scale[4] = {p.scale[0], p.scale[1], p.scale[0], p.scale[1]};
-    t3d_set(t3d, 34, 4, scale);
+    t3d_set(t3d, t3d_slot::SCALING, 4, scale);
     const float lat[2] = {-90.0f, 90.0f};
-    t3d_set(t3d, 16, 2, lat);
+    t3d_set(t3d, t3d_slot::LATITUDE_RANGE, 2, lat);
 }
 
 T3dGrid t3d_get_grid(const T3dStore& t3d) {
     T3dGrid g{};
     float times[2], radial[2];
-    t3d_get(t3d, 20, 2, times);
-    t3d_get(t3d, 18, 2, radial);
+    t3d_get(t3d, t3d_slot::TIME_GRID, 2, times);
+    t3d_get(t3d, t3d_slot::RADIAL, 2, radial);
     std::int32_t dims[4];
-    t3d_iget(t3d, 2, 4, dims);
+    t3d_iget(t3d, t3d_slot::DIMENSIONS, 4, dims);
     g.xcstart = times[0];
     g.xcres = times[1];
     g.rref = radial[0];

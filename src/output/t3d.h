@@ -24,6 +24,25 @@ struct T3dStore {
     int marker = 0;
 };
 
+// The slots by what they hold; each names the first slot of a group, whose
+// length is given in brackets.
+namespace t3d_slot {
+inline constexpr int DIMENSIONS = 2;        // nLng, nLat, nRad, nTim [4]
+inline constexpr int NTIM = 5;              // nTim, the last of the dimensions
+inline constexpr int CARRINGTON_OFFSET = 6; // ICAR
+inline constexpr int ITERATION = 7;         // ITER, then NITER [2]
+inline constexpr int ITERATIONS = 8;        // NITER
+inline constexpr int TIME_INDEX = 9;        // the file's time index
+inline constexpr int CARRINGTON_TIME = 10;  // the file's time, table-relative
+inline constexpr int ARRAY_LIMITS = 12;     // array start, end; region of interest start, end [4]
+inline constexpr int LATITUDE_RANGE = 16;   // degrees [2]
+inline constexpr int RADIAL = 18;           // radial reference distance and resolution, AU [2]
+inline constexpr int TIME_GRID = 20;        // start time and time resolution [2]
+inline constexpr int RUN_PARAMETERS = 22;   // as T3dRunParams from PWV to XCLIP [12]
+inline constexpr int SCALING = 34;          // S1, S2, S1, S2 [4]
+inline constexpr int RADIAL_POWERS = 38;    // powers of r of the two quantities [2]
+} // namespace t3d_slot
+
 // Mode word bits.
 inline constexpr int T3D_MODE_TIME_DEPENDENT = 30;
 inline constexpr int T3D_MODE_NO_MAPS = 11;
@@ -110,11 +129,18 @@ int t3d_marker(T3dStore& t3d, std::string& file, int& marker);
 // Forgets the run's marker, so that the next t3d_marker call chooses anew.
 void t3d_marker_forget(T3dStore& t3d);
 
+// Which way t3d_marker_num carries the time digits.
+enum class MarkerNumMode {
+    read_from_name = 0, // NUM from the digits of NAME
+    write_into_name = 1 // NAME's digits from NUM
+};
+
 // The time digits of a file name as one number NUM = rotation*10000 +
-// fraction digits: MODE 0 reads NUM from NAME (the rotation is the last digit
-// run of the name part, the fraction the digit run after the "." of the type
-// part); MODE 1 writes NUM back (rotation into the last four characters of the
-// name part, the type part becoming "." and four zero-padded digits).
-void t3d_marker_num(int mode, std::string& name, int& num);
+// fraction digits: read_from_name reads NUM from NAME (the rotation is the last
+// digit run of the name part, the fraction the digit run after the "." of the
+// type part); write_into_name writes NUM back (rotation into the last four
+// characters of the name part, the type part becoming "." and four zero-padded
+// digits).
+void t3d_marker_num(MarkerNumMode mode, std::string& name, int& num);
 
 } // namespace hv::output

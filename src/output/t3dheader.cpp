@@ -68,15 +68,15 @@ int islot(const T3dStore& t3d, int id) {
 int choose_marker(const std::string& name) {
     std::string probe = name;
     int num = 0;
-    t3d_marker_num(0, probe, num);
+    t3d_marker_num(MarkerNumMode::read_from_name, probe, num);
     int largest = 0;
     bool found_one = false;
     for (int offset : {0, -1, 1, -2, 2}) {
         int n = num + offset;
-        t3d_marker_num(1, probe, n);
+        t3d_marker_num(MarkerNumMode::write_into_name, probe, n);
         std::string found;
         util::SearchListing listing;
-        int result = util::isearch(listing, util::search::kFiles, probe + "*", found);
+        int result = util::isearch(listing, util::SearchMode::files, probe + "*", found);
         while (result == util::found::kMatch) {
             const std::string type = util::isetfilespec(found).type;
             const auto numbers = digit_runs(type);
@@ -85,7 +85,8 @@ int choose_marker(const std::string& name) {
                 largest = found_one ? std::max(largest, used) : used;
                 found_one = true;
             }
-            result = util::isearch(listing, util::search::kFiles + util::search::kNext, "", found);
+            result =
+                util::isearch(listing, util::SearchMode::files | util::SearchMode::next, "", found);
         }
         if (found_one) break;
     }
@@ -209,9 +210,9 @@ int t3d_marker(T3dStore& t3d, std::string& file, int& marker) {
 
 void t3d_marker_forget(T3dStore& t3d) { t3d.marker = 0; }
 
-void t3d_marker_num(int mode, std::string& name, int& num) {
+void t3d_marker_num(MarkerNumMode mode, std::string& name, int& num) {
     util::FileSpec fs = util::isetfilespec(name);
-    if (mode == 0) {
+    if (mode == MarkerNumMode::read_from_name) {
         const auto rot = digit_runs(fs.name);
         const auto frac = digit_runs(fs.type);
         num = (rot.empty() ? 0 : run_value(rot.back())) * 10000 +

@@ -113,8 +113,8 @@ void write_fixed_rows(std::fstream& out, const float* a, int nrows, int ncols, s
 
 } // namespace
 
-void wr2darr(int mode, int nx, int ny, float* a, const std::string& file, std::string_view fmt,
-             bool transpose, std::span<const std::string> hdr) {
+void wr2darr(Wr2dArrMode mode, int nx, int ny, float* a, const std::string& file,
+             std::string_view fmt, bool transpose, std::span<const std::string> hdr) {
     const float bad = util::badr4();
     const int n = nx * ny;
     const std::string f = normalised(fmt);
@@ -169,7 +169,8 @@ void wr2darr(int mode, int nx, int ny, float* a, const std::string& file, std::s
             util::say(kTag, "W", file, "Bad value flag " + flag.text + " already present in file");
     }
 
-    const bool create = mode % 2 != 0;
+    const bool create = has(mode, Wr2dArrMode::create);
+    const bool report = !has(mode, Wr2dArrMode::quiet);
     int iu = 0;
     if (create) {
         iu = tomography::open_new_or_stop(kTag, file);
@@ -177,7 +178,7 @@ void wr2darr(int mode, int nx, int ny, float* a, const std::string& file, std::s
         iu = util::iopenfile(util::opn::kAppend, file, 0);
         if (iu == 0) util::say(kTag, "E", "NoAppend", "cannot append to file " + file);
     }
-    if (mode < 2) util::say(kTag, "I", create ? "writing" : "appending", "to " + file);
+    if (report) util::say(kTag, "I", create ? "writing" : "appending", "to " + file);
     std::fstream& out = util::lun_stream(iu);
 
     if (create) {
@@ -189,7 +190,7 @@ void wr2darr(int mode, int nx, int ny, float* a, const std::string& file, std::s
     }
     for (std::size_t k = 0; k < hdr.size(); ++k) {
         const std::string_view comment = util::trimmed(hdr[k]);
-        if (k == 0 && mode < 2) util::say(kTag, "I", "Info", comment);
+        if (k == 0 && report) util::say(kTag, "I", "Info", comment);
         if (!comment.empty()) out << "; " << comment << '\n';
     }
 

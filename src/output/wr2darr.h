@@ -18,19 +18,35 @@
 
 namespace hv::output {
 
+// How wr2darr treats its file: a set of flags, combined with "|". The values
+// are the bits of the mode number of the writers' calls (1 create, 2 quiet).
+enum class Wr2dArrMode : unsigned {
+    append = 0, // append to the existing file (no flag set)
+    create = 1, // create the file as a new file
+    quiet = 2   // no message naming the file or echoing its first comment line
+};
+constexpr Wr2dArrMode operator|(Wr2dArrMode a, Wr2dArrMode b) {
+    return static_cast<Wr2dArrMode>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+// True when every flag of FLAGS is set in MODE.
+constexpr bool has(Wr2dArrMode mode, Wr2dArrMode flags) {
+    return (static_cast<unsigned>(mode) & static_cast<unsigned>(flags)) ==
+           static_cast<unsigned>(flags);
+}
+
 // Writes A (NX x NY, first index fastest) to FILE with the number format FMT
-// ("(F10.4)"). MODE odd: create FILE as a new file (an existing file is never
-// overwritten: the run stops, "Wr2DArr", severity E); MODE even: append to the
-// existing FILE (a file that cannot be opened stops the run the same way).
-// MODE < 2 also reports the file name and echoes the first comment line;
-// MODE >= 2 works silently. TRANSPOSE writes NX lines of NY values instead.
+// ("(F10.4)"). MODE create: FILE is made as a new file (an existing file is
+// never overwritten: the run stops, "Wr2DArr", severity E); otherwise the call
+// appends to the existing FILE (a file that cannot be opened stops the run the
+// same way). Without quiet the call also reports the file name and echoes the
+// first comment line. TRANSPOSE writes NX lines of NY values instead.
 //
 // Valid values that the format cannot hold (below the flag value or above
 // minus the flag value) are made bad and reported; a value equal to the flag
 // is reported as well. A returns with its bad points marked as before, plus
 // the out-of-range values and any values that equalled the flag.
-void wr2darr(int mode, int nx, int ny, float* a, const std::string& file, std::string_view fmt,
-             bool transpose, std::span<const std::string> hdr);
+void wr2darr(Wr2dArrMode mode, int nx, int ny, float* a, const std::string& file,
+             std::string_view fmt, bool transpose, std::span<const std::string> hdr);
 
 // The bad-value flag of the number format FMT: for Fw.d a text of width w of
 // "-", digits "9" and the decimal point at position w-d, the first 7 digits

@@ -26,7 +26,7 @@ struct GridWriter {
     bool files;      // the call may write files and fill the header store
 };
 
-void write_on_grid(T3dStore& t3d, const GridWriter& w, int mode, const Write3dRun& run,
+void write_on_grid(T3dStore& t3d, const GridWriter& w, Write3dMode mode, const Write3dRun& run,
                    const tomography::TimeGrid& grid, const Write3dModel& model,
                    const Snapshot3d& out, RunLong3d* longrun) {
     const float bad = util::badr4();
@@ -76,15 +76,15 @@ void write_on_grid(T3dStore& t3d, const GridWriter& w, int mode, const Write3dRu
         longrun->itlast = 0;
     }
 
-    const bool files = w.files && mode >= 0;
+    const bool files = w.files && writes_files(mode);
     if (files) {
         t3d_fill_global(t3d, run.iter, run.niter, run.icar, static_cast<float>(grid.xctbeg),
                         static_cast<float>((grid.xctend - grid.xctbeg) / nt), run.r0, run.dr,
                         run.nlng, run.nlat, run.nrad, nt, run.params);
         const float powers[2] = {0.0f, 2.0f}; // velocity as it is, density times r^2
-        t3d_set(t3d, 38, 2, powers);
+        t3d_set(t3d, t3d_slot::RADIAL_POWERS, 2, powers);
     }
-    const bool extra_falloff = mode == 1 || mode == -1;
+    const bool extra_falloff = further_falloff(mode);
 
     SnapshotSampler sampler(run, grid, model, run.nlng);
     std::vector<float> xcol(static_cast<std::size_t>(run.nlng));
@@ -150,14 +150,14 @@ void write_on_grid(T3dStore& t3d, const GridWriter& w, int mode, const Write3dRu
 
 } // namespace
 
-void write3d_infotd3d(T3dStore& t3d, int mode, const Write3dRun& run,
+void write3d_infotd3d(T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
                       const tomography::TimeGrid& grid, const Write3dModel& model,
                       const Snapshot3d& out, RunLong3d& longrun) {
     write_on_grid(t3d, {"Write3D_infotd3D", 0.75f, 1.0f, true, true}, mode, run, grid, model, out,
                   &longrun);
 }
 
-void write3d_infotd3dmm(T3dStore& t3d, int mode, const Write3dRun& run,
+void write3d_infotd3dmm(T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
                         const tomography::TimeGrid& grid, const Write3dModel& model,
                         const Snapshot3d& out, RunLong3d& longrun) {
     const bool null = util::trimmed(run.prefix) == "null";
@@ -165,7 +165,7 @@ void write3d_infotd3dmm(T3dStore& t3d, int mode, const Write3dRun& run,
                   out, &longrun);
 }
 
-void write3d_infotd3dm(T3dStore& t3d, int mode, const Write3dRun& run,
+void write3d_infotd3dm(T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
                        const tomography::TimeGrid& grid, const Write3dModel& model,
                        const Snapshot3d& out) {
     write_on_grid(t3d, {"Write3D_infotd3Dm", 0.75f, 0.8f, false, true}, mode, run, grid, model, out,
@@ -180,21 +180,25 @@ void t3d_write_nv(T3dStore& t3d, std::string_view prefix, const Snapshot3d& out,
     hdr.emplace_back("Velocity (km s^-1)/normalized density (cm^-3)");
 
     std::int32_t dims[3];
-    t3d_iget(t3d, 2, 3, dims);
+    t3d_iget(t3d, t3d_slot::DIMENSIONS, 3, dims);
     const int nx = dims[0], nlat = dims[1], ny = dims[1] * dims[2];
     const std::size_t nmap = std::size_t(nx) * nlat, nvol = std::size_t(nx) * ny;
     if (out.vm.size() < nmap || out.dm.size() < nmap || out.v3d.size() < nvol ||
         out.d3d.size() < nvol)
         util::say("T3D_Write_nv", "E", "Capacity", "arrays smaller than the file's dimensions");
 
-    wr2darr(3, nx, ny, out.v3d.data(), file, "(F10.4)", false, hdr);
-    wr2darr(2, nx, ny, out.d3d.data(), file, "(F10.4)", false, {});
+    wr2darr(Wr2dArrMode::create | Wr2dArrMode::quiet, nx, ny, out.v3d.data(), file, "(F10.4)",
+            false, hdr);
+    wr2darr(Wr2dArrMode::append | Wr2dArrMode::quiet, nx, ny, out.d3d.data(), file, "(F10.4)",
+            false, {});
     int no_maps = 0;
     t3d_get_mode(t3d, T3D_MODE_NO_MAPS, no_maps);
     if (no_maps == 0) {
         const std::string surface[1] = {hdr.back() + " at source surface"};
-        wr2darr(2, nx, nlat, out.vm.data(), file, "(F10.4)", false, surface);
-        wr2darr(2, nx, nlat, out.dm.data(), file, "(F10.4)", false, {});
+        wr2darr(Wr2dArrMode::append | Wr2dArrMode::quiet, nx, nlat, out.vm.data(), file, "(F10.4)",
+                false, surface);
+        wr2darr(Wr2dArrMode::append | Wr2dArrMode::quiet, nx, nlat, out.dm.data(), file, "(F10.4)",
+                false, {});
     }
 }
 

@@ -75,27 +75,46 @@ struct RunLong3d {
     int itlast = 0;
 };
 
-// The reference writer. MODE < 0 fills the arrays and writes no file (the
-// header store is left alone); MODE >= 0 also writes one file per snapshot;
-// MODE -1 and 1 add a further 1/r fall-off beyond 1 AU to D3D. TT3D(it) is set
-// when XCB + 0.75 < XE < XCB + 2; a snapshot is made when XCB + 1 < XE < XCB + 2
-// (the Earth in the second rotation of map k). D3D holds N = DDF*DS*R0^2 (with
-// MODE +-1 and level l >= 12, N*10/(l-1)). All run-long arrays are first made
-// bad over the nT*S output indices; more output indices than TT3D holds stop
-// the run ("Write3D_infotd3D", E, "Capacity").
-void write3d_infotd3d(T3dStore& t3d, int mode, const Write3dRun& run,
+// What a 3D writer does beside filling its arrays: whether it writes the files
+// (and fills the header store), and whether the density takes a further 1/r
+// fall-off beyond 1 AU. The values are the numbers the dialogue stores for the
+// files with holes and the mostly filled files (1 with the further fall-off, 0
+// without, -2 when the files were not asked for).
+enum class Write3dMode {
+    arrays = -2,                 // the arrays only: no file, the header store left alone
+    arrays_further_falloff = -1, // the same with the further 1/r fall-off
+    files = 0,                   // the arrays and one file per snapshot
+    files_further_falloff = 1    // the same with the further 1/r fall-off
+};
+constexpr bool writes_files(Write3dMode mode) {
+    return mode == Write3dMode::files || mode == Write3dMode::files_further_falloff;
+}
+constexpr bool further_falloff(Write3dMode mode) {
+    return mode == Write3dMode::arrays_further_falloff ||
+           mode == Write3dMode::files_further_falloff;
+}
+
+// The reference writer. Without writes_files(MODE) it fills the arrays and
+// writes no file (the header store is left alone); with it, it also writes one
+// file per snapshot. TT3D(it) is set when XCB + 0.75 < XE < XCB + 2; a snapshot
+// is made when XCB + 1 < XE < XCB + 2 (the Earth in the second rotation of map
+// k). D3D holds N = DDF*DS*R0^2 (with further_falloff(MODE) and level l >= 12,
+// N*10/(l-1)). All run-long arrays are first made bad over the nT*S output
+// indices; more output indices than TT3D holds stop the run
+// ("Write3D_infotd3D", E, "Capacity").
+void write3d_infotd3d(T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
                       const tomography::TimeGrid& grid, const Write3dModel& model,
                       const Snapshot3d& out, RunLong3d& longrun);
 
 // The same; the prefix "null" (exactly) computes the arrays only: no header
 // store change, no file.
-void write3d_infotd3dmm(T3dStore& t3d, int mode, const Write3dRun& run,
+void write3d_infotd3dmm(T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
                         const tomography::TimeGrid& grid, const Write3dModel& model,
                         const Snapshot3d& out, RunLong3d& longrun);
 
 // The writer without run-long arrays: a snapshot when XCB + 0.8 < XE < XCB + 2,
-// and D3D holds N = DDF*DS (with MODE +-1 and l >= 12, N*10/(l-1)).
-void write3d_infotd3dm(T3dStore& t3d, int mode, const Write3dRun& run,
+// and D3D holds N = DDF*DS (with the further fall-off and l >= 12, N*10/(l-1)).
+void write3d_infotd3dm(T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
                        const tomography::TimeGrid& grid, const Write3dModel& model,
                        const Snapshot3d& out);
 
@@ -128,16 +147,17 @@ struct HighRes3d {
 // IR2; the header gives the distance of level IR1 as the radial reference and
 // DR/(NSUBR+1) as the resolution, and the "source surface" maps VM, DM are
 // those of level IR1, the base of the file. A range outside 1..NRAD stops the
-// run ("Levels"). D3D holds N = DDF*DS
-// (with MODE +-1 and r > 1 AU, N/r). Values outside -9999..99999 become bad
-// (a "Bad write3d Density" or "Bad write3d Velocity" line when the source
-// value was valid); then the error limits apply: where the crossing map
-// sampled at the foot-point is bad or below its limit, the switched quantities
-// become bad. A snapshot is made when XWLO + XWOFF - h <= XE <= XU + h (h half a
-// sub-step in rotations; XU = NWIN + XWLO + XWOFF for NWIN >= 1, XCE for
-// NWIN = 0); a progress line "Calculating 3D file" precedes it. OUT's arrays
-// must hold the refined grid ("Write3D_infotd3Dm_HR", E, "Capacity").
-void write3d_infotd3dm_hr(T3dStore& t3d, int mode, const Write3dRun& run,
+// run ("Levels"). D3D holds N = DDF*DS (with the further fall-off and
+// r > 1 AU, N/r). Values outside -9999..99999 become bad (a "Bad write3d
+// Density" or "Bad write3d Velocity" line when the source value was valid);
+// then the error limits apply: where the crossing map sampled at the
+// foot-point is bad or below its limit, the switched quantities become bad. A
+// snapshot is made when XWLO + XWOFF - h <= XE <= XU + h (h half a sub-step in
+// rotations; XU = NWIN + XWLO + XWOFF for NWIN >= 1, XCE for NWIN = 0); a
+// progress line "Calculating 3D file" precedes it. OUT's arrays must hold the
+// refined grid ("Write3D_infotd3Dm_HR", E, "Capacity"). Files and the header
+// store as with the other writers, by MODE.
+void write3d_infotd3dm_hr(T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
                           const tomography::TimeGrid& grid, const Write3dModel& model,
                           HighRes3d& hr, const Snapshot3d& out);
 

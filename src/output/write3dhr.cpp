@@ -47,7 +47,7 @@ float in_range(float value, float factor, float source, const char* what, int i,
 
 } // namespace
 
-void write3d_infotd3dm_hr(T3dStore& t3d, int mode, const Write3dRun& run,
+void write3d_infotd3dm_hr(T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
                           const tomography::TimeGrid& grid, const Write3dModel& model,
                           HighRes3d& hr, const Snapshot3d& out) {
     const float bad = util::badr4();
@@ -77,14 +77,14 @@ void write3d_infotd3dm_hr(T3dStore& t3d, int mode, const Write3dRun& run,
     util::View<float, 2> vm(out.vm.data(), nl, nb), dm(out.dm.data(), nl, nb);
     util::View<float, 3> v3d(out.v3d.data(), nl, nb, nr), d3d(out.d3d.data(), nl, nb, nr);
 
-    if (mode >= 0) {
+    if (writes_files(mode)) {
         t3d_fill_global(t3d, run.iter, run.niter, run.icar, static_cast<float>(grid.xctbeg),
                         static_cast<float>((grid.xctend - grid.xctbeg) / nt), rref,
                         run.dr / static_cast<float>(hr.nsubr + 1), nl, nb, nr, nt, run.params);
         const float powers[2] = {0.0f, 2.0f};
-        t3d_set(t3d, 38, 2, powers);
+        t3d_set(t3d, t3d_slot::RADIAL_POWERS, 2, powers);
     }
-    const bool extra_falloff = mode == 1 || mode == -1;
+    const bool extra_falloff = further_falloff(mode);
     const bool dlimit = hr.bddener || hr.bvdener;
     const bool vlimit = hr.bvverer || hr.bdverer;
     if ((dlimit && !hr.anmapd) || (vlimit && !hr.anmapv))
@@ -168,7 +168,7 @@ void write3d_infotd3dm_hr(T3dStore& t3d, int mode, const Write3dRun& run,
                 lines.str(std::string());
             }
 
-            if (mode >= 0) {
+            if (writes_files(mode)) {
                 t3d_fill_time(t3d, nt, xe, xcb, xce, xe - 0.5f, xe + 0.5f);
                 std::string file;
                 t3d_write_nv(t3d, run.prefix, out, file);

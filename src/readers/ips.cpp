@@ -44,7 +44,7 @@ void no_year_file(const std::string& cwild, bool matched) {
         why = "the name is refused: " + why;
     } else if (matched) {
         why = "no match has a four-digit year in place of " + std::string(kWild);
-    } else if (util::isearch(util::search::kDirectories, cwild, dir) == util::found::kMatch) {
+    } else if (util::isearch(util::SearchMode::directories, cwild, dir) == util::found::kMatch) {
         why = dir + " is a directory, not a file";
     }
     util::say(kTag, "E", "FILNOTFOUND",
@@ -64,11 +64,11 @@ TemplateInfo find_template(const std::string& cwild) {
     info.wildpos = cwild.size() - nametype.size() + inname;
     std::string found;
     util::SearchListing listing;
-    int mode = util::search::kFiles;
+    util::SearchMode mode = util::SearchMode::files;
     for (bool matched = false;; matched = true) {
         if (util::isearch(listing, mode, cwild, found) != util::found::kMatch)
             no_year_file(cwild, matched);
-        mode = util::search::kFiles + util::search::kNext;
+        mode = util::SearchMode::files | util::SearchMode::next;
         const int year = year_at(util::igetfilespec(found, util::fs_part::kNameType), inname);
         if (year >= 0) {
             info.first_year = year;

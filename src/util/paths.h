@@ -85,17 +85,18 @@ void iputfilespec(FileSpec& fs, int parts, const FileSpec& new_parts);
 
 // --- search ----------------------------------------------------------------
 
-// isearch modes, added together: the units digit chooses what is sought
-// (files or directories); kParse asks only to resolve the name (no existence
-// check; wildcards are still matched); kNext continues the listing of the
-// previous call and gives its next match (NAME is then not looked at).
-// A found directory ends with "/".
-namespace search {
-inline constexpr int kFiles = 1;
-inline constexpr int kDirectories = 2;
-inline constexpr int kParse = 10;
-inline constexpr int kNext = 100;
-} // namespace search
+// What isearch does, combined with "|": what is sought (files, or directories
+// when that flag is set) and how. A found directory ends with "/".
+enum class SearchMode : unsigned {
+    files = 1,       // existing files
+    directories = 2, // existing directories
+    parse = 4,       // only resolve the name: no existence check (wildcards are still matched)
+    next = 8         // the next match of the listing of the previous call (NAME not looked at)
+};
+constexpr SearchMode operator|(SearchMode a, SearchMode b) {
+    return static_cast<SearchMode>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+
 // Results of isearch.
 namespace found {
 inline constexpr int kNone = 0;    // nothing matches (or no further match)
@@ -114,16 +115,16 @@ inline constexpr int kTooLong = 3; // a fragment longer than 128 characters
 // defined, or that holds a control character, is refused (kInvalid); the
 // check is made after "$" and "~" are resolved and before the working
 // directory is put in front. Wildcards in a directory fragment are taken
-// literally. LISTING keeps the matches for the calls in kNext mode that walk
-// them: a caller holds one for the walk, so that searches made meanwhile (an
-// open resolves its name with a search) leave it alone.
+// literally. LISTING keeps the matches for the calls with SearchMode::next
+// that walk them: a caller holds one for the walk, so that searches made
+// meanwhile (an open resolves its name with a search) leave it alone.
 struct SearchListing {
     std::vector<std::string> matches;
     std::size_t next = 0;
 };
-int isearch(SearchListing& listing, int mode, std::string_view name, std::string& found);
+int isearch(SearchListing& listing, SearchMode mode, std::string_view name, std::string& found);
 // The same with a listing of the call's own: the first match only.
-int isearch(int mode, std::string_view name, std::string& found);
+int isearch(SearchMode mode, std::string_view name, std::string& found);
 // Why isearch refuses NAME (kInvalid or kTooLong), in words for a message;
 // empty when it does not.
 std::string isearch_refusal(std::string_view name);

@@ -52,6 +52,10 @@ bool fragment_too_long(std::string_view path) {
     return false;
 }
 
+bool is_set(SearchMode mode, SearchMode flag) {
+    return (static_cast<unsigned>(mode) & static_cast<unsigned>(flag)) != 0;
+}
+
 bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
 int finish(int result, std::string_view first, std::string& found) {
@@ -102,21 +106,21 @@ std::vector<std::string> bosfind(std::string_view dir, std::string_view pattern,
     return names;
 }
 
-int isearch(int mode, std::string_view name, std::string& found) {
+int isearch(SearchMode mode, std::string_view name, std::string& found) {
     SearchListing own;
     return isearch(own, mode, name, found);
 }
 
-int isearch(SearchListing& listing, int mode, std::string_view name, std::string& found) {
+int isearch(SearchListing& listing, SearchMode mode, std::string_view name, std::string& found) {
     namespace fs = std::filesystem;
-    if ((mode / 100) % 10 == 1) {
+    if (is_set(mode, SearchMode::next)) {
         if (listing.next < listing.matches.size())
             return finish(found::kMatch, listing.matches[listing.next++], found);
         return finish(found::kNone, {}, found);
     }
     listing = {};
-    const bool parse = (mode / 10) % 10 == 1;
-    const bool directories = mode % 10 == search::kDirectories;
+    const bool parse = is_set(mode, SearchMode::parse);
+    const bool directories = is_set(mode, SearchMode::directories);
 
     std::string resolved = resolve_head(name);
     if (resolved.empty()) return finish(found::kNone, {}, found);

@@ -69,7 +69,7 @@ struct Listed {
     std::string messages;
 };
 
-Listed list_all(int mode, const std::string& cwild, float tmin, float tmax) {
+Listed list_all(BListMode mode, const std::string& cwild, float tmin, float tmax) {
     Capture out;
     Listed l;
     l.n = blistall(mode, cwild, blist_wso, kIcar, tmin, tmax, NFILEMAX, l.cat, l.rss, l.fscale);
@@ -92,7 +92,7 @@ TEST(BListAll, OverlapKeepsTheHighestVersionOfEachMap) {
     for (const char* name : {"a1964_360_2.txt", "b1964_360_1.txt", "c1965_360_1.txt",
                              "c1965_360_3.txt", "d1963.txt", "e1962.txt", "f1965_180.txt"})
         dir.write(name, "");
-    const Listed l = list_all(0, dir / "*.txt", 207.0f, 208.5f);
+    const Listed l = list_all(BListMode::overlap, dir / "*.txt", 207.0f, 208.5f);
     EXPECT_EQ(l.messages, "%BListAll-I-overlap, [1964.0000,1965.5000]\n");
     ASSERT_EQ(l.n, 3);
     // Ordered by time: 1963 (ending where the range begins), 1964 in version 2
@@ -121,14 +121,14 @@ TEST(BListAll, BracketKeepsTheNearestMapOnEachSide) {
     for (const char* name : {"a1969.txt", "b1962.txt", "c1966.txt", "d1960.txt", "e1963.txt",
                              "f1965.txt", "g1964.txt", "h1961.txt"})
         dir.write(name, "");
-    const Listed l = list_all(1, dir / "*.txt", 206.0f, 208.2f);
+    const Listed l = list_all(BListMode::bracket, dir / "*.txt", 206.0f, 208.2f);
     EXPECT_EQ(l.messages, "%BListAll-I-bracket, [1963.0000,1965.2000]\n");
     ASSERT_EQ(l.n, 4);
     EXPECT_EQ(names(l),
               (std::vector<std::string>{"b1962.txt", "e1963.txt", "g1964.txt", "f1965.txt"}));
 
     // Nothing listed: no source surface and no scale.
-    const Listed none = list_all(1, dir / "*.fts", 206.0f, 208.2f);
+    const Listed none = list_all(BListMode::bracket, dir / "*.fts", 206.0f, 208.2f);
     EXPECT_EQ(none.n, 0);
     EXPECT_EQ(none.rss, hv::util::badr4());
     EXPECT_EQ(none.fscale, hv::util::badr4());

@@ -18,11 +18,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace hv::fuzz;
     if (size < 1) return 0;
-    const int itype = 1 + data[0] % 2;
+    const auto kind =
+        data[0] % 2 == 0 ? hv::output::ProxyKind::velocity : hv::output::ProxyKind::density;
     const int nlng = 1 + (data[0] >> 1) % 64;
     constexpr int kNlat = 10;
     static std::vector<float> map(64 * kNlat);
-    put_file(itype == 1 ? "dat/proxy/v1964.600" : "dat/proxy/d1964.600", data + 1, size - 1);
-    run([&] { hv::output::ireadproxymapn(itype, 1964.6f, nlng, kNlat, map.data()); });
+    put_file(kind == hv::output::ProxyKind::velocity ? "dat/proxy/v1964.600"
+                                                     : "dat/proxy/d1964.600",
+             data + 1, size - 1);
+    run([&] { hv::output::ireadproxymapn(kind, 1964.6f, nlng, kNlat, map.data()); });
     return 0;
 }

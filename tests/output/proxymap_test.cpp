@@ -35,7 +35,7 @@ TEST_F(Proxy, VelocityMapWithCommentsAndTheNoDataMarker) {
                                                 "  400.000  -999.999  -999.998\n"
                                                 "; between the rows\n"
                                                 "  500.000   600.000   700.000\n");
-    EXPECT_NE(ireadproxymapn(1, 1964.6f, 3, 2, map_.data()), 0);
+    EXPECT_NE(ireadproxymapn(ProxyKind::velocity, 1964.6f, 3, 2, map_.data()), 0);
     EXPECT_EQ(map_, (std::vector<float>{400.0f, badr4(), -999.998f, 500.0f, 600.0f, 700.0f}));
     EXPECT_EQ(cap_.text(), "%iFltArr-I-Format, (F9.3,2F10.3)\n"
                            "%iFltArr-I-Reading, ASCII array from " +
@@ -47,7 +47,7 @@ TEST_F(Proxy, VelocityMapWithCommentsAndTheNoDataMarker) {
 TEST_F(Proxy, DensityFileAndItsMarker) {
     proxy("d1964.600", "1.5 -999999.0\n2.5 3.5\n-999.999 4.5\n");
     proxy("v1964.600", "1 2 3\n4 5 6\n"); // the velocity file is not read for density
-    EXPECT_NE(ireadproxymapn(2, 1964.6f, 3, 2, map_.data()), 0);
+    EXPECT_NE(ireadproxymapn(ProxyKind::density, 1964.6f, 3, 2, map_.data()), 0);
     // Two numbers a line fill the map in storage order; only the density
     // marker becomes bad.
     EXPECT_EQ(map_, (std::vector<float>{1.5f, badr4(), 2.5f, 3.5f, -999.999f, 4.5f}));
@@ -56,7 +56,7 @@ TEST_F(Proxy, DensityFileAndItsMarker) {
 
 TEST_F(Proxy, NoFileForTheTimeLeavesTheMapBad) {
     proxy("v1964.600", "1 2 3\n4 5 6\n");
-    EXPECT_EQ(ireadproxymapn(1, 1964.7f, 3, 2, map_.data()), 0);
+    EXPECT_EQ(ireadproxymapn(ProxyKind::velocity, 1964.7f, 3, 2, map_.data()), 0);
     EXPECT_EQ(map_, std::vector<float>(6, badr4()));
     EXPECT_EQ(cap_.text(), "");
 }

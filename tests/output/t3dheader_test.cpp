@@ -190,15 +190,15 @@ INSTANTIATE_TEST_SUITE_P(T3d, T3dFileName,
 TEST(T3dMarkerNum, TimeDigitsReadAndWritten) {
     std::string name = "dir.x/nv3d1964.9999";
     int num = 0;
-    t3d_marker_num(0, name, num);
+    t3d_marker_num(MarkerNumMode::read_from_name, name, num);
     EXPECT_EQ(num, 19649999);
     num += 1;
-    t3d_marker_num(1, name, num);
+    t3d_marker_num(MarkerNumMode::write_into_name, name, num);
     EXPECT_EQ(name, "dir.x/nv3d1965.0000");
     num = 19640042;
-    t3d_marker_num(1, name, num);
+    t3d_marker_num(MarkerNumMode::write_into_name, name, num);
     EXPECT_EQ(name, "dir.x/nv3d1964.0042");
-    t3d_marker_num(0, name, num);
+    t3d_marker_num(MarkerNumMode::read_from_name, name, num);
     EXPECT_EQ(num, 19640042);
 }
 

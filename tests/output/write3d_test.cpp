@@ -179,9 +179,10 @@ TEST_F(Write3d, UniformWindSnapshotsAndRunLongArrays) {
     std::fill(lr.tt3d.begin(), lr.tt3d.end(), 7.0f); // stale values of an earlier call
     const std::vector<float> before = store();
     hv::testing::Capture cap;
-    write3d_infotd3d(t3d, -1, rc.run("nv3d", 1), rc.grid, rc.model(), snap.view(), lr.r);
+    write3d_infotd3d(t3d, Write3dMode::arrays_further_falloff, rc.run("nv3d", 1), rc.grid,
+                     rc.model(), snap.view(), lr.r);
     EXPECT_EQ(cap.text(), "");
-    EXPECT_EQ(store(), before); // MODE < 0: the header store is left alone
+    EXPECT_EQ(store(), before); // no files: the header store is left alone
 
     const int ntot = rc.nt() * s;
     const hv::util::View<float, 4> v3dt(lr.v3dt.data(), NLNG, NLAT, 12, ntot);
@@ -231,8 +232,8 @@ TEST_F(Write3d, UniformWindSnapshotsAndRunLongArrays) {
     EXPECT_EQ(lr.r.itfirst, first);
     EXPECT_EQ(lr.r.itlast, last);
 
-    // The last snapshot: N = DDF*DS*R0^2 at every level; MODE -1 divides it
-    // by (l-1)/10 from level 12 on; the source surface is level 1.
+    // The last snapshot: N = DDF*DS*R0^2 at every level; the further fall-off
+    // divides it by (l-1)/10 from level 12 on; the source surface is level 1.
     const hv::util::View<float, 3> v3d(snap.v3d.data(), NLNG, NLAT, 12),
         d3d(snap.d3d.data(), NLNG, NLAT, 12);
     const float n0 = 5.0f * R0 * R0;
@@ -247,8 +248,9 @@ TEST_F(Write3d, UniformWindSnapshotsAndRunLongArrays) {
             ASSERT_EQ(snap.dm[(jr - 1) * NLNG + i - 1], d3d(i, jr, 1));
         }
 
-    // MODE -2 has no further fall-off.
-    write3d_infotd3d(t3d, -2, rc.run("nv3d", 1), rc.grid, rc.model(), snap.view(), lr.r);
+    // Without the further fall-off, level 12 keeps N.
+    write3d_infotd3d(t3d, Write3dMode::arrays, rc.run("nv3d", 1), rc.grid, rc.model(), snap.view(),
+                     lr.r);
     EXPECT_NEAR(d3d(28, 5, 12), n0, 1e-6f * n0);
 }
 
@@ -272,7 +274,8 @@ TEST_F(Write3d, FootPointsAreHeldInsideTheGrid) {
     const int nvol = NLNG * NLAT * 2;
     Snap snap(NLNG * NLAT, nvol);
     LongRun lr(nvol);
-    write3d_infotd3d(t3d, -2, rc.run("nv3d", 0), rc.grid, rc.model(), snap.view(), lr.r);
+    write3d_infotd3d(t3d, Write3dMode::arrays, rc.run("nv3d", 0), rc.grid, rc.model(), snap.view(),
+                     lr.r);
 
     const hv::util::View<float, 3> v3d(snap.v3d.data(), NLNG, NLAT, 2);
     const hv::util::View<float, 5> xc3dt(lr.xc3dt.data(), NLNG, NLAT, 2, rc.nt(), 3);
@@ -315,7 +318,7 @@ TEST_F(Write3d, OneFilePerSnapshotWithHeaderAndBlocks) {
     Recon rc = layered();
     const int nvol = NLNG * NLAT * 2;
     Snap snap(NLNG * NLAT, nvol);
-    write3d_infotd3dm(t3d, 0, rc.run("er1_", 0), rc.grid, rc.model(), snap.view());
+    write3d_infotd3dm(t3d, Write3dMode::files, rc.run("er1_", 0), rc.grid, rc.model(), snap.view());
 
     // The files of the steps in whose map the Earth is past 0.8 rotations.
     std::vector<std::string> expect;
@@ -371,13 +374,15 @@ TEST_F(Write3d, NullPrefixComputesOnlyAndCapitalsWrite) {
     Snap snap(NLNG * NLAT, nvol);
     LongRun lr(nvol);
     const std::vector<float> before = store();
-    write3d_infotd3dmm(t3d, 0, rc.run("null", 3), rc.grid, rc.model(), snap.view(), lr.r);
+    write3d_infotd3dmm(t3d, Write3dMode::files, rc.run("null", 3), rc.grid, rc.model(), snap.view(),
+                       lr.r);
     EXPECT_TRUE(files_in(dir.path()).empty());
     EXPECT_EQ(store(), before);
     EXPECT_GT(lr.r.itfirst, 0);
     EXPECT_EQ(lr.v3dt[std::size_t(lr.r.itlast - 1) * nvol], 310.0f);
 
-    write3d_infotd3dmm(t3d, 0, rc.run("NULL", 0), rc.grid, rc.model(), snap.view(), lr.r);
+    write3d_infotd3dmm(t3d, Write3dMode::files, rc.run("NULL", 0), rc.grid, rc.model(), snap.view(),
+                       lr.r);
     const auto files = files_in(dir.path());
     ASSERT_FALSE(files.empty());
     EXPECT_EQ(files.front().substr(0, 4), "NULL");
@@ -399,9 +404,38 @@ TEST_F(Write3d, AFileThatExistsStopsTheRun) {
     const std::string first = "nv3o" + xcvarformat(table().icar, xe, 4);
     dir.write(first, "an earlier run's file\n");
     EXPECT_TRUE(hv::testing::stops_with(
-        [&] { write3d_infotd3dm(t3d, 0, rc.run("nv3o", 3), rc.grid, rc.model(), snap.view()); }, 2,
-        "%Wr2DArr-E-NoNew, file exists, not overwritten: " + first));
+        [&] {
+            write3d_infotd3dm(t3d, Write3dMode::files, rc.run("nv3o", 3), rc.grid, rc.model(),
+                              snap.view());
+        },
+        2, "%Wr2DArr-E-NoNew, file exists, not overwritten: " + first));
     EXPECT_EQ(hv::testing::read_file(dir / first), "an earlier run's file\n");
+}
+
+// Each mode reaches its behaviour: files (and the header store filled) or the
+// arrays only, and the density's further 1/r beyond 1 AU (level 12 on) or not.
+TEST_F(Write3d, ModesChooseFilesAndFurtherFallOff) {
+    struct Case {
+        Write3dMode mode;
+        bool files, falloff;
+    };
+    for (const Case& c : {Case{Write3dMode::arrays, false, false},
+                          Case{Write3dMode::arrays_further_falloff, false, true},
+                          Case{Write3dMode::files, true, false},
+                          Case{Write3dMode::files_further_falloff, true, true}}) {
+        hv::testing::TempDir dir;
+        hv::testing::ScopedCwd cwd(dir.path());
+        T3dStore store;
+        Recon rc(12);
+        Snap snap(NLNG * NLAT, NLNG * NLAT * 12);
+        write3d_infotd3dm(store, c.mode, rc.run("nv3o", 0), rc.grid, rc.model(), snap.view());
+        const int mode = static_cast<int>(c.mode);
+        EXPECT_EQ(!files_in(dir.path()).empty(), c.files) << mode;
+        EXPECT_EQ(store.slots != T3dStore{}.slots, c.files) << mode;
+        const hv::util::View<float, 3> d3d(snap.d3d.data(), NLNG, NLAT, 12);
+        EXPECT_NEAR(d3d(28, 5, 11), 5.0f, 1e-5f) << mode;
+        EXPECT_NEAR(d3d(28, 5, 12), c.falloff ? 5.0f * 10.0f / 11.0f : 5.0f, 1e-5f) << mode;
+    }
 }
 
 // The high-resolution writer with IR1 = 2, IR2 = 3: the levels from IR1 up
@@ -445,7 +479,8 @@ TEST_F(Write3d, HighResolutionLowerLevelsLimitsAndRange) {
     std::fill(snap.v3d.begin(), snap.v3d.end(), 12345.0f);
     std::fill(snap.d3d.begin(), snap.d3d.end(), 12345.0f);
     hv::testing::Capture cap;
-    write3d_infotd3dm_hr(t3d, 0, rc.run("nv3h", 0), rc.grid, rc.model(), hr, snap.view());
+    write3d_infotd3dm_hr(t3d, Write3dMode::files, rc.run("nv3h", 0), rc.grid, rc.model(), hr,
+                         snap.view());
     // The window's upper limit goes back to the caller, for a later window of
     // NWIN < 0 to continue.
     EXPECT_EQ(hr.window_upper, 1.0f + hr.xwlo + hr.xwoff);

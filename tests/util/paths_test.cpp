@@ -116,15 +116,16 @@ class Search : public ::testing::Test {
         dir.mkdir("a3.dat"); // a directory whose name looks like a file
         root = dir.path() + "/";
     }
-    // All matches: the first from isearch, the rest through kNext.
-    std::vector<std::string> all(int mode, const std::string& name, int expect = found::kMatch) {
+    // All matches: the first from isearch, the rest through SearchMode::next.
+    std::vector<std::string> all(SearchMode mode, const std::string& name,
+                                 int expect = found::kMatch) {
         std::vector<std::string> names;
         std::string f;
         SearchListing listing;
         EXPECT_EQ(isearch(listing, mode, name, f), expect) << name;
         if (expect != found::kMatch) return names;
         do names.push_back(f);
-        while (isearch(listing, search::kNext, "", f) == found::kMatch);
+        while (isearch(listing, SearchMode::next, "", f) == found::kMatch);
         EXPECT_EQ(f, "");
         return names;
     }
@@ -138,43 +139,43 @@ class Search : public ::testing::Test {
 TEST_F(Search, AWalkIsNotDisturbedByOtherSearches) {
     SearchListing walk;
     std::string f, other;
-    ASSERT_EQ(isearch(walk, search::kFiles, root + "a*.dat", f), found::kMatch);
+    ASSERT_EQ(isearch(walk, SearchMode::files, root + "a*.dat", f), found::kMatch);
     EXPECT_EQ(f, root + "a1.dat");
-    ASSERT_EQ(isearch(search::kFiles, root + "b*", other), found::kMatch);
-    EXPECT_EQ(isearch(search::kNext, "", other), found::kNone);
-    ASSERT_EQ(isearch(walk, search::kNext, "", f), found::kMatch);
+    ASSERT_EQ(isearch(SearchMode::files, root + "b*", other), found::kMatch);
+    EXPECT_EQ(isearch(SearchMode::next, "", other), found::kNone);
+    ASSERT_EQ(isearch(walk, SearchMode::next, "", f), found::kMatch);
     EXPECT_EQ(f, root + "a10.dat");
 }
 
 TEST_F(Search, WildcardsListInNameOrderFilesOrDirectories) {
     using V = std::vector<std::string>;
-    EXPECT_EQ(all(search::kFiles, root + "a*.dat"),
+    EXPECT_EQ(all(SearchMode::files, root + "a*.dat"),
               (V{root + "a1.dat", root + "a10.dat", root + "a2.dat"}));
-    EXPECT_EQ(all(search::kFiles, root + "a?.dat"), (V{root + "a1.dat", root + "a2.dat"}));
-    EXPECT_EQ(all(search::kDirectories, root + "a*.dat"), (V{root + "a3.dat/"}));
-    EXPECT_EQ(all(search::kFiles, root + ".a*"), (V{root + ".a5.dat"}));
-    EXPECT_EQ(all(search::kFiles, root + "z*", found::kNone), V{});
+    EXPECT_EQ(all(SearchMode::files, root + "a?.dat"), (V{root + "a1.dat", root + "a2.dat"}));
+    EXPECT_EQ(all(SearchMode::directories, root + "a*.dat"), (V{root + "a3.dat/"}));
+    EXPECT_EQ(all(SearchMode::files, root + ".a*"), (V{root + ".a5.dat"}));
+    EXPECT_EQ(all(SearchMode::files, root + "z*", found::kNone), V{});
     EXPECT_EQ(bosfind(dir.path(), "*", false), (V{"a1.dat", "a10.dat", "a2.dat", "b.dat"}));
     EXPECT_EQ(bosfind(dir / "missing", "*", false), V{});
 }
 
 TEST_F(Search, ExactNamesAndParseMode) {
     std::string f;
-    EXPECT_EQ(isearch(search::kFiles, root + "b.dat", f), found::kMatch);
+    EXPECT_EQ(isearch(SearchMode::files, root + "b.dat", f), found::kMatch);
     EXPECT_EQ(f, root + "b.dat");
-    EXPECT_EQ(isearch(search::kFiles, root + "a3.dat", f), found::kNone);
-    EXPECT_EQ(isearch(search::kDirectories, root + "a3.dat", f), found::kMatch);
+    EXPECT_EQ(isearch(SearchMode::files, root + "a3.dat", f), found::kNone);
+    EXPECT_EQ(isearch(SearchMode::directories, root + "a3.dat", f), found::kMatch);
     EXPECT_EQ(f, root + "a3.dat/");
-    EXPECT_EQ(isearch(search::kDirectories, root + "b.dat", f), found::kNone);
-    EXPECT_EQ(isearch(search::kFiles, root + "nothing.dat", f), found::kNone);
+    EXPECT_EQ(isearch(SearchMode::directories, root + "b.dat", f), found::kNone);
+    EXPECT_EQ(isearch(SearchMode::files, root + "nothing.dat", f), found::kNone);
     EXPECT_EQ(f, "");
     // Parsing resolves without looking; a wildcard is still matched.
-    EXPECT_EQ(isearch(search::kParse + search::kFiles, root + "sub/../nothing.dat", f),
+    EXPECT_EQ(isearch(SearchMode::parse | SearchMode::files, root + "sub/../nothing.dat", f),
               found::kMatch);
     EXPECT_EQ(f, root + "nothing.dat");
-    EXPECT_EQ(isearch(search::kParse + search::kFiles, root + "b*", f), found::kMatch);
+    EXPECT_EQ(isearch(SearchMode::parse | SearchMode::files, root + "b*", f), found::kMatch);
     EXPECT_EQ(f, root + "b.dat");
-    EXPECT_EQ(isearch(search::kParse + search::kFiles, root + "q*", f), found::kNone);
+    EXPECT_EQ(isearch(SearchMode::parse | SearchMode::files, root + "q*", f), found::kNone);
     EXPECT_EQ(f, root + "q*");
 }
 
@@ -196,7 +197,7 @@ TEST_F(Search, ResolvesLogicalsHomeRelativeAndParent) {
     };
     for (const auto& c : cases) {
         std::string f;
-        EXPECT_EQ(isearch(search::kFiles, c.name, f), found::kMatch) << c.name;
+        EXPECT_EQ(isearch(SearchMode::files, c.name, f), found::kMatch) << c.name;
         EXPECT_EQ(f, root + c.rel) << c.name;
     }
 }
@@ -229,7 +230,7 @@ TEST_F(Search, RefusedNamesAndLongFragments) {
     };
     for (const auto& c : cases) {
         std::string f = "old";
-        EXPECT_EQ(isearch(search::kFiles, c.name, f), c.result) << c.name;
+        EXPECT_EQ(isearch(SearchMode::files, c.name, f), c.result) << c.name;
         EXPECT_EQ(f, "") << c.name;
         EXPECT_EQ(isearch_refusal(c.name), c.why) << c.name;
     }
@@ -240,11 +241,11 @@ TEST_F(Search, NamesWithBlanksAndNonAsciiLettersAreFound) {
     dir.write("IPS data/Nagoya \xc3\xa9t\xc3\xa9 2004", "x");
     const std::string first = root + "IPS data/Nagoya \xc3\xa9t\xc3\xa9 2003";
     std::string f;
-    EXPECT_EQ(isearch(search::kFiles, first, f), found::kMatch);
+    EXPECT_EQ(isearch(SearchMode::files, first, f), found::kMatch);
     EXPECT_EQ(f, first);
-    EXPECT_EQ(all(search::kFiles, root + "IPS data/Nagoya \xc3\xa9t\xc3\xa9 ????"),
+    EXPECT_EQ(all(SearchMode::files, root + "IPS data/Nagoya \xc3\xa9t\xc3\xa9 ????"),
               (std::vector<std::string>{first, root + "IPS data/Nagoya \xc3\xa9t\xc3\xa9 2004"}));
-    EXPECT_EQ(all(search::kDirectories, root + "IPS*"),
+    EXPECT_EQ(all(SearchMode::directories, root + "IPS*"),
               std::vector<std::string>{root + "IPS data/"});
 }
 

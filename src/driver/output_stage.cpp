@@ -5,7 +5,6 @@
 #include "bfield/field3d.h"
 #include "driver/fills.h"
 #include "driver/finite.h"
-#include "driver/header_slots.h"
 #include "driver/report.h"
 #include "maps/antiearth.h"
 #include "maps/fillmap.h"
@@ -34,6 +33,10 @@ namespace {
 
 using tomography::NLAT;
 using tomography::NLNG;
+namespace slot = output::t3d_slot;
+
+// The number of header slots a group of values fills.
+template <class T, std::size_t N> constexpr int slots_of(const T (&)[N]) { return int(N); }
 constexpr float R1AU = 1.0f;
 
 // A map takes part in the fills when its largest element is a value.
@@ -264,7 +267,7 @@ int capped_levels(int nhrmax) { return 4 * nhrmax + 1 > 125 ? tomography::NRAD :
 void set_los_slots(RunState& run) {
     const float los[] = {float(run.V.NL), float(run.D.NL), 0.05f,          0.05f,
                          40.0f,           40.0f,           run.p.ANLIMITV, run.p.ANLIMITG};
-    output::t3d_set(run.t3d, slot::LINES_OF_SIGHT, slot::LINES_OF_SIGHT_COUNT, los);
+    output::t3d_set(run.t3d, slot::LINES_OF_SIGHT, slots_of(los), los);
 }
 
 // The 3D magnetic field carried along the last maps of the run: the run-wide
@@ -286,19 +289,19 @@ void magnetic_field(RunState& run, output::RunLong3d& longrun) {
     freeline(g.xcint(1) + 0.5f * r);
 
     const std::int32_t grid[] = {NLNG, NLAT, tomography::NRAD};
-    output::t3d_iset(run.t3d, slot::DIMENSIONS, slot::DIMENSIONS_COUNT, grid);
+    output::t3d_iset(run.t3d, slot::DIMENSIONS, slots_of(grid), grid);
     output::t3d_iset(run.t3d, slot::CARRINGTON_OFFSET, 1, &run.ICAR);
     output::t3d_iset(run.t3d, slot::ITERATIONS, 1, &p.NITERT);
     const float radial[] = {p.RRS, tomography::DR};
-    output::t3d_set(run.t3d, slot::RADIAL, slot::RADIAL_COUNT, radial);
+    output::t3d_set(run.t3d, slot::RADIAL, slots_of(radial), radial);
     const float params[] = {p.PWV,   p.PWG,    p.PWRV,   p.PWRG,  run.norm.DEN1AU, p.CONRV,
                             p.CONRD, p.CONSTV, p.CONSTG, p.CONVT, p.CONDT,         90.0f};
-    output::t3d_set(run.t3d, slot::RUN_PARAMETERS, slot::RUN_PARAMETERS_COUNT, params);
+    output::t3d_set(run.t3d, slot::RUN_PARAMETERS, slots_of(params), params);
     // The line-of-sight slots were set at the start of the stage.
 
-    output::write3d_infotd3dmm(
-        run.t3d, static_cast<output::Write3dMode>(run.d.IR1FILLED), writer_run(run, "null", 3),
-        run.D.grid, writer_model(run, run.V.MAPO.data(), run.D.MAP.data()), snapshot(w), longrun);
+    output::write3d_infotd3dmm(run.t3d, run.d.IR1FILLED, writer_run(run, "null", 3), run.D.grid,
+                               writer_model(run, run.V.MAPO.data(), run.D.MAP.data()), snapshot(w),
+                               longrun);
     bfield::write3d_bbt(run.t3d, run.fieldmaps,
                         std::span<const float>(g.xcbe.data(), 2 * std::size_t(ntg)),
                         longrun.itfirst, 4 * ntg, longrun.tt3d, longrun.xc3dt, longrun.v3dt,
@@ -391,9 +394,8 @@ void output_stage(RunState& run) {
     // show it and the file names carry no iteration number.
     output::RunLong3d longrun{w.TT3D, w.XC3DT, w.V3DT, w.D3DT, 0, 0};
     const auto maps_model = [&] { return writer_model(run, run.V.MAPO.data(), D.MAP.data()); };
-    output::write3d_infotd3d(run.t3d, static_cast<output::Write3dMode>(d.IR1HOLES),
-                             writer_run(run, "nv3d", d.NINTHOLES), g, maps_model(), snapshot(w),
-                             longrun);
+    output::write3d_infotd3d(run.t3d, d.IR1HOLES, writer_run(run, "nv3d", d.NINTHOLES), g,
+                             maps_model(), snapshot(w), longrun);
     std::vector<float> xcbe(2 * std::size_t(Workspace::NOUT));
     for (int i = 0; i < Workspace::NOUT; ++i) {
         xcbe[2 * std::size_t(i)] = g.xcbe(1, 1);
@@ -423,9 +425,8 @@ void output_stage(RunState& run) {
     }
 
     mostly_filled_maps(run);
-    output::write3d_infotd3d(run.t3d, static_cast<output::Write3dMode>(d.IR1FILLED),
-                             writer_run(run, "nv3f", d.NINTFILLED), g, maps_model(), snapshot(w),
-                             longrun);
+    output::write3d_infotd3d(run.t3d, d.IR1FILLED, writer_run(run, "nv3f", d.NINTFILLED), g,
+                             maps_model(), snapshot(w), longrun);
 
     // The high-resolution levels stay within what their arrays hold.
     const int nhrmax = capped_levels(d.NHRMAX);

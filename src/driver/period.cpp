@@ -3,7 +3,6 @@
 // the reading window and the centre MJD of the time grids.
 #include "console/prompts.h"
 #include "driver/dialogue.h"
-#include "driver/header_slots.h"
 #include "driver/report.h"
 #include "orbits/earth.h"
 #include "output/t3d.h"
@@ -18,6 +17,8 @@
 namespace hv::driver {
 
 namespace {
+
+namespace slot = output::t3d_slot;
 
 // Julian date of the table-relative Carrington variable XC, interpolated
 // linearly in the JDCar table.

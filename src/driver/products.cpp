@@ -3,6 +3,7 @@
 #include "bfield/choose.h"
 #include "console/prompts.h"
 #include "driver/dialogue.h"
+#include "output/write3d.h"
 
 #include <algorithm>
 
@@ -17,6 +18,13 @@ namespace {
 // Heights of the high-resolution levels, AU: the grid's 31 levels end 3 AU
 // above the source surface.
 constexpr float HR_TOP = 3.1f;
+
+// The 3D files once they are asked for, with the further 1/r fall-off of the
+// density beyond 1 AU when the answer asks for it.
+output::Write3dMode files_mode(bool further_falloff) {
+    return further_falloff ? output::Write3dMode::files_further_falloff
+                           : output::Write3dMode::files;
+}
 
 // The error limits of the high-resolution files (and of the high-resolution
 // base with the same questions): a velocity limit switches the density
@@ -83,13 +91,13 @@ void ask_products(RunState& run) {
         // with up to 54 steps, 3 intermediate times fill their 220 places.
         aski4(ranged("Number of intermediate rotation densities with holes?", 0, 3), d.NINTHOLES);
         askyn("Remove a further 1/r beyond 1 AU?$no", p.BONEOR1);
-        d.IR1HOLES = p.BONEOR1 ? 1 : 0;
+        d.IR1HOLES = files_mode(p.BONEOR1);
     }
     askyn("Output 3D mostly filled files?$no", p.BWRITE3D2);
     if (p.BWRITE3D2) {
         aski4(ranged("Number of intermediate filled rotation densities?", 0, 9), d.NINTFILLED);
         askyn("Remove a further 1/r beyond 1 AU?$no", p.BONEOR2);
-        d.IR1FILLED = p.BONEOR2 ? 1 : 0;
+        d.IR1FILLED = files_mode(p.BONEOR2);
     }
 
     askyn("Output 3D high resolution files?$yes", p.BWRITE3D_HR);

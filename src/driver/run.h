@@ -14,6 +14,7 @@
 #include "driver/workspace.h"
 #include "maps/smoothing.h"
 #include "output/t3d.h"
+#include "output/write3d.h"
 #include "readers/ips.h"
 #include "tomography/grid.h"
 #include "tomography/obsset.h"
@@ -147,7 +148,11 @@ struct DialogueVars {
     int NINTERP = 1;
     bool BSHIFTITER = false;
     int NINTHOLES = 3, NINTFILLED = 3;
-    int IR1HOLES = -2, IR1FILLED = -2; // 1 yes, 0 no, -2 not asked
+    // What the 3D writers of the files with holes and of the mostly filled
+    // files do: the arrays only until the files are asked for, then the files
+    // with or without the further 1/r fall-off.
+    output::Write3dMode IR1HOLES = output::Write3dMode::arrays;
+    output::Write3dMode IR1FILLED = output::Write3dMode::arrays;
     float HRMIN = 0, HRMAX = 3.0f, HRBASE = 0.5f;
     int NHRMIN = 0, NHRMAX = 0, NHRBASE = 0;
 };

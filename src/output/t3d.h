@@ -34,6 +34,7 @@ inline constexpr int ITERATION = 7;         // ITER, then NITER [2]
 inline constexpr int ITERATIONS = 8;        // NITER
 inline constexpr int TIME_INDEX = 9;        // the file's time index
 inline constexpr int CARRINGTON_TIME = 10;  // the file's time, table-relative
+inline constexpr int FORECAST_TIME = 11;    // the time of a forecast run, table-relative
 inline constexpr int ARRAY_LIMITS = 12;     // array start, end; region of interest start, end [4]
 inline constexpr int LATITUDE_RANGE = 16;   // degrees [2]
 inline constexpr int RADIAL = 18;           // radial reference distance and resolution, AU [2]
@@ -41,6 +42,9 @@ inline constexpr int TIME_GRID = 20;        // start time and time resolution [2
 inline constexpr int RUN_PARAMETERS = 22;   // as T3dRunParams from PWV to XCLIP [12]
 inline constexpr int SCALING = 34;          // S1, S2, S1, S2 [4]
 inline constexpr int RADIAL_POWERS = 38;    // powers of r of the two quantities [2]
+// Lines of sight of each kind, their resolutions, segments and segments per
+// bin: NLV NLG, 0.05 0.05, 40 40, ANLIMITV ANLIMITG [8].
+inline constexpr int LINES_OF_SIGHT = 40;
 } // namespace t3d_slot
 
 // Mode word bits.

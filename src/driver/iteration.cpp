@@ -200,23 +200,24 @@ void half(RunState& run, Reconstruction& r, int iter, int nh) {
     auto& w = run.w;
     const bool last = nh == p.NITERT;
     const int ntot = r.NL + r.N_IN;
-    const int id = r.velocity() ? 1 : 2;
+    const auto quantity =
+        r.velocity() ? tomography::Quantity::velocity : tomography::Quantity::g_level;
 
     if (r.s.MV2) derive_other_kind(run, r, last);
 
     place(r, p.RRS, w);
     if (last && p.BWRITELOS)
-        tomography::writelosmapvg_in(id - 1, NLOS, r.NL, r.N_IN, r.nt, r.NBS, run.ICAR, w.los,
+        tomography::writelosmapvg_in(quantity, NLOS, r.NL, r.N_IN, r.nt, r.NBS, run.ICAR, w.los,
                                      w.ins);
 
     const Compared c = model_values(run, r);
     float ratio = 0;
-    tomography::fixmodeltdn(id, ntot, c.obs, c.model, r.s.PW, r.NBS, r.pass.SIG, all(w.res.fix),
-                            r.SSIG, ratio);
+    tomography::fixmodeltdn(quantity, ntot, c.obs, c.model, r.s.PW, r.NBS, r.pass.SIG,
+                            all(w.res.fix), r.SSIG, ratio);
     if (last && p.BWRITEMS)
-        tomography::writem_scomp8(id, run.ICAR, r.grid, iter, r.pass.CSTRNAME, ntot, r.s.PW, ratio,
-                                  c.nsr, r.obs.src, r.obs.doys8, r.obs.xce, c.obs, c.model, w.los,
-                                  w.ins, r.NL, all(w.res.fix), r.SSIG, r.NBS);
+        tomography::writem_scomp8(quantity, run.ICAR, r.grid, iter, r.pass.CSTRNAME, ntot, r.s.PW,
+                                  ratio, c.nsr, r.obs.src, r.obs.doys8, r.obs.xce, c.obs, c.model,
+                                  w.los, w.ins, r.NL, all(w.res.fix), r.SSIG, r.NBS);
     record_ratio(r.pass.RATION, nh, ratio, r.names().ratio_warning);
 
     update_maps(run, r, iter);
@@ -373,15 +374,16 @@ void iterate(RunState& run) {
 namespace {
 
 // Record layout of the good-source files: that of the IPS files read.
-int record_layout(int source, bool velocity) {
+tomography::SourceLayout record_layout(int source, bool velocity) {
+    using tomography::SourceLayout;
     if (velocity) {
-        if (source == vsource::NAGOYA || source == vsource::EISCAT) return 1;
-        if (source == vsource::OOTY) return 2;
-        return 0;
+        if (source == vsource::NAGOYA || source == vsource::EISCAT) return SourceLayout::nagoya_66;
+        if (source == vsource::OOTY) return SourceLayout::ooty_105;
+        return SourceLayout::records_115;
     }
-    if (source == gsource::NAGOYA) return 1;
-    if (source == gsource::OOTY) return 2;
-    return 0;
+    if (source == gsource::NAGOYA) return SourceLayout::nagoya_66;
+    if (source == gsource::OOTY) return SourceLayout::ooty_105;
+    return SourceLayout::records_115;
 }
 
 // The velocity and the g-level observations are one list when both come
@@ -440,8 +442,8 @@ void write_good_sources(const RunState& run) {
     const auto& v = run.V;
     const auto& g = run.D;
     if (!run.p.BSOURCE) return;
-    const int idv = record_layout(d.IVSOURCE, true);
-    const int idg = record_layout(d.IGSOURCE, false);
+    const auto idv = record_layout(d.IVSOURCE, true);
+    const auto idg = record_layout(d.IGSOURCE, false);
     if (v.on && g.on && same_list(run)) {
         tomography::writegoodsourcegv(idv, v.obs.cfiles, v.obs.srcrec, v.NBS, g.NBS, v.NL, v.N_IN);
         return;

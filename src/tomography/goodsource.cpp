@@ -15,8 +15,14 @@ namespace hv::tomography {
 
 namespace {
 
-// Record length of layout ID (any ID other than 1 and 2 is layout 0).
-std::size_t record_length(int id) { return id == 1 ? 66 : id == 2 ? 105 : 115; }
+std::size_t record_length(SourceLayout layout) {
+    switch (layout) {
+    case SourceLayout::nagoya_66: return 66;
+    case SourceLayout::ooty_105: return 105;
+    case SourceLayout::records_115: break;
+    }
+    return 115;
+}
 
 // Writes VALUE with FORMAT into columns FIRST.. of TEXT.
 template <class T> void put(std::string& text, int first, const char* format, T value) {
@@ -24,21 +30,22 @@ template <class T> void put(std::string& text, int first, const char* format, T 
     text.replace(static_cast<std::size_t>(first - 1), field.size(), field);
 }
 
-void mark_velocity(int id, std::string& text) {
-    switch (id) {
-    case 1: put(text, 50, "(I5)", std::int32_t{-999}); break;
-    case 2: put(text, 81, "(I5)", std::int32_t{-9999}); break;
-    default: put(text, 23, "(F9.1)", -999.0f); break;
+void mark_velocity(SourceLayout layout, std::string& text) {
+    switch (layout) {
+    case SourceLayout::nagoya_66: put(text, 50, "(I5)", std::int32_t{-999}); break;
+    case SourceLayout::ooty_105: put(text, 81, "(I5)", std::int32_t{-9999}); break;
+    case SourceLayout::records_115: put(text, 23, "(F9.1)", -999.0f); break;
     }
 }
 
-// Layout 0 has no g-level column to mark. INSITU: an in-situ observation of
-// the combined list, whose rejected density is told apart from a g-level.
-void mark_glevel(int id, std::string& text, bool insitu) {
-    switch (id) {
-    case 1: put(text, 59, "(F8.5)", insitu ? -0.99999f : 0.0f); break;
-    case 2: put(text, 99, "(F7.3)", -99.999f); break;
-    default: break;
+// The 115-character layout has no g-level column to mark. INSITU: an in-situ
+// observation of the combined list, whose rejected density is told apart from
+// a g-level.
+void mark_glevel(SourceLayout layout, std::string& text, bool insitu) {
+    switch (layout) {
+    case SourceLayout::nagoya_66: put(text, 59, "(F8.5)", insitu ? -0.99999f : 0.0f); break;
+    case SourceLayout::ooty_105: put(text, 99, "(F7.3)", -99.999f); break;
+    case SourceLayout::records_115: break;
     }
 }
 
@@ -54,14 +61,14 @@ std::string output_name(const std::string& input, char kind) {
 }
 
 template <class Mark>
-void write_list(std::string_view tag, std::string_view banner, char kind, int id,
+void write_list(std::string_view tag, std::string_view banner, char kind, SourceLayout layout,
                 std::span<const std::string> files, std::span<const std::string> records, int count,
                 Mark mark) {
     util::console_out() << banner << '\n';
     if (count <= 0) return;
     const int iu = open_new_or_stop(tag, output_name(files[0], kind));
     std::fstream& out = util::lun_stream(iu);
-    const std::size_t length = record_length(id);
+    const std::size_t length = record_length(layout);
     for (int n = 1; n <= count; ++n) {
         std::string text = records[n - 1].substr(0, std::min(length, records[n - 1].size()));
         text.resize(length, ' ');
@@ -73,31 +80,31 @@ void write_list(std::string_view tag, std::string_view banner, char kind, int id
 
 } // namespace
 
-void writegoodsourcev(int id, std::span<const std::string> cvgfiles,
+void writegoodsourcev(SourceLayout layout, std::span<const std::string> cvgfiles,
                       std::span<const std::string> srcvg, std::span<const std::int32_t> nbsv,
                       int nlv, int n_inv) {
-    write_list("WriteGoodSourceV", "Into write good sources V", 'v', id, cvgfiles, srcvg,
+    write_list("WriteGoodSourceV", "Into write good sources V", 'v', layout, cvgfiles, srcvg,
                nlv + n_inv, [&](int n, std::string& text) {
-                   if (nbsv[n - 1] == 0) mark_velocity(id, text);
+                   if (nbsv[n - 1] == 0) mark_velocity(layout, text);
                });
 }
 
-void writegoodsourceg(int id, std::span<const std::string> cggfiles,
+void writegoodsourceg(SourceLayout layout, std::span<const std::string> cggfiles,
                       std::span<const std::string> srcgv, std::span<const std::int32_t> nbsg,
                       int nlg, int n_ing) {
-    write_list("WriteGoodSourceG", "Into write good sources g", 'g', id, cggfiles, srcgv,
+    write_list("WriteGoodSourceG", "Into write good sources g", 'g', layout, cggfiles, srcgv,
                nlg + n_ing, [&](int n, std::string& text) {
-                   if (nbsg[n - 1] == 0) mark_glevel(id, text, false);
+                   if (nbsg[n - 1] == 0) mark_glevel(layout, text, false);
                });
 }
 
-void writegoodsourcegv(int id, std::span<const std::string> cvgfiles,
+void writegoodsourcegv(SourceLayout layout, std::span<const std::string> cvgfiles,
                        std::span<const std::string> srcvg, std::span<const std::int32_t> nbsv,
                        std::span<const std::int32_t> nbsg, int nlv, int n_inv) {
-    write_list("WriteGoodSourceGV", "Into write good sources gv", 'e', id, cvgfiles, srcvg,
+    write_list("WriteGoodSourceGV", "Into write good sources gv", 'e', layout, cvgfiles, srcvg,
                nlv + n_inv, [&](int n, std::string& text) {
-                   if (nbsv[n - 1] == 0) mark_velocity(id, text);
-                   if (nbsg[n - 1] == 0) mark_glevel(id, text, n > nlv);
+                   if (nbsv[n - 1] == 0) mark_velocity(layout, text);
+                   if (nbsg[n - 1] == 0) mark_glevel(layout, text, n > nlv);
                });
 }
 

@@ -138,12 +138,13 @@ float aips_wtf(IpsConfiguration mode, float z) {
                          1.0e-5f, 13, n);
 }
 
-float thom_wtf(float d, float s, float elo, int mode) {
+float thom_wtf(float d, float s, float elo, ThomsonLimbDarkening mode) {
     static constexpr float limb[3] = {0.8f, 0.77f, 0.62f};
     static constexpr float lum[3] = {2.4210291f, 2.7289779f, 4.9203949f};
-    check_configuration("Thom_wtf", mode);
-    const double u = limb[mode - 1];
-    const double lf = lum[mode - 1];
+    check_configuration("Thom_wtf", static_cast<int>(mode));
+    const int i = static_cast<int>(mode) - 1;
+    const double u = limb[i];
+    const double lf = lum[i];
 
     // All in double: far from the Sun A and B are differences of terms near 1
     // that agree to about s^2 (2e-5 at 1 AU), and single precision in c alone
@@ -174,6 +175,7 @@ void mklosweightsm(IpsWeightTable& table, int nlosw, float ds, int nw, int n, co
         ips_weights(table, static_cast<IpsConfiguration>(nlosw), ds, nw, n, xe, dist, w, pwr);
         return;
     }
+    const auto thomson = static_cast<ThomsonLimbDarkening>(nlosw - 4);
     // Every line of sight is weighted by itself: the lines are shared out
     // among the threads, and the weights do not depend on their number.
 #pragma omp parallel for schedule(static)
@@ -182,7 +184,7 @@ void mklosweightsm(IpsWeightTable& table, int nlosw, float ds, int nw, int n, co
         const float ek = xe[k - 1];
         for (int l = 1; l <= nw; ++l) {
             const float a = (static_cast<float>(l) - 0.5f) * ds;
-            w(l, k) = thom_wtf(dk, a * dk, std::abs(ek), nlosw - 4) * ds * dk;
+            w(l, k) = thom_wtf(dk, a * dk, std::abs(ek), thomson) * ds * dk;
         }
     }
 }

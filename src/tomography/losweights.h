@@ -70,9 +70,18 @@ float aips_wtf(IpsConfiguration mode, float z);
 // Q = 0.
 float ipsfuncq(const IpsScales& s, float q);
 
+// The Thomson-scattering configurations by the limb-darkening coefficient u
+// of the Sun's disk at the observed wavelength. The value is the
+// configuration's number NLOSW less 4.
+enum class ThomsonLimbDarkening {
+    u0_80 = 1, // u = 0.80
+    u0_77 = 2, // u = 0.77
+    u0_62 = 3  // u = 0.62
+};
+
 // Thomson-scattering weight of a point S (AU) along a line of sight from an
 // observer D (AU) from the Sun at elongation ELO (degrees), for the
-// limb-darkening configuration MODE 1..3.
-float thom_wtf(float d, float s, float elo, int mode);
+// limb-darkening configuration MODE.
+float thom_wtf(float d, float s, float elo, ThomsonLimbDarkening mode);
 
 } // namespace hv::tomography

@@ -262,11 +262,11 @@ void mkdmaptdn0n_in(maps::SmoothingTables& tables, const LosPoints& los, InSituP
                ins.wtpd.view(), obs, maps, smoothing);
 }
 
-void writelosmapvg_in(int id, int nlos, int nips, int nin, int nt,
+void writelosmapvg_in(Quantity q, int nlos, int nips, int nin, int nt,
                       std::span<const std::int32_t> nbs, int icar, const LosPoints& los,
                       const InSituPoints& ins) {
     static const util::RecordFormat kRecord("(3I10,2F15.7)");
-    const std::string name = id == 0 ? "v_los.txt" : "g_los.txt";
+    const std::string name = q == Quantity::velocity ? "v_los.txt" : "g_los.txt";
     // Opened as new: an earlier run's file is never overwritten.
     int iu = util::iopenfile(util::opn::kNew, name, 0);
     if (iu == 0) {

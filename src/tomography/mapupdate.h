@@ -12,6 +12,7 @@
 
 #include "maps/smoothing.h"
 #include "tomography/losarrays.h"
+#include "tomography/quantity.h"
 #include "util/array.h"
 
 #include <cstdint>
@@ -80,7 +81,7 @@ void mkdmaptdn0n_in(maps::SmoothingTables& tables, const LosPoints& los, InSituP
                     LosWeights& gw, const MapUpdateObs& obs, const MapUpdateMaps& maps,
                     const MapUpdateSmoothing& smoothing);
 
-// Writes "v_los.txt" (ID 0) or "g_los.txt" (ID 1) in the working directory:
+// Writes "v_los.txt" (velocity) or "g_los.txt" (g-level, Q) in the working directory:
 // for every observation n = 1..NIPS+NIN with NBS(n) != 0, the points of an IPS
 // line of sight (l = 1..NLOS-1) in the order of their time index (ties in point
 // order), one record per point: n, l, ITIM, ICAR + XLON, XLAT (3I10, 2F15.7);
@@ -88,7 +89,7 @@ void mkdmaptdn0n_in(maps::SmoothingTables& tables, const LosPoints& los, InSituP
 // XLAT_IN. The file is opened as new: when it cannot be created (a file of
 // that name exists) the run stops through say (severity E, status 2) with a
 // message naming the file, and no file is overwritten.
-void writelosmapvg_in(int id, int nlos, int nips, int nin, int nt,
+void writelosmapvg_in(Quantity q, int nlos, int nips, int nin, int nt,
                       std::span<const std::int32_t> nbs, int icar, const LosPoints& los,
                       const InSituPoints& ins);
 

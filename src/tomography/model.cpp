@@ -196,8 +196,8 @@ void mkgmodeltd_in(const TimeGrid& grid, const LosPoints& los, LosWeights& wg, I
     }
 }
 
-void fixmodeltdn(int id, int n, std::span<const float> obs, std::span<const float> model, float pw,
-                 std::span<const std::int32_t> nbs, float& sig, std::span<float> fix,
+void fixmodeltdn(Quantity q, int n, std::span<const float> obs, std::span<const float> model,
+                 float pw, std::span<const std::int32_t> nbs, float& sig, std::span<float> fix,
                  std::span<float> ssig, float& ratio) {
     const float sigold = sig;
     int count = 0;
@@ -205,7 +205,7 @@ void fixmodeltdn(int id, int n, std::span<const float> obs, std::span<const floa
     for (int i = 0; i < n; ++i) {
         if (nbs[i] == 0) continue;
         float a = obs[i], b = model[i];
-        if (id == 2) {
+        if (q == Quantity::g_level) {
             a *= a;
             b *= b;
         }
@@ -217,26 +217,26 @@ void fixmodeltdn(int id, int n, std::span<const float> obs, std::span<const floa
         s2 += (f - 1.0f) * (f - 1.0f);
     }
     const float mean = s1 / static_cast<float>(count);
-    ratio = id == 2 ? std::pow(mean, 1.0f / pw) : mean;
+    ratio = q == Quantity::g_level ? std::pow(mean, 1.0f / pw) : mean;
     sig = std::sqrt(s2 / static_cast<float>(count));
     for (int i = 0; i < n; ++i)
         if (nbs[i] != 0) ssig[i] /= sig;
 
     static const util::RecordFormat kFirst("(A,F6.3,A,F7.3,A)");
     static const util::RecordFormat kSecond("(A,F7.3)");
-    const char letter = "VGD"[std::clamp(id, 1, 3) - 1];
+    const char letter = "VGD"[static_cast<int>(q) - 1];
     std::string text =
         util::write_record(kFirst, std::string(1, letter) + " convergence = ", sig,
                            ", from last =", std::fabs(1.0f - sig / sigold) * 100.0f, "%");
     text.erase(text.find_last_not_of(' ') + 1);
     text += util::write_record(kSecond,
-                               id == 1 ? "#Summed model to observed velocity ratio "
-                                       : "#Summed model to observed density ratio ",
+                               q == Quantity::velocity ? "#Summed model to observed velocity ratio "
+                                                       : "#Summed model to observed density ratio ",
                                ratio);
     util::say("FixModeltdn", "I", "Info", text);
 }
 
-void writem_scomp8(int id, int icar, const TimeGrid& grid, int iter, std::string& name, int n,
+void writem_scomp8(Quantity q, int icar, const TimeGrid& grid, int iter, std::string& name, int n,
                    float pw, float ratio, std::span<std::int32_t> nsrv,
                    std::span<const std::string> src, std::span<const double> doys8,
                    std::span<const float> xce, std::span<float> obs, std::span<const float> model,
@@ -255,7 +255,7 @@ void writem_scomp8(int id, int icar, const TimeGrid& grid, int iter, std::string
     name.replace(3, 4, util::write_record(kRotation, static_cast<std::int32_t>(tbeg) + 1));
     name.replace(8, 2, util::write_record(kIter, static_cast<std::int32_t>(iter)));
 
-    const bool vel = id == 1;
+    const bool vel = q == Quantity::velocity;
     const int iu = open_new_or_stop("WriteM_SComp8", name);
     std::fstream& out = util::lun_stream(iu);
     out << util::write_record(

@@ -8,6 +8,7 @@
 
 #include "tomography/grid.h"
 #include "tomography/losarrays.h"
+#include "tomography/quantity.h"
 #include "util/array.h"
 
 #include <cstdint>
@@ -45,14 +46,14 @@ void mkgmodeltd_in(const TimeGrid& grid, const LosPoints& los, LosWeights& wg, I
                    float pwg, float den1au, int nlg, int n_ing, MapView dmap, float rrs,
                    std::span<float> gmod2, std::span<float> gmwti);
 
-// Compares the N observations OBS with MODEL (ID 1 velocity, 2 g-level, 3
-// density; ID 2 compares squares). For every observation with NBS(n) != 0:
+// Compares the N observations OBS of quantity Q with MODEL (g-levels are
+// compared as squares). For every observation with NBS(n) != 0:
 // FIX(n) = OBS/MODEL clipped to [0.1, 10] and SSIG(n) = (FIX - 1)/SIG, where
 // SIG, the root mean square of FIX - 1, replaces the SIG passed in. RATIO is
-// the mean of 1/FIX (to the power 1/PW for ID 2). The convergence and its
+// the mean of 1/FIX (to the power 1/PW for g-levels). The convergence and its
 // change from the old SIG go to say (tag "FixModeltdn", "I", "Info").
-void fixmodeltdn(int id, int n, std::span<const float> obs, std::span<const float> model, float pw,
-                 std::span<const std::int32_t> nbs, float& sig, std::span<float> fix,
+void fixmodeltdn(Quantity q, int n, std::span<const float> obs, std::span<const float> model,
+                 float pw, std::span<const std::int32_t> nbs, float& sig, std::span<float> fix,
                  std::span<float> ssig, float& ratio);
 
 // Writes the model comparison of the last pass into the new file NAME, whose
@@ -62,8 +63,8 @@ void fixmodeltdn(int id, int n, std::span<const float> obs, std::span<const floa
 // observation (NBS = 0) becomes -9999.999 in the caller's array. The
 // projection columns are those of point NLOS of a line of sight; for an in-situ
 // point (p > NIPS) its own projection. NSRV is scratch.
-// ID 1 velocity, 2 g-level. A file of that name is never overwritten.
-void writem_scomp8(int id, int icar, const TimeGrid& grid, int iter, std::string& name, int n,
+// Q is the velocity or the g-level. A file of that name is never overwritten.
+void writem_scomp8(Quantity q, int icar, const TimeGrid& grid, int iter, std::string& name, int n,
                    float pw, float ratio, std::span<std::int32_t> nsrv,
                    std::span<const std::string> src, std::span<const double> doys8,
                    std::span<const float> xce, std::span<float> obs, std::span<const float> model,

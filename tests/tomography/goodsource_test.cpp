@@ -42,7 +42,7 @@ class GoodSource : public ::testing::Test {
 
 struct MarkerCase {
     const char* routine; // "v" or "g"
-    int id;
+    SourceLayout layout;
     std::size_t length;
     int first;          // first column of the marker
     const char* marker; // empty: the rejected record is copied unchanged
@@ -55,9 +55,9 @@ TEST_P(GoodSourceMarkers, RejectedRecordsCarryTheMarkerAndAllRecordsAreWritten) 
     const std::vector<std::int32_t> flags = {1, 0, 1};
     const bool vel = std::string(c.routine) == "v";
     if (vel)
-        writegoodsourcev(c.id, files_, records_, flags, 2, 1);
+        writegoodsourcev(c.layout, files_, records_, flags, 2, 1);
     else
-        writegoodsourceg(c.id, files_, records_, flags, 2, 1);
+        writegoodsourceg(c.layout, files_, records_, flags, 2, 1);
     const std::string rejected = *c.marker ? marked(records_[1], c.first, c.marker, c.length)
                                            : records_[1].substr(0, c.length);
     EXPECT_EQ(hv::testing::read_file(dir_ / (vel ? "xv98010.dat" : "xg98010.dat")),
@@ -66,19 +66,20 @@ TEST_P(GoodSourceMarkers, RejectedRecordsCarryTheMarkerAndAllRecordsAreWritten) 
     EXPECT_EQ(console_.str(), vel ? "Into write good sources V\n" : "Into write good sources g\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, GoodSourceMarkers,
-                         ::testing::Values(MarkerCase{"v", 0, 115, 23, "   -999.0"},
-                                           MarkerCase{"v", 1, 66, 50, " -999"},
-                                           MarkerCase{"v", 2, 105, 81, "-9999"},
-                                           MarkerCase{"g", 0, 115, 0, ""},
-                                           MarkerCase{"g", 1, 66, 59, " 0.00000"},
-                                           MarkerCase{"g", 2, 105, 99, "-99.999"}));
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, GoodSourceMarkers,
+    ::testing::Values(MarkerCase{"v", SourceLayout::records_115, 115, 23, "   -999.0"},
+                      MarkerCase{"v", SourceLayout::nagoya_66, 66, 50, " -999"},
+                      MarkerCase{"v", SourceLayout::ooty_105, 105, 81, "-9999"},
+                      MarkerCase{"g", SourceLayout::records_115, 115, 0, ""},
+                      MarkerCase{"g", SourceLayout::nagoya_66, 66, 59, " 0.00000"},
+                      MarkerCase{"g", SourceLayout::ooty_105, 105, 99, "-99.999"}));
 
 TEST_F(GoodSource, CombinedFileMarksBothValuesAndInSituDensitiesApart) {
     // Observation 1 lost both values, 2 only its velocity, 3 (in situ) only
     // its density.
     const std::vector<std::int32_t> nbsv = {0, 0, 1}, nbsg = {0, 1, 0};
-    writegoodsourcegv(1, files_, records_, nbsv, nbsg, 2, 1);
+    writegoodsourcegv(SourceLayout::nagoya_66, files_, records_, nbsv, nbsg, 2, 1);
     EXPECT_EQ(hv::testing::read_file(dir_ / "xe98010.dat"),
               marked(marked(records_[0], 50, " -999", 66), 59, " 0.00000", 66) + "\n" +
                   marked(records_[1], 50, " -999", 66) + "\n" +
@@ -89,14 +90,14 @@ TEST_F(GoodSource, CombinedFileMarksBothValuesAndInSituDensitiesApart) {
 TEST_F(GoodSource, ShortRecordsArePaddedAndEmptyListsWriteNoFile) {
     const std::vector<std::string> shorter = {"3C48  short"};
     const std::vector<std::int32_t> flags = {0};
-    writegoodsourcegv(2, files_, shorter, flags, flags, 1, 0);
+    writegoodsourcegv(SourceLayout::ooty_105, files_, shorter, flags, flags, 1, 0);
     std::string expected = "3C48  short" + std::string(94, ' ');
     expected.replace(80, 5, "-9999");
     expected.replace(98, 7, "-99.999");
     EXPECT_EQ(hv::testing::read_file(dir_ / "xe98010.dat"), expected + "\n");
 
     const std::vector<std::string> one_file = {"qn00000.dat"};
-    writegoodsourceg(1, one_file, shorter, flags, 0, 0);
+    writegoodsourceg(SourceLayout::nagoya_66, one_file, shorter, flags, 0, 0);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "qg00000.dat"));
     EXPECT_EQ(console_.str(), "Into write good sources gv\nInto write good sources g\n");
 }
@@ -105,7 +106,7 @@ TEST_F(GoodSource, ExistingFileIsNotOverwritten) {
     dir_.write("xv98010.dat", "kept\n");
     const std::vector<std::int32_t> flags = {1, 1, 1};
     EXPECT_TRUE(hv::testing::stops_with(
-        [&] { writegoodsourcev(0, files_, records_, flags, 3, 0); }, 2,
+        [&] { writegoodsourcev(SourceLayout::records_115, files_, records_, flags, 3, 0); }, 2,
         "\n%WriteGoodSourceV-E-NoNew, file exists, not overwritten: xv98010.dat\n$"));
     EXPECT_EQ(hv::testing::read_file(dir_ / "xv98010.dat"), "kept\n");
 }

@@ -92,12 +92,15 @@ TEST(Thomson, FarFieldLimit) {
         {1.0f, 1.0f, 90.0f, std::sqrt(2.0), 0.5}, // 45 degrees round
         {0.5f, 0.5f, 60.0f, 0.5, 0.75},           // 60 degrees round, closer in
     };
-    for (int mode = 1; mode <= 3; ++mode) {
+    using enum ThomsonLimbDarkening;
+    for (const auto mode : {u0_80, u0_77, u0_62}) {
         for (const ThomCase& c : cases) {
             const double s = 0.004652402 / c.r;
-            const double want = s * s * (2.0 - c.sinchi2) * lum[mode - 1] * 835.9088;
+            const double want =
+                s * s * (2.0 - c.sinchi2) * lum[static_cast<int>(mode) - 1] * 835.9088;
             EXPECT_NEAR(thom_wtf(c.d, c.s, c.elo, mode), want, want * 1e-4)
-                << "mode " << mode << " d " << c.d << " s " << c.s << " elo " << c.elo;
+                << "mode " << static_cast<int>(mode) << " d " << c.d << " s " << c.s << " elo "
+                << c.elo;
         }
     }
 }
@@ -106,7 +109,8 @@ TEST(Thomson, LimbDarkeningRaisesTheWeightCloseToTheSun) {
     // At 2 solar radii the weight exceeds the far-field form by some percent.
     const float d = 1.0f, elo = static_cast<float>(std::asin(2.0 * 0.004652402) / rad);
     const double s = 0.5, limit = s * s * 1.0 * 2.4210291 * 835.9088;
-    const float w = thom_wtf(d, static_cast<float>(std::cos(double(elo) * rad)), elo, 1);
+    const float w = thom_wtf(d, static_cast<float>(std::cos(double(elo) * rad)), elo,
+                             ThomsonLimbDarkening::u0_80);
     EXPECT_GT(w, limit * 1.02);
     EXPECT_LT(w, limit * 1.5);
 }
@@ -174,7 +178,9 @@ TEST(LosWeights, ThomsonWeightsAreScaledByTheStep) {
                       0.2f); // PWR is for IPS only
         for (int l : {1, 20, 40}) {
             const float s = (static_cast<float>(l) - 0.5f) * 0.05f * 0.98f;
-            EXPECT_FLOAT_EQ(w[l - 1], thom_wtf(0.98f, s, 40.0f, nlosw - 4) * 0.05f * 0.98f)
+            EXPECT_FLOAT_EQ(
+                w[l - 1], thom_wtf(0.98f, s, 40.0f, static_cast<ThomsonLimbDarkening>(nlosw - 4)) *
+                              0.05f * 0.98f)
                 << nlosw << " " << l;
         }
     }
@@ -198,8 +204,9 @@ TEST(LosWeights, ConfigurationsWithoutTablesStop) {
     }
     EXPECT_TRUE(hv::testing::stops_with([&] { aips_wtf(static_cast<Config>(4), 1.0f); }, 2,
                                         "%Aips_wtf-E-BadMode"));
-    EXPECT_TRUE(
-        hv::testing::stops_with([&] { thom_wtf(1.0f, 0.5f, 40.0f, 0); }, 2, "%Thom_wtf-E-BadMode"));
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] { thom_wtf(1.0f, 0.5f, 40.0f, static_cast<ThomsonLimbDarkening>(0)); }, 2,
+        "%Thom_wtf-E-BadMode"));
 }
 
 } // namespace

@@ -40,7 +40,7 @@ TEST(FixModeltdn, TwiceTheModelGivesFactorTwoAndUnitDeviations) {
     std::vector<float> fix(4, -7.0f), ssig(4, -7.0f);
     float sig = 1.25f, ratio = 0;
     Console console;
-    fixmodeltdn(1, 4, obs, model, 0.5f, nbs, sig, fix, ssig, ratio);
+    fixmodeltdn(Quantity::velocity, 4, obs, model, 0.5f, nbs, sig, fix, ssig, ratio);
     EXPECT_EQ(fix, (std::vector<float>{2, 2, 2, -7}));
     EXPECT_EQ(ssig, (std::vector<float>{1, 1, 1, -7}));
     EXPECT_FLOAT_EQ(sig, 1.0f);
@@ -56,7 +56,7 @@ TEST(FixModeltdn, GLevelsCompareSquaresAndTakeThePowerOfTheRatio) {
     std::vector<float> fix(2), ssig(2);
     float sig = 3.0f, ratio = 0;
     Console console;
-    fixmodeltdn(2, 2, obs, model, 0.35f, nbs, sig, fix, ssig, ratio);
+    fixmodeltdn(Quantity::g_level, 2, obs, model, 0.35f, nbs, sig, fix, ssig, ratio);
     EXPECT_EQ(fix, (std::vector<float>{4, 4}));
     EXPECT_FLOAT_EQ(sig, 3.0f);
     EXPECT_EQ(ssig, (std::vector<float>{1, 1}));
@@ -73,7 +73,7 @@ TEST(FixModeltdn, FactorsAreClippedAndDeviationsScaledBySigma) {
     std::vector<float> fix(4), ssig(4);
     float sig = 2.0f, ratio = 0;
     Console console;
-    fixmodeltdn(3, 4, obs, model, 1.0f, nbs, sig, fix, ssig, ratio);
+    fixmodeltdn(Quantity::density, 4, obs, model, 1.0f, nbs, sig, fix, ssig, ratio);
     EXPECT_FLOAT_EQ(fix[0], 10.0f);
     EXPECT_FLOAT_EQ(fix[1], 0.1f);
     EXPECT_FLOAT_EQ(fix[2], 1.2f);
@@ -410,8 +410,8 @@ TEST_F(ModelFile, VelocityFileIsNamedAfterRotationAndPassAndGroupsBySource) {
     const std::vector<std::int32_t> nbs = {1, 1, 0, 1};
     std::vector<std::int32_t> nsrv(10, 7);
     std::string name = "vts1941_00.txt";
-    writem_scomp8(1, 2053, grid_, 7, name, 4, 0.5f, 1.018f, nsrv, src, doys8, xce, obs, model,
-                  *los_, *ins_, 3, fix, ssig, nbs);
+    writem_scomp8(Quantity::velocity, 2053, grid_, 7, name, 4, 0.5f, 1.018f, nsrv, src, doys8, xce,
+                  obs, model, *los_, *ins_, 3, fix, ssig, nbs);
     EXPECT_EQ(name, "vts2054_07.txt");
     EXPECT_EQ(obs[2], -9999.999f); // the removed observation, in the caller's array
     EXPECT_EQ(nsrv, (std::vector<std::int32_t>{1, 1, 1, 1, 0, 0, 0, 0, 0, 0}));
@@ -442,8 +442,8 @@ TEST_F(ModelFile, GLevelHeaderAndRefusalToOverwrite) {
     los_->xlproj(NLOS, 1) = 0.0f;
     los_->xctpr(NLOS, 1) = 100.0;
     std::string name = "gts1941_00.txt";
-    writem_scomp8(2, 2053, grid_, 12, name, 1, 0.35f, 0.25f, nsrv, src, doys8, xce, obs, model,
-                  *los_, *ins_, 1, fix, ssig, nbs);
+    writem_scomp8(Quantity::g_level, 2053, grid_, 12, name, 1, 0.35f, 0.25f, nsrv, src, doys8, xce,
+                  obs, model, *los_, *ins_, 1, fix, ssig, nbs);
     EXPECT_EQ(name, "gts2054_12.txt");
     const std::string text = hv::testing::read_file(dir_ / name);
     EXPECT_EQ(text.substr(0, text.find("    1  3C48")),
@@ -457,8 +457,8 @@ TEST_F(ModelFile, GLevelHeaderAndRefusalToOverwrite) {
     std::string again = "gts1941_00.txt";
     EXPECT_TRUE(hv::testing::stops_with(
         [&] {
-            writem_scomp8(2, 2053, grid_, 12, again, 1, 0.35f, 0.25f, nsrv, src, doys8, xce, obs,
-                          model, *los_, *ins_, 1, fix, ssig, nbs);
+            writem_scomp8(Quantity::g_level, 2053, grid_, 12, again, 1, 0.35f, 0.25f, nsrv, src,
+                          doys8, xce, obs, model, *los_, *ins_, 1, fix, ssig, nbs);
         },
         2, "\n%WriteM_SComp8-E-NoNew, file exists, not overwritten: gts2054_12.txt\n$"));
     EXPECT_EQ(hv::testing::read_file(dir_ / name), text);

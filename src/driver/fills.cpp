@@ -68,7 +68,8 @@ void fill_series(maps::SmoothingTables& smoothing, Kind kind, Map& maps, const R
     const int nt = grid.nt;
     fill_whole(kind, maps, grid, iter, niter, w);
     if (c.maptn)
-        maps::fillmaptn(0, g.xcbe.data(), NLNG, NLAT, nt, c.cnst, maps.data(), w.ROW.data());
+        maps::fillmaptn(maps::fillmaptn_every_map, g.xcbe.data(), NLNG, NLAT, nt, c.cnst,
+                        maps.data(), w.ROW.data());
     for (int k = 1; k <= nt; ++k) {
         if (c.antiearth)
             maps::fillmapols(maps::AntiEarthMode::clip, g.xcbe.data(), g.xcint.data(), NLNG, NLAT,

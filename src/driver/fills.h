@@ -33,14 +33,14 @@ util::View<const float, 3> cseries(const Map& map, int nt);
 bool grids_coincide(const Reconstruction& a, const Reconstruction& b);
 
 // Series SRC of the grid of FROM onto the grid of TO into DST: copied
-// unchanged when the grids coincide, else resampled in time (mode 1, filling
-// remaining holes with the time hole filter of the kind of FROM).
+// unchanged when the grids coincide, else resampled in time (fill_in_time,
+// filling remaining holes with the time hole filter of the kind of FROM).
 void onto_grid(const Reconstruction& from, const Reconstruction& to, const Map& src, Map& dst,
                Workspace& w);
 
 // The steps of a fill sequence over one series.
 struct FillChain {
-    bool maptn = false; // fillmaptn with the time hole filter CNST
+    bool maptn = false; // fillmaptn of every map with the time hole filter CNST
     float cnst = 1.0f;
     bool antiearth = false; // fillmapols clip with the limits below
     float aemax = 0, aemin = 0, aeang = 0;
@@ -52,8 +52,8 @@ struct FillChain {
 // Series MAPS of kind KIND on the grid of GRID: fillwholet (its message
 // naming the kind, its time width the grid's); [fillmaptn]; per map
 // [fillmapols clip], fillmapl poles_where_middle and mean, gridsphere2d
-// (mode 3); timesmooth (mode 0, the width in steps of the grid); per map
-// fillmapl poles_where_middle.
+// every_point_then_fill; timesmooth valid_points (the width in steps of the
+// grid); per map fillmapl poles_where_middle.
 void fill_series(maps::SmoothingTables& smoothing, Kind kind, Map& maps, const Reconstruction& grid,
                  const FillChain& chain, int iter, int niter, Workspace& w);
 
@@ -61,7 +61,7 @@ void fill_series(maps::SmoothingTables& smoothing, Kind kind, Map& maps, const R
 void fill_whole(Kind kind, Map& maps, const Reconstruction& grid, int iter, int niter,
                 Workspace& w);
 
-// Angular smoothing (gridsphere2d mode 3) of map K of the series.
+// Angular smoothing (gridsphere2d every_point_then_fill) of map K of the series.
 void smooth_map(maps::SmoothingTables& smoothing, Map& map, int k, float width);
 
 // The outflow model of the grid of R from the speed and the density maps on

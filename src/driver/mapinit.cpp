@@ -63,9 +63,9 @@ int start_maps(RunState& run, Reconstruction& r) {
             // Removed observations carry the bad value and are passed over.
             if (count > 0)
                 maps::mapgrid(g.xcbe(1, k), g.xcbe(2, k), window.YLBEG, window.YLEND, window.NC,
-                              -count, &r.obs.xc(n1), &r.obs.yl(n1), &values(n1), 0, p.DAV, NLNG,
-                              NLAT, map, map_at(r.DEV, k), map_at(r.PNT, k), mn, mx, devmin,
-                              devmax);
+                              maps::BadObservations::skipped, count, &r.obs.xc(n1), &r.obs.yl(n1),
+                              &values(n1), maps::MapGridAveraging::box, p.DAV, NLNG, NLAT, map,
+                              map_at(r.DEV, k), map_at(r.PNT, k), mn, mx, devmin, devmax);
             if (has_valid(map, mn, mx)) {
                 ++from_obs;
                 if (density) {

@@ -57,11 +57,10 @@ struct MapFills {
         maps::fillmapl(mode, grid.grid.xcbe(1, k), grid.grid.xcbe(2, k), NLNG, NLAT,
                        COLUMNS_PER_ROTATION, at(k));
     }
-    // One pass over the holes with at least AT_LEAST valid grid neighbours;
-    // with 0, passes until no hole has a valid neighbour.
-    void neighbours(int at_least, int k) {
+    // The holes filled from their valid grid neighbours in the passes PASSES.
+    void neighbours(maps::GridFillPasses passes, int k) {
         float zmin = 0, zmax = 0;
-        maps::gridfill(at_least, NLNG, NLAT, at(k), run.w.NSIDE.data(), zmin, zmax);
+        maps::gridfill(passes, NLNG, NLAT, at(k), run.w.NSIDE.data(), zmin, zmax);
     }
     // The anti-Earth holes (their filling reads no limits).
     void antiearth(int k, float speed) {
@@ -75,7 +74,7 @@ struct MapFills {
         for (int k = 1; k <= grid.nt; ++k) {
             if (!has_value(at(k))) continue;
             along(maps::AlongMode::poles_where_middle, k);
-            neighbours(2, k);
+            neighbours(maps::GridFillPasses::one_pass(2), k);
             along(maps::AlongMode::poles_where_middle, k);
             along(maps::AlongMode::mean, k);
             antiearth(k, run.p.SPEED);
@@ -89,10 +88,10 @@ struct MapFills {
     void chain_f(float width) {
         for (int k = 1; k <= grid.nt; ++k) {
             if (has_value(at(k))) {
-                neighbours(2, k);
+                neighbours(maps::GridFillPasses::one_pass(2), k);
                 along(maps::AlongMode::poles_where_middle, k);
                 along(maps::AlongMode::mean, k);
-                neighbours(2, k);
+                neighbours(maps::GridFillPasses::one_pass(2), k);
                 along(maps::AlongMode::poles_where_middle, k);
                 antiearth(k, 0.0f);
                 along(maps::AlongMode::mean, k);
@@ -106,10 +105,10 @@ struct MapFills {
     void chain_c() {
         for (int k = 1; k <= grid.nt; ++k) {
             if (!has_value(at(k))) continue;
-            neighbours(2, k);
+            neighbours(maps::GridFillPasses::one_pass(2), k);
             along(maps::AlongMode::poles_where_middle, k);
             along(maps::AlongMode::mean, k);
-            if (has_value(at(k))) neighbours(0, k);
+            if (has_value(at(k))) neighbours(maps::GridFillPasses::until_filled(), k);
         }
     }
 };
@@ -169,7 +168,7 @@ void error_maps_of(RunState& run, Reconstruction& r, float factor) {
         for (Map* m : {&r.ANMAP, &r.AWTMAP}) {
             MapFills f{run, r, *m};
             if (!has_value(f.at(k))) continue;
-            f.neighbours(2, k);
+            f.neighbours(maps::GridFillPasses::one_pass(2), k);
             util::arrr4timesconstant(-CELLS, f.at(k), factor, f.at(k));
         }
     }

@@ -36,12 +36,15 @@ enum class MapName { density = 0, velocity = 1 };
 // partners (it is taken as one rotation of nLng columns).
 void fillmapl(AlongMode mode, float xcb, float xce, int nlng, int nlat, float xwid, float* z);
 
+// The ITIME of fillmaptn that fills the holes of every map of the series.
+inline constexpr int fillmaptn_every_map = 0;
+
 // Fills the holes of map ITIME (1 <= ITIME <= nTim), or of every map for any
-// other ITIME, from the same grid point of the other maps, weighted with
-// exp(-((k - l)/TWID)^2) by the time distance; a hole without a valid value
-// in any other map becomes (or stays) bad. Before each hole is treated, the
-// holes of its map are filled along the Carrington variable (fillmapl
-// holes). ROW is scratch of nLng reals.
+// other ITIME (fillmaptn_every_map), from the same grid point of the other
+// maps, weighted with exp(-((k - l)/TWID)^2) by the time distance; a hole
+// without a valid value in any other map becomes (or stays) bad. Before each
+// hole is treated, the holes of its map are filled along the Carrington
+// variable (fillmapl holes). ROW is scratch of nLng reals.
 void fillmaptn(int itime, const float* xcbe, int nlng, int nlat, int ntim, float twid, float* maps,
                float* row);
 

@@ -19,8 +19,10 @@ int layer_of(int dlng, int dlat) { return 1 + (dlng + 1) + 3 * (dlat + 1); }
 
 // One fill pass after a scan. Only points that were bad at the scan are
 // written and only neighbours that were valid at the scan are read, so the
-// order of the pass does not matter. Returns the number of points filled.
-int fill_pass(int d, int maxcount, int nlng, int nlat, float* z, const std::int8_t* nside) {
+// order of the pass does not matter. With AT_LEAST = 0 the holes with MAXCOUNT
+// valid neighbours are filled, else those with at least AT_LEAST. Returns the
+// number of points filled.
+int fill_pass(int at_least, int maxcount, int nlng, int nlat, float* z, const std::int8_t* nside) {
     const util::View<float, 2> zz(z, nlng, nlat);
     const util::View<const std::int8_t, 3> ns(nside, nlng, nlat, gridfill_layers);
     int nfilled = 0;
@@ -30,7 +32,7 @@ int fill_pass(int d, int maxcount, int nlng, int nlat, float* z, const std::int8
             // NOLINTNEXTLINE(bugprone-signed-char-misuse)
             const int count = ns(j, i, gridfill_centre);
             if (count < 0) continue;
-            if (d == 0 ? count != maxcount : count < d) continue;
+            if (at_least == 0 ? count != maxcount : count < at_least) continue;
             float wsum = 0.0f, sum = 0.0f;
             for (int dlat = -1; dlat <= 1; ++dlat) {
                 for (int dlng = -1; dlng <= 1; ++dlng) {
@@ -84,7 +86,7 @@ float gridfillweight(int /*j*/, int /*i*/, int /*dlng*/, int /*dlat*/, int /*nla
     return 1.0f;
 }
 
-void gridfill(int mode, int nlng, int nlat, float* z, std::int8_t* nside, float& zmin,
+void gridfill(GridFillPasses passes, int nlng, int nlat, float* z, std::int8_t* nside, float& zmin,
               float& zmax) {
     const float bad = util::badr4();
     const int npoints = nlng * nlat;
@@ -92,21 +94,20 @@ void gridfill(int mode, int nlng, int nlat, float* z, std::int8_t* nside, float&
     if (npoints > 0 && nbad == npoints)
         util::say("GridFill", "E", "Empty", "grid; no valid function values");
 
-    const int d = mode % 10;
     int nfilled = 0;
-    if (d == 0) {
+    if (passes.repeats()) {
         // Holes close from the edge inward, the best-supported first.
         for (int maxcount = igridscan(nlng, nlat, z, bad, nside); maxcount > 0;
              maxcount = igridscan(nlng, nlat, z, bad, nside))
             nfilled += fill_pass(0, maxcount, nlng, nlat, z, nside);
     } else {
         const int maxcount = igridscan(nlng, nlat, z, bad, nside);
-        nfilled = fill_pass(d, maxcount, nlng, nlat, z, nside);
+        nfilled = fill_pass(passes.at_least(), maxcount, nlng, nlat, z, nside);
     }
 
     util::arrr4getminmax(-npoints, z, zmin, zmax);
 
-    if (d != 0 && nbad > 0)
+    if (!passes.repeats() && nbad > 0)
         util::say("GridFill", "I", "filled",
                   util::int2str(nfilled) + "/" + util::int2str(nbad) + " invalid function values");
 }

@@ -25,12 +25,30 @@ int igridscan(int nlng, int nlat, const float* z, float bad, std::int8_t* nside)
 // NLAT rows in the mean of gridfill: every neighbour counts the same.
 float gridfillweight(int j, int i, int dlng, int dlat, int nlat);
 
-// Fills the holes of map Z from its grid neighbours. With d = MODE mod 10:
-// d = 0 repeats scan and pass, filling in each pass the holes with the largest
-// neighbour count, until no hole has a valid neighbour; d >= 1 makes one pass
-// over the holes with at least d valid neighbours and reports "filled". ZMIN
+// How gridfill goes over the holes of a map.
+class GridFillPasses {
+  public:
+    // Scan and pass again and again, filling in each pass the holes with the
+    // largest neighbour count, until no hole has a valid neighbour: the holes
+    // close from their edges inward, the best-supported first.
+    static constexpr GridFillPasses until_filled() { return GridFillPasses(0); }
+    // One pass over the holes with at least AT_LEAST (1..8) valid neighbours,
+    // reported as "filled"; the other holes stay bad.
+    static constexpr GridFillPasses one_pass(int at_least) { return GridFillPasses(at_least); }
+
+    // The neighbour count a hole needs in the single pass; 0 for until_filled.
+    [[nodiscard]] constexpr int at_least() const { return at_least_; }
+    [[nodiscard]] constexpr bool repeats() const { return at_least_ == 0; }
+
+  private:
+    constexpr explicit GridFillPasses(int at_least) : at_least_(at_least) {}
+    int at_least_;
+};
+
+// Fills the holes of map Z from its grid neighbours in the passes PASSES. ZMIN
 // and ZMAX receive the range of the valid values afterwards. A map without any
 // valid value ends the run ("GridFill", "E", "Empty").
-void gridfill(int mode, int nlng, int nlat, float* z, std::int8_t* nside, float& zmin, float& zmax);
+void gridfill(GridFillPasses passes, int nlng, int nlat, float* z, std::int8_t* nside, float& zmin,
+              float& zmax);
 
 } // namespace hv::maps

@@ -10,10 +10,11 @@
 
 namespace hv::maps {
 
-void mapgrid(float xcb, float xce, float& ylb, float& yle, int& nc, int n, const float* x,
-             const float* y, const float* z, int /*nav*/, float dav, int nlng, int nlat, float* map,
-             float* dev, float* cnt, float& mapmin, float& mapmax, float& devmin, float& devmax) {
-    if (n == 0) return;
+void mapgrid(float xcb, float xce, float& ylb, float& yle, int& nc, BadObservations bad_obs, int n,
+             const float* x, const float* y, const float* z, MapGridAveraging /*averaging*/,
+             float dav, int nlng, int nlat, float* map, float* dev, float* cnt, float& mapmin,
+             float& mapmax, float& devmin, float& devmax) {
+    if (n <= 0) return;
 
     ylb = std::clamp(ylb, -90.0f, 90.0f);
     yle = std::clamp(yle, -90.0f, 90.0f);
@@ -31,10 +32,9 @@ void mapgrid(float xcb, float xce, float& ylb, float& yle, int& nc, int n, const
     // A non-negative width in steps rounded half up.
     // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     const int w = static_cast<int>(dav + 0.5f);
-    const bool skip_bad = n < 0;
-    const int nobs = std::abs(n);
+    const bool skip_bad = bad_obs == BadObservations::skipped;
 
-    for (int k = 0; k < nobs; ++k) {
+    for (int k = 0; k < n; ++k) {
         if (skip_bad && z[k] == bad) continue;
         const int r = static_cast<int>(std::lround((y[k] - ylb) / dy + 1.0f));
         const int j1 = std::max(r - w, 1), j2 = std::min(r + w, nlat);

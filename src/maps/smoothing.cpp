@@ -223,7 +223,8 @@ void gridsphere3d(SmoothingTables& tables, float xspan, int nlng, int nlat, int 
         if (tables.nside.size() < nside) tables.nside.resize(nside);
         float zmin = 0.0f, zmax = 0.0f;
         for (int m = 0; m < nmap; ++m)
-            gridfill(0, nlng, nlat, z + m * npts, tables.nside.data(), zmin, zmax);
+            gridfill(GridFillPasses::until_filled(), nlng, nlat, z + m * npts, tables.nside.data(),
+                     zmin, zmax);
     }
 }
 

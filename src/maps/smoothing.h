@@ -65,7 +65,7 @@ class SmoothingTables {
 };
 
 // Which points of the maps take their Gaussian mean, and whether the holes
-// that are left are closed afterwards (gridfill mode 0 on every map).
+// that are left are closed afterwards (gridfill until_filled on every map).
 enum class SphereSmoothMode {
     valid_points = 0,          // the valid points; bad points stay bad
     every_point = 1,           // every point, bad or valid

@@ -54,18 +54,18 @@ void mk_d2vn(int n, const float* d, float* v, float deneq, float speed, float p,
     for (int k = 0; k < n; ++k) v[k] = d[k] == bad ? bad : std::sqrt(c / d[k]);
 }
 
-float gtoden(int id, float g) {
+float gtoden(GLevelDensityLaw law, float g) {
     const float bad = util::badr4();
     if (g == bad) return bad;
-    switch (id) {
-    case 0: return g;
-    case 1: return 9.0f * g * g;
-    case 2: return 10.4f * std::pow(g, 3.4f);
-    case 3: return 9.5f * std::pow(g, 5.1f);
-    case -1: return std::sqrt(g / 9.0f);
+    switch (law) {
+    case GLevelDensityLaw::linear: return g;
+    case GLevelDensityLaw::square: return 9.0f * g * g;
+    case GLevelDensityLaw::power_3_4: return 10.4f * std::pow(g, 3.4f);
+    case GLevelDensityLaw::power_5_1: return 9.5f * std::pow(g, 5.1f);
+    case GLevelDensityLaw::inverse_square: return std::sqrt(g / 9.0f);
     // The inverse exponents are the 4-byte values of 1/3.4 and 1/5.1.
-    case -2: return std::pow(g / 10.4f, 0.29411763f);
-    case -3: return std::pow(g / 9.5f, 0.19607843f);
+    case GLevelDensityLaw::inverse_power_3_4: return std::pow(g / 10.4f, 0.29411763f);
+    case GLevelDensityLaw::inverse_power_5_1: return std::pow(g / 9.5f, 0.19607843f);
     default: return bad;
     }
 }
@@ -77,7 +77,7 @@ void convertg2d(GLevelLaw mode, int n, const float* g, float* d, float r, float 
         if (g[k] == bad) {
             d[k] = bad;
         } else if (mode == GLevelLaw::power_3_4) {
-            d[k] = gtoden(2, g[k]) / r2;
+            d[k] = gtoden(GLevelDensityLaw::power_3_4, g[k]) / r2;
         } else {
             d[k] = std::pow(g[k], 1.0f / pwg) * den1au / r2;
         }

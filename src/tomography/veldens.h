@@ -20,13 +20,24 @@ void deneq3(int nlng, int nlat, int nt, const float* dmap, float r, float p, flo
 void mk_v2dn(int n, const float* v, float* d, float speedeq, float den1au, float p, float r);
 void mk_d2vn(int n, const float* d, float* v, float deneq, float speed, float p, float r);
 
-// Density of the g-level G for ID 0..3 (G, 9 G^2, 10.4 G^3.4, 9.5 G^5.1) and
-// the inverse relations for ID -1..-3; any other ID, or a bad G, gives bad.
-float gtoden(int id, float g);
+// The law gtoden applies: the density of a g-level G, or (the negative values)
+// the g-level of a density D by the inverse law.
+enum class GLevelDensityLaw {
+    linear = 0,             // G
+    square = 1,             // 9 G^2
+    power_3_4 = 2,          // 10.4 G^3.4
+    power_5_1 = 3,          // 9.5 G^5.1
+    inverse_square = -1,    // sqrt(D / 9)
+    inverse_power_3_4 = -2, // (D / 10.4)^(1/3.4)
+    inverse_power_5_1 = -3  // (D / 9.5)^(1/5.1)
+};
+
+// The law LAW at G; a bad G, or a value that names no law, gives bad.
+float gtoden(GLevelDensityLaw law, float g);
 
 // The relation convertg2d takes a g-level G to a density at distance R (AU) by.
 enum class GLevelLaw {
-    power_3_4 = 0, // gtoden(2, G) / R^2: 10.4 G^3.4
+    power_3_4 = 0, // gtoden(power_3_4, G) / R^2: 10.4 G^3.4
     fit_power = 1  // G^(1/PWG) * DEN1AU / R^2, with the power of the run's g-level fit
 };
 

@@ -153,7 +153,8 @@ TEST(FillMapTn, TimeWeightsAndHolesFilledEarlierCount) {
     Series s(4);
     s.m(2, 1) = B, s.m(2, 2) = B, s.m(2, 3) = 10, s.m(2, 4) = 20;
     s.m(3, 1) = B, s.m(3, 2) = B, s.m(3, 3) = B, s.m(3, 4) = B; // nothing to take
-    fillmaptn(0, s.xcbe.data(), 4, 1, 4, 1.0f, s.maps.data(), s.row.data());
+    fillmaptn(hv::maps::fillmaptn_every_map, s.xcbe.data(), 4, 1, 4, 1.0f, s.maps.data(),
+              s.row.data());
     const double e1 = std::exp(-1.0), e4 = std::exp(-4.0), e9 = std::exp(-9.0);
     const double k1 = (e4 * 10 + e9 * 20) / (e4 + e9);
     const double k2 = (e1 * k1 + e1 * 10 + e4 * 20) / (2 * e1 + e4);
@@ -177,7 +178,7 @@ TEST(FillMapTn, TimeMeanOverridesTheRotationsButLaterHolesKeepThem) {
     std::vector<float> xcbe = {100, 103, 100, 103};
     std::vector<float> maps(110, 7.0f), row(55);
     maps[4] = B, maps[29] = B, maps[22] = 1.0f, maps[11] = 2.0f, maps[47] = 4.0f;
-    fillmaptn(0, xcbe.data(), 55, 1, 2, 1.0f, maps.data(), row.data());
+    fillmaptn(hv::maps::fillmaptn_every_map, xcbe.data(), 55, 1, 2, 1.0f, maps.data(), row.data());
     // Column 5 triggered the fill along the rotations, then took map 2's value.
     EXPECT_EQ(maps[4], 7.0f);
     // Column 30 was no longer a hole when its turn came.

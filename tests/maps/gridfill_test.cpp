@@ -15,6 +15,7 @@
 #include <vector>
 
 using hv::maps::gridfill;
+using hv::maps::GridFillPasses;
 using hv::maps::igridscan;
 using hv::util::badr4;
 
@@ -26,7 +27,8 @@ using hv::testing::Capture;
 
 struct FillCase {
     const char* name;
-    int mode, nlng, nlat;
+    GridFillPasses passes;
+    int nlng, nlat;
     std::vector<float> z, expected; // rows of nlng values, row 1 first
     const char* report;
 };
@@ -39,7 +41,7 @@ TEST_P(GridFill, FillsTheHolesAndReports) {
     std::vector<std::int8_t> nside(static_cast<std::size_t>(c.nlng * c.nlat * 9), 42);
     float zmin = 0.0f, zmax = 0.0f;
     Capture cap;
-    gridfill(c.mode, c.nlng, c.nlat, z.data(), nside.data(), zmin, zmax);
+    gridfill(c.passes, c.nlng, c.nlat, z.data(), nside.data(), zmin, zmax);
     for (std::size_t k = 0; k < z.size(); ++k)
         EXPECT_FLOAT_EQ(z[k], c.expected[k]) << c.name << " point " << k;
     EXPECT_EQ(cap.out.str(), c.report);
@@ -56,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The centre (four valid corners) first, then the four edge points
         // from the corners and the centre just filled.
         FillCase{"best_supported_first",
-                 0,
+                 GridFillPasses::until_filled(),
                  3,
                  3,
                  {1, B, 3, //
@@ -68,10 +70,16 @@ INSTANTIATE_TEST_SUITE_P(
                  ""},
         // A pass reads only values valid at its scan: both holes take their
         // outer neighbour, not the other hole's new value.
-        FillCase{"pass_order_free", 0, 4, 1, {2, B, B, 8}, {2, 2, 8, 8}, ""},
+        FillCase{"pass_order_free",
+                 GridFillPasses::until_filled(),
+                 4,
+                 1,
+                 {2, B, B, 8},
+                 {2, 2, 8, 8},
+                 ""},
         // One valid point fills the whole map, ring by ring.
         FillCase{"one_valid_point",
-                 0,
+                 GridFillPasses::until_filled(),
                  5,
                  4,
                  {B, B, B, B, B, //
@@ -80,10 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
                   B, B, B, B, B},
                  std::vector<float>(20, 6.0f),
                  ""},
-        // No wrap in longitude: column 1 does not see column 4, so mode 1
-        // fills column 2 only.
-        FillCase{"no_wrap_mode1",
-                 1,
+        // No wrap in longitude: column 1 does not see column 4, so one pass
+        // with one neighbour fills column 2 only.
+        FillCase{"no_wrap_one_pass_1",
+                 GridFillPasses::one_pass(1),
                  4,
                  2,
                  {B, B, 7, 3, //
@@ -91,16 +99,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {B, 6, 7, 3, //
                   B, 6, 5, 1},
                  "%GridFill-I-filled, 2/4 invalid function values\n"},
-        // Mode 2 needs two valid neighbours: holes with one are left alone.
-        FillCase{"mode2_one_neighbour_each",
-                 2,
+        // One pass needing two valid neighbours: holes with one are left alone.
+        FillCase{"one_pass_2_one_neighbour_each",
+                 GridFillPasses::one_pass(2),
                  5,
                  1,
                  {4, B, B, B, 8},
                  {4, B, B, B, 8},
                  "%GridFill-I-filled, 0/3 invalid function values\n"},
-        // Mode 12 is mode 2 (units digit); a map without holes reports nothing.
-        FillCase{"mode12_no_holes", 12, 2, 2, {1, 2, 3, 4}, {1, 2, 3, 4}, ""}),
+        // A map without holes reports nothing, even after one pass.
+        FillCase{"one_pass_no_holes",
+                 GridFillPasses::one_pass(2),
+                 2,
+                 2,
+                 {1, 2, 3, 4},
+                 {1, 2, 3, 4},
+                 ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(IGridScan, FlagsNeighbourDirectionsByLayer) {
@@ -136,9 +150,9 @@ TEST(GridFillStops, MapWithoutValidValueEndsTheRun) {
     std::vector<float> z(6, B);
     std::vector<std::int8_t> nside(54);
     float zmin = 0.0f, zmax = 0.0f;
-    EXPECT_TRUE(
-        hv::testing::stops_with([&] { gridfill(0, 3, 2, z.data(), nside.data(), zmin, zmax); }, 2,
-                                "^%GridFill-E-Empty, grid; no valid function values\n$"));
+    EXPECT_TRUE(hv::testing::stops_with(
+        [&] { gridfill(GridFillPasses::until_filled(), 3, 2, z.data(), nside.data(), zmin, zmax); },
+        2, "^%GridFill-E-Empty, grid; no valid function values\n$"));
 }
 
 } // namespace

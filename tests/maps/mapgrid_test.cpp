@@ -8,7 +8,9 @@
 
 #include <vector>
 
+using hv::maps::BadObservations;
 using hv::maps::mapgrid;
+using hv::maps::MapGridAveraging;
 using hv::util::badr4;
 
 namespace {
@@ -20,6 +22,7 @@ constexpr int kLng = 55, kLat = 10;
 struct Grid {
     float xcb = 100.0f, xce = 127.0f, ylb = -90.0f, yle = 90.0f;
     int nc = 1;
+    BadObservations bad_obs = BadObservations::counted;
     std::vector<float> map = std::vector<float>(kLng * kLat, 7.0f);
     std::vector<float> dev = std::vector<float>(kLng * kLat, 7.0f);
     std::vector<float> cnt = std::vector<float>(kLng * kLat, 7.0f);
@@ -27,8 +30,9 @@ struct Grid {
 
     void run(int n, const std::vector<float>& x, const std::vector<float>& y,
              const std::vector<float>& z) {
-        mapgrid(xcb, xce, ylb, yle, nc, n, x.data(), y.data(), z.data(), 0, 1.0f, kLng, kLat,
-                map.data(), dev.data(), cnt.data(), mapmin, mapmax, devmin, devmax);
+        mapgrid(xcb, xce, ylb, yle, nc, bad_obs, n, x.data(), y.data(), z.data(),
+                MapGridAveraging::box, 1.0f, kLng, kLat, map.data(), dev.data(), cnt.data(), mapmin,
+                mapmax, devmin, devmax);
     }
     float& at(std::vector<float>& a, int i, int j) { return a[(i - 1) + (j - 1) * kLng]; }
     // Points that took at least one observation.
@@ -80,11 +84,14 @@ TEST(MapGrid, ObservationBetweenPointsReachesTheFourAround) {
 }
 
 TEST(MapGrid, MeanSpreadAndCountOfOnePoint) {
+    const std::vector<float> x = {xc_of(20), xc_of(20), xc_of(20), 127.2f};
+    const std::vector<float> y = {lat_of(7), lat_of(7), lat_of(7), 90.0f};
+    const std::vector<float> z = {300.0f, 500.0f, badr4(), 250.0f};
+    // Two values on one point; a bad one skipped; one just beyond the first
+    // column at the north pole, whose box is clipped to the map.
     Grid g;
-    // Two values on one point; a bad one skipped because N < 0; one just
-    // beyond the first column at the north pole, whose box is clipped to the map.
-    g.run(-4, {xc_of(20), xc_of(20), xc_of(20), 127.2f}, {lat_of(7), lat_of(7), lat_of(7), 90.0f},
-          {300.0f, 500.0f, badr4(), 250.0f});
+    g.bad_obs = BadObservations::skipped;
+    g.run(4, x, y, z);
     EXPECT_EQ(g.reached(), 2);
     EXPECT_EQ(g.at(g.map, 20, 7), 400.0f);
     EXPECT_EQ(g.at(g.dev, 20, 7), 100.0f);
@@ -96,6 +103,12 @@ TEST(MapGrid, MeanSpreadAndCountOfOnePoint) {
     EXPECT_EQ(g.mapmax, 400.0f);
     EXPECT_EQ(g.devmin, 0.0f);
     EXPECT_EQ(g.devmax, 100.0f);
+
+    // Counted, the bad value is one more value of its point.
+    Grid counted;
+    counted.run(4, x, y, z);
+    EXPECT_EQ(counted.at(counted.cnt, 20, 7), 3.0f);
+    EXPECT_EQ(counted.at(counted.map, 20, 7), (800.0f + badr4()) / 3.0f);
 }
 
 TEST(MapGrid, ArgumentsComeBackClampedAndRotationsRepeat) {

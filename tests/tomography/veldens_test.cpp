@@ -13,8 +13,10 @@
 using namespace hv::tomography;
 using hv::util::badr4;
 
+using Law = GLevelDensityLaw;
+
 struct GtodenCase {
-    int id;
+    Law law;
     float g;
     float expected; // NAN for the bad value
 };
@@ -23,7 +25,7 @@ class Gtoden : public ::testing::TestWithParam<GtodenCase> {};
 
 TEST_P(Gtoden, Relation) {
     const auto c = GetParam();
-    const float v = gtoden(c.id, c.g);
+    const float v = gtoden(c.law, c.g);
     if (std::isnan(c.expected))
         EXPECT_EQ(v, badr4());
     else
@@ -32,14 +34,18 @@ TEST_P(Gtoden, Relation) {
 
 INSTANTIATE_TEST_SUITE_P(
     VelDens, Gtoden,
-    ::testing::Values(GtodenCase{0, 2.5f, 2.5f}, GtodenCase{1, 2.0f, 36.0f},
-                      GtodenCase{2, 1.0f, 10.4f}, GtodenCase{2, 2.0f, 10.4f * 10.556063f},
-                      GtodenCase{3, 1.0f, 9.5f}, GtodenCase{3, 2.0f, 9.5f * 34.296751f},
-                      GtodenCase{-1, 36.0f, 2.0f}, GtodenCase{-2, 10.4f, 1.0f},
-                      GtodenCase{-2, 10.4f * 10.556063f, 2.0f},
-                      GtodenCase{-3, 9.5f * 34.296751f, 2.0f}, GtodenCase{5, 1.0f, NAN},
-                      GtodenCase{-4, 1.0f, NAN}, GtodenCase{2, badr4(), NAN},
-                      GtodenCase{0, badr4(), NAN}));
+    ::testing::Values(
+        GtodenCase{Law::linear, 2.5f, 2.5f}, GtodenCase{Law::square, 2.0f, 36.0f},
+        GtodenCase{Law::power_3_4, 1.0f, 10.4f},
+        GtodenCase{Law::power_3_4, 2.0f, 10.4f * 10.556063f},
+        GtodenCase{Law::power_5_1, 1.0f, 9.5f}, GtodenCase{Law::power_5_1, 2.0f, 9.5f * 34.296751f},
+        GtodenCase{Law::inverse_square, 36.0f, 2.0f},
+        GtodenCase{Law::inverse_power_3_4, 10.4f, 1.0f},
+        GtodenCase{Law::inverse_power_3_4, 10.4f * 10.556063f, 2.0f},
+        GtodenCase{Law::inverse_power_5_1, 9.5f * 34.296751f, 2.0f},
+        // Values that name no law.
+        GtodenCase{static_cast<Law>(5), 1.0f, NAN}, GtodenCase{static_cast<Law>(-4), 1.0f, NAN},
+        GtodenCase{Law::power_3_4, badr4(), NAN}, GtodenCase{Law::linear, badr4(), NAN}));
 
 TEST(VelDens, Convertg2dBothModesAndBadElements) {
     const std::vector<float> g = {1.0f, badr4(), 2.0f};

@@ -7,25 +7,30 @@
 #include "time/sun.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace hv::orbits {
 
-float earth(int iyr, float doy) {
+float earth_ecliptic(int iyr, float doy) {
     double rlng = 0.0, rlat = 0.0, rau = 0.0;
-    hv::time::sunnewcomb(hv::time::SunTheory::unperturbed, std::abs(iyr), doy, rlng, rlat, rau);
-    float lng = std::fmod(static_cast<float>(rlng) + 180.0f, 360.0f);
-    if (iyr < 0) return lng;
+    hv::time::sunnewcomb(hv::time::SunTheory::unperturbed, iyr, doy, rlng, rlat, rau);
+    return std::fmod(static_cast<float>(rlng) + 180.0f, 360.0f);
+}
+
+float earth_ecliptic8(int iyr, double doy) {
+    double rlng = 0.0, rlat = 0.0, rau = 0.0;
+    hv::time::sunnewcomb8(hv::time::SunTheory::unperturbed, iyr, doy, rlng, rlat, rau);
+    return std::fmod(static_cast<float>(rlng) + 180.0f, 360.0f);
+}
+
+float earth(int iyr, float doy) {
+    float lng = earth_ecliptic(iyr, doy);
     float lat = 0.0f; // minus the solar B-angle; not needed here
     hv::time::ecliptic_heliographic(hv::time::FrameDir::from_ecliptic, iyr, doy, lng, lat);
     return lng;
 }
 
 float earth8(int iyr, double doy) {
-    double rlng = 0.0, rlat = 0.0, rau = 0.0;
-    hv::time::sunnewcomb8(hv::time::SunTheory::unperturbed, std::abs(iyr), doy, rlng, rlat, rau);
-    float lng = std::fmod(static_cast<float>(rlng) + 180.0f, 360.0f);
-    if (iyr < 0) return lng;
+    float lng = earth_ecliptic8(iyr, doy);
     float lat = 0.0f;
     hv::time::ecliptic_heliographic8(hv::time::FrameDir::from_ecliptic, iyr, doy, lng, lat);
     return lng;

@@ -7,10 +7,12 @@
 namespace hv::orbits {
 
 // Heliographic (Carrington) longitude of the Earth in degrees (0..360) at IYR,
-// DOY. A negative IYR asks for the Earth's ecliptic longitude instead (the
-// year's absolute value is used).
+// DOY.
 float earth(int iyr, float doy);
 float earth8(int iyr, double doy);
+// The Earth's ecliptic longitude in degrees (0..360) at IYR, DOY.
+float earth_ecliptic(int iyr, float doy);
+float earth_ecliptic8(int iyr, double doy);
 // The same for a time value counted from the origin O, in 8-byte reals.
 double hlngearth(const hv::time::TimeValue& t,
                  const hv::time::TimeOrigin& o = hv::time::kOrigin2000);

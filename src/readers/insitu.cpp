@@ -179,8 +179,8 @@ void read_insitu(const Layout& layout, Kind kind, std::string_view cwild, const 
             hv::time::date_doy(hv::time::DateDoy::doy_from_date, h.iyr, cmonth, h.imonth, h.iday,
                                h.idoy);
             const double doy8 = h.idoy + h.ihour / 24.0;
-            const float xce =
-                hv::time::xmap_sc_pos8(hv::orbits::earth8, h.iyr, doy8, -w.ncar, w.jdcar);
+            const float xce = hv::time::xmap_sc_pos8(hv::orbits::earth8, h.iyr, doy8, w.ncar,
+                                                     w.jdcar, hv::time::OutsideTable::bad_value);
             if (xce == util::badr4() || xce < w.xcbeg || xce > w.xcend) continue;
 
             if (nl + nin >= capacity) {

@@ -32,7 +32,8 @@ int observation_time(int iyr, int imonth, int iday, float ut, int ncar, const do
     time::date_doy(time::DateDoy::doy_from_date, iyr, cmonth, imonth, iday, idoy);
     out.iyr = iyr;
     out.doy = static_cast<double>(idoy) + static_cast<double>(ut) / 24.0;
-    out.xce = time::xmap_sc_pos8(orbits::earth8, iyr, out.doy, -ncar, jdcar);
+    out.xce = time::xmap_sc_pos8(orbits::earth8, iyr, out.doy, ncar, jdcar,
+                                 time::OutsideTable::bad_value);
     if (out.xce == util::badr4()) return ips_process::kSkip;
     if (out.xce > xcend) return ips_process::kStop;
     double rlng = 0.0, rlat = 0.0, rau = 0.0;

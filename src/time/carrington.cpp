@@ -36,10 +36,10 @@ std::string entry_text(const char* head, double jd) {
 // The part of xmap_sc_pos and xmap_sc_pos8 after the position function has
 // been called for the time JD; L is its longitude.
 template <class Pos>
-float table_position(const char* tag, Pos longitude, double jd, int ncar, const double* jdcar) {
-    const int n = std::abs(ncar);
-    if (n == 0 || jd < jdcar[0] || jd > jdcar[n - 1]) {
-        if (ncar < 0) return hv::util::badr4();
+float table_position(const char* tag, Pos longitude, double jd, int n, const double* jdcar,
+                     OutsideTable outside) {
+    if (n <= 0 || jd < jdcar[0] || jd > jdcar[n - 1]) {
+        if (outside == OutsideTable::bad_value) return hv::util::badr4();
         hv::util::say(tag, "E", "Stop", "input time outside range covered by JDCar array");
     }
     int b = 1;
@@ -145,18 +145,20 @@ void adjustjdcar(PosFunc posfunc, float& xc, int ncar, double* jdcar, int& icar)
     icar = icar_new;
 }
 
-float xmap_sc_pos(PosFunc posfunc, int iyr, float doy, int ncar, const double* jdcar) {
+float xmap_sc_pos(PosFunc posfunc, int iyr, float doy, int ncar, const double* jdcar,
+                  OutsideTable outside) {
     double jd = 0.0, yr = 0.0;
     julian(JulianMode::jd_from_date, iyr, doy, jd, yr);
     return table_position(
-        "XMAP_SC_POS", [&] { return posfunc(iyr, doy); }, jd, ncar, jdcar);
+        "XMAP_SC_POS", [&] { return posfunc(iyr, doy); }, jd, ncar, jdcar, outside);
 }
 
-float xmap_sc_pos8(PosFunc8 posfunc, int iyr, double doy, int ncar, const double* jdcar) {
+float xmap_sc_pos8(PosFunc8 posfunc, int iyr, double doy, int ncar, const double* jdcar,
+                   OutsideTable outside) {
     double jd = 0.0, yr = 0.0;
     julian8(JulianMode::jd_from_date, iyr, doy, jd, yr);
     return table_position(
-        "XMAP_SC_POS8", [&] { return posfunc(iyr, doy); }, jd, ncar, jdcar);
+        "XMAP_SC_POS8", [&] { return posfunc(iyr, doy); }, jd, ncar, jdcar, outside);
 }
 
 float xmap_obs_pos(float xc, float hlng) {

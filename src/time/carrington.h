@@ -32,10 +32,15 @@ int n_carrington(PosFunc posfunc, int& iyr, float& doy);
 // ICAR and XC so that ICAR + XC stays the same true Carrington variable.
 void adjustjdcar(PosFunc posfunc, float& xc, int ncar, double* jdcar, int& icar);
 
-// Table-relative Carrington variable of IYR, DOY. NCAR < 0: a table of |NCAR|
-// entries, and the bad value for a time outside it instead of a stop.
-float xmap_sc_pos(PosFunc posfunc, int iyr, float doy, int ncar, const double* jdcar);
-float xmap_sc_pos8(PosFunc8 posfunc, int iyr, double doy, int ncar, const double* jdcar);
+// What a Carrington position does for a time outside the JDCar table: end the
+// run, or give the bad value (for data whose times may run past the table).
+enum class OutsideTable { stop, bad_value };
+
+// Table-relative Carrington variable of IYR, DOY in the table of NCAR entries.
+float xmap_sc_pos(PosFunc posfunc, int iyr, float doy, int ncar, const double* jdcar,
+                  OutsideTable outside = OutsideTable::stop);
+float xmap_sc_pos8(PosFunc8 posfunc, int iyr, double doy, int ncar, const double* jdcar,
+                   OutsideTable outside = OutsideTable::stop);
 
 // The Carrington variable seen by an observer at heliographic longitude HLNG
 // at the time whose (Earth) Carrington variable is XC.

@@ -59,7 +59,8 @@ float carrington_of_jd(double xjd) {
     int iyr = 0;
     double doy = 0.0, yr = 0.0;
     hv::time::julian8(hv::time::JulianMode::date_from_jd, iyr, doy, xjd, yr);
-    return hv::time::xmap_sc_pos8(hv::orbits::earth8, iyr, doy, -300, table.data());
+    return hv::time::xmap_sc_pos8(hv::orbits::earth8, iyr, doy, 300, table.data(),
+                                  hv::time::OutsideTable::bad_value);
 }
 
 float carrington_of_date(int iyr, double doy) {

@@ -24,7 +24,7 @@ TEST(Earth, LongitudeWrapsAtStartOfRotation1941) {
     EXPECT_NEAR(earth(1998, 267.82f), 359.98f, 0.005f);
     // It decreases by about 13.2 degrees a day.
     EXPECT_NEAR(earth(1998, 260.0f) - earth(1998, 261.0f), 13.2f, 0.2f);
-    EXPECT_NEAR(earth(-2000, 1.5f), 100.3796f, 5e-5f); // ecliptic longitude
+    EXPECT_NEAR(earth_ecliptic(2000, 1.5f), 100.3796f, 5e-5f);
 }
 
 TEST(Earth, TwinsAgree) {
@@ -38,7 +38,7 @@ TEST(Earth, TwinsAgree) {
         hv::time::time2ydoy(hv::time::TimeDir::to_time, t, iyr, doyt);
         EXPECT_NEAR(hlngearth(t), earth8(1998, doy), 2e-4) << doy;
     }
-    EXPECT_NEAR(earth8(-2000, 1.5), 100.3796f, 5e-5f);
+    EXPECT_NEAR(earth_ecliptic8(2000, 1.5), 100.3796f, 5e-5f);
 }
 
 TEST(Kepler, CircularOrbitInTheEcliptic) {

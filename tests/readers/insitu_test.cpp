@@ -38,7 +38,8 @@ const std::vector<double>& table() {
 }
 
 float xce_of(int iyr, double doy) {
-    return hv::time::xmap_sc_pos8(hv::orbits::earth8, iyr, doy, -kNcar, table().data());
+    return hv::time::xmap_sc_pos8(hv::orbits::earth8, iyr, doy, kNcar, table().data(),
+                                  hv::time::OutsideTable::bad_value);
 }
 
 // One hour written in the layout of each family (independently of the record

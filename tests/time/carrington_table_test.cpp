@@ -93,18 +93,20 @@ TEST_F(CarringtonTable, TableRelativeVariable) {
     EXPECT_EQ(out.str(), "");
 }
 
-TEST_F(CarringtonTable, OutsideTableIsBadWithNegativeCount) {
+TEST_F(CarringtonTable, OutsideTableIsBadWhenAskedFor) {
     std::ostringstream out;
     hv::util::set_console_out(&out);
     const double after = kWrap + 19 * kPeriod + 1.0;
-    EXPECT_EQ(xmap_sc_pos(model, 2001, static_cast<float>(after), -20, table_.data()),
+    EXPECT_EQ(xmap_sc_pos(model, 2001, static_cast<float>(after), 20, table_.data(),
+                          OutsideTable::bad_value),
               hv::util::badr4());
-    EXPECT_EQ(xmap_sc_pos8(model8, 2001, 5.0, -20, table_.data()), hv::util::badr4());
+    EXPECT_EQ(xmap_sc_pos8(model8, 2001, 5.0, 20, table_.data(), OutsideTable::bad_value),
+              hv::util::badr4());
     hv::util::set_console_out(nullptr);
     EXPECT_EQ(out.str(), "");
 }
 
-TEST_F(CarringtonTable, OutsideTableStopsWithPositiveCount) {
+TEST_F(CarringtonTable, OutsideTableStopsByDefault) {
     auto run4 = [this] {
         xmap_sc_pos(model, 2001, static_cast<float>(kWrap + 19 * kPeriod + 1.0), 20, table_.data());
     };

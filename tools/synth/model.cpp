@@ -122,7 +122,8 @@ void add_earth_hours(const Clock& clock, const std::vector<Hour>& hours, int nip
         obs.xll(o) = 0.0f;
         obs.xdl(o) = 0.0f;
         obs.xe(o) = 0.0f;
-        obs.xce(o) = time::xmap_sc_pos8(orbits::earth8, iyr, doy, -ncar, clock.jdcar.data());
+        obs.xce(o) = time::xmap_sc_pos8(orbits::earth8, iyr, doy, ncar, clock.jdcar.data(),
+                                        time::OutsideTable::bad_value);
     }
 }
 

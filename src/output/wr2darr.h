@@ -12,6 +12,8 @@
 //   NY lines of NX values (line k holds A(1..NX, k))
 #pragma once
 
+#include "util/flags.h"
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,14 +27,9 @@ enum class Wr2dArrMode : unsigned {
     create = 1, // create the file as a new file
     quiet = 2   // no message naming the file or echoing its first comment line
 };
-constexpr Wr2dArrMode operator|(Wr2dArrMode a, Wr2dArrMode b) {
-    return static_cast<Wr2dArrMode>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
-}
-// True when every flag of FLAGS is set in MODE.
-constexpr bool has(Wr2dArrMode mode, Wr2dArrMode flags) {
-    return (static_cast<unsigned>(mode) & static_cast<unsigned>(flags)) ==
-           static_cast<unsigned>(flags);
-}
+constexpr bool enable_flags(Wr2dArrMode) { return true; }
+using util::operator|;
+using util::has;
 
 // Writes A (NX x NY, first index fastest) to FILE with the number format FMT
 // ("(F10.4)"). MODE create: FILE is made as a new file (an existing file is

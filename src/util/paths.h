@@ -4,6 +4,8 @@
 // "*" (any run of characters) and "?" (exactly one character).
 #pragma once
 
+#include "util/flags.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -93,9 +95,7 @@ enum class SearchMode : unsigned {
     parse = 4,       // only resolve the name: no existence check (wildcards are still matched)
     next = 8         // the next match of the listing of the previous call (NAME not looked at)
 };
-constexpr SearchMode operator|(SearchMode a, SearchMode b) {
-    return static_cast<SearchMode>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
-}
+constexpr bool enable_flags(SearchMode) { return true; }
 
 // Results of isearch.
 namespace found {

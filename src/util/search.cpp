@@ -52,10 +52,6 @@ bool fragment_too_long(std::string_view path) {
     return false;
 }
 
-bool is_set(SearchMode mode, SearchMode flag) {
-    return (static_cast<unsigned>(mode) & static_cast<unsigned>(flag)) != 0;
-}
-
 bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
 int finish(int result, std::string_view first, std::string& found) {
@@ -113,14 +109,14 @@ int isearch(SearchMode mode, std::string_view name, std::string& found) {
 
 int isearch(SearchListing& listing, SearchMode mode, std::string_view name, std::string& found) {
     namespace fs = std::filesystem;
-    if (is_set(mode, SearchMode::next)) {
+    if (has(mode, SearchMode::next)) {
         if (listing.next < listing.matches.size())
             return finish(found::kMatch, listing.matches[listing.next++], found);
         return finish(found::kNone, {}, found);
     }
     listing = {};
-    const bool parse = is_set(mode, SearchMode::parse);
-    const bool directories = is_set(mode, SearchMode::directories);
+    const bool parse = has(mode, SearchMode::parse);
+    const bool directories = has(mode, SearchMode::directories);
 
     std::string resolved = resolve_head(name);
     if (resolved.empty()) return finish(found::kNone, {}, found);

@@ -58,13 +58,14 @@ void BM_wr2darr_volume(benchmark::State& state) {
     const std::string file = (dir / "nv3h.txt").string();
     const std::vector<float> a = volume();
     std::vector<float> work = a;
+    hv::util::Units units;
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(file);
         work = a;
         state.ResumeTiming();
-        hv::output::wr2darr(hv::output::Wr2dArrMode::create | hv::output::Wr2dArrMode::quiet, NX,
-                            NY, work.data(), file, "(F10.4)", false, {});
+        hv::output::wr2darr(units, hv::output::Wr2dArrMode::create | hv::output::Wr2dArrMode::quiet,
+                            NX, NY, work.data(), file, "(F10.4)", false, {});
     }
     std::filesystem::remove_all(dir);
     state.SetBytesProcessed(state.iterations() * std::int64_t(NX) * NY * 10);

@@ -46,9 +46,9 @@ constexpr NoaaCollection kNsoNoaa{"BList_NSO_NOAA", "nso"};
 // The "OBSTIME" and "RSS" keywords of a FITS map (RSS in solar radii). A
 // missing keyword leaves its default; failing to open or close the file ends
 // the run.
-bool fits_obstime(std::string_view tag, const std::string& cfile, std::string& obstime,
-                  float& rss) {
-    MapCopy copy = map_copy(cfile);
+bool fits_obstime(util::Units& units, std::string_view tag, const std::string& cfile,
+                  std::string& obstime, float& rss) {
+    MapCopy copy = map_copy(units, cfile);
     if (copy.name.empty()) util::say(tag, "E", "#" + cfile, "read error");
     fitsfile* fptr = nullptr;
     int status = 0;
@@ -56,7 +56,7 @@ bool fits_obstime(std::string_view tag, const std::string& cfile, std::string& o
     // extended file syntax. CFITSIO's messages may name a decompressed copy,
     // so the map itself is named last.
     if (fits_open_diskfile(&fptr, copy.name.c_str(), READONLY, &status) != 0) {
-        map_copy_free(copy);
+        map_copy_free(units, copy);
         console::say_fts(tag, "W", status);
         util::say(tag, "E", "#" + cfile, "read error");
     }
@@ -77,23 +77,25 @@ bool fits_obstime(std::string_view tag, const std::string& cfile, std::string& o
         fits_clear_errmsg();
     }
     if (fits_close_file(fptr, &status) != 0) console::say_fts(tag, "E", status);
-    map_copy_free(copy);
+    map_copy_free(units, copy);
     return found;
 }
 
 // The text after "OBSTIME=" in the lines before a text map's first "CT"
 // record. A file that cannot be opened gives no time; one that ends (or
 // reaches its "_______" trailer) before either line ends the run.
-bool text_obstime(std::string_view tag, const std::string& cfile, std::string& obstime) {
+bool text_obstime(util::Units& units, std::string_view tag, const std::string& cfile,
+                  std::string& obstime) {
     int iu = 0;
     std::string name = cfile;
-    if (!console::bopenfile(util::opn::kOld | util::opn::kNoPrompt, iu, name, 0)) return false;
-    std::istream& in = util::lun_stream(iu);
+    if (!console::bopenfile(units, util::opn::kOld | util::opn::kNoPrompt, iu, name, 0))
+        return false;
+    std::istream& in = units.lun_stream(iu);
     std::string line;
     bool found = false;
     for (;;) {
         if (!std::getline(in, line) || begins_with(line, "_______")) {
-            iu = util::ifreelun(iu);
+            iu = units.ifreelun(iu);
             util::say(tag, "E", "#" + cfile, "read error or empty file");
             return false;
         }
@@ -104,7 +106,7 @@ bool text_obstime(std::string_view tag, const std::string& cfile, std::string& o
             break;
         }
     }
-    iu = util::ifreelun(iu);
+    iu = units.ifreelun(iu);
     return found;
 }
 
@@ -153,15 +155,15 @@ float earth_carrington(double xjd, int icar) {
 // The time of the map NAME from the collection's date file DATEFILE: each line
 // holds JD - 2440000, four unused integers, the rotation, the end longitude and
 // the version of one map. Without a matching line T is left as it is.
-void datefile_time(const NoaaCollection& c, const std::string& datefile, std::string_view name,
-                   int icar, float& t) {
+void datefile_time(util::Units& units, const NoaaCollection& c, const std::string& datefile,
+                   std::string_view name, int icar, float& t) {
     int iu = 0;
     std::string dname = datefile;
-    if (!console::bopenfile(util::opn::kOld | util::opn::kNoPrompt, iu, dname, 0)) return;
-    std::istream& in = util::lun_stream(iu);
+    if (!console::bopenfile(units, util::opn::kOld | util::opn::kNoPrompt, iu, dname, 0)) return;
+    std::istream& in = units.lun_stream(iu);
     std::string line;
     if (!std::getline(in, line)) {
-        iu = util::ifreelun(iu);
+        iu = units.ifreelun(iu);
         return;
     }
     // The first line's number layout is the layout of every line.
@@ -191,11 +193,11 @@ void datefile_time(const NoaaCollection& c, const std::string& datefile, std::st
             }
         } while (std::getline(in, line));
     }
-    iu = util::ifreelun(iu);
+    iu = units.ifreelun(iu);
 }
 
-bool blist_noaa(const NoaaCollection& c, std::string_view file, int icar, float& t, float& xb,
-                float& xe, int& nr, float& rss, float& fscale) {
+bool blist_noaa(util::Units& units, const NoaaCollection& c, std::string_view file, int icar,
+                float& t, float& xb, float& xe, int& nr, float& rss, float& fscale) {
     const std::string cfile(util::trimmed(file));
     const util::FileSpec fs = util::isetfilespec(cfile);
     std::array<float, 3> v{};
@@ -213,8 +215,9 @@ bool blist_noaa(const NoaaCollection& c, std::string_view file, int icar, float&
     fscale = FSCALE_DEFAULT;
 
     std::string obstime;
-    const bool found = is_fits_name(map_copy_name(cfile)) ? fits_obstime(c.tag, cfile, obstime, rss)
-                                                          : text_obstime(c.tag, cfile, obstime);
+    const bool found = is_fits_name(map_copy_name(cfile))
+                           ? fits_obstime(units, c.tag, cfile, obstime, rss)
+                           : text_obstime(units, c.tag, cfile, obstime);
     if (found) {
         if (!obstime_readable(obstime))
             util::say(c.tag, "E", "#" + cfile,
@@ -226,15 +229,15 @@ bool blist_noaa(const NoaaCollection& c, std::string_view file, int icar, float&
         time::time2carrington(orbits::hlngearth, time::TimeDir::from_time, tv, ncar, fraction);
         t = static_cast<float>(fraction) + static_cast<float>(ncar - icar);
     } else {
-        datefile_time(c, fs.directory + "datefile.dat", fs.name, icar, t);
+        datefile_time(units, c, fs.directory + "datefile.dat", fs.name, icar, t);
     }
     return true;
 }
 
 } // namespace
 
-bool blist_wso(std::string_view file, int icar, float& t, float& xb, float& xe, int& nr, float& rss,
-               float& fscale) {
+bool blist_wso(util::Units& /*units*/, std::string_view file, int icar, float& t, float& xb,
+               float& xe, int& nr, float& rss, float& fscale) {
     rss = RSS_DEFAULT;
     fscale = FSCALE_DEFAULT;
     std::array<float, 3> v{};
@@ -251,14 +254,14 @@ bool blist_wso(std::string_view file, int icar, float& t, float& xb, float& xe, 
     return true;
 }
 
-bool blist_wso_noaa(std::string_view file, int icar, float& t, float& xb, float& xe, int& nr,
-                    float& rss, float& fscale) {
-    return blist_noaa(kWsoNoaa, file, icar, t, xb, xe, nr, rss, fscale);
+bool blist_wso_noaa(util::Units& units, std::string_view file, int icar, float& t, float& xb,
+                    float& xe, int& nr, float& rss, float& fscale) {
+    return blist_noaa(units, kWsoNoaa, file, icar, t, xb, xe, nr, rss, fscale);
 }
 
-bool blist_nso_noaa(std::string_view file, int icar, float& t, float& xb, float& xe, int& nr,
-                    float& rss, float& fscale) {
-    return blist_noaa(kNsoNoaa, file, icar, t, xb, xe, nr, rss, fscale);
+bool blist_nso_noaa(util::Units& units, std::string_view file, int icar, float& t, float& xb,
+                    float& xe, int& nr, float& rss, float& fscale) {
+    return blist_noaa(units, kNsoNoaa, file, icar, t, xb, xe, nr, rss, fscale);
 }
 
 } // namespace hv::bfield

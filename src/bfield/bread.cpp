@@ -158,12 +158,12 @@ int line_values(std::string_view line, std::span<float> v, int& nbad) {
     return n;
 }
 
-void read_text(const std::string& cfile, util::View<float, 2>& z, int& nbad) {
+void read_text(util::Units& units, const std::string& cfile, util::View<float, 2>& z, int& nbad) {
     int iu = 0;
     std::string name = cfile;
-    if (!console::bopenfile(util::opn::kOld | util::opn::kNoPrompt, iu, name, 0))
+    if (!console::bopenfile(units, util::opn::kOld | util::opn::kNoPrompt, iu, name, 0))
         util::say(kTag, "E", "#" + cfile, "read error");
-    std::istream& in = util::lun_stream(iu);
+    std::istream& in = units.lun_stream(iu);
     std::string line;
     do {
         if (!std::getline(in, line)) util::say(kTag, "E", cfile, "read error or empty file");
@@ -204,7 +204,7 @@ void read_text(const std::string& cfile, util::View<float, 2>& z, int& nbad) {
         if (!std::getline(in, line) || begins_with(line, "_______") || util::itrim(line) == 0)
             break;
     }
-    iu = util::ifreelun(iu);
+    iu = units.ifreelun(iu);
 
     const int d = cr - cr1;
     const int e = l - l1;
@@ -213,8 +213,8 @@ void read_text(const std::string& cfile, util::View<float, 2>& z, int& nbad) {
         util::say(kTag, "W", "incomplete", "rotation does not cover 360 deg");
 }
 
-void read_fits(const std::string& cfile, util::View<float, 2>& z, int& nbad) {
-    MapCopy copy = map_copy(cfile);
+void read_fits(util::Units& units, const std::string& cfile, util::View<float, 2>& z, int& nbad) {
+    MapCopy copy = map_copy(units, cfile);
     util::say(kTag, "I", "#" + cfile, "reading");
     if (copy.name.empty()) util::say(kTag, "E", cfile, "read error");
     fitsfile* fptr = nullptr;
@@ -223,7 +223,7 @@ void read_fits(const std::string& cfile, util::View<float, 2>& z, int& nbad) {
     // Opened as a plain disk file: a map's name is never read as CFITSIO's
     // extended file syntax.
     if (fits_open_diskfile(&fptr, copy.name.c_str(), READONLY, &status) != 0) {
-        map_copy_free(copy);
+        map_copy_free(units, copy);
         util::say(kTag, "E", cfile, "read error");
     }
     long naxes[2] = {0, 0};
@@ -245,7 +245,7 @@ void read_fits(const std::string& cfile, util::View<float, 2>& z, int& nbad) {
         console::say_fts(kTag, "E", status);
     if (fits_close_file(std::exchange(fptr, nullptr), &status) != 0)
         console::say_fts(kTag, "E", status);
-    map_copy_free(copy);
+    map_copy_free(units, copy);
 
     // Image column c lies (73 - c) steps of STEPLONG degrees after the map's
     // start. A step that takes the last column outside the map's one rotation
@@ -273,7 +273,8 @@ void read_fits(const std::string& cfile, util::View<float, 2>& z, int& nbad) {
 
 } // namespace
 
-bool bread_wso(std::string_view file, int nmax, float* z, int& nlngf, int& nlatf) {
+bool bread_wso(util::Units& units, std::string_view file, int nmax, float* z, int& nlngf,
+               int& nlatf) {
     if (nmax < NBINF) util::say(kTag, "E", "Not enough", "scratch space. Increase nBinFileMax");
     std::fill(z, z + NBINF, util::badr4());
     const std::string cfile(util::trimmed(file));
@@ -282,9 +283,9 @@ bool bread_wso(std::string_view file, int nmax, float* z, int& nlngf, int& nlatf
     // The format is that of the file as it is read, a ".gz" file's
     // decompressed copy.
     if (is_fits_name(map_copy_name(cfile)))
-        read_fits(cfile, map, nbad);
+        read_fits(units, cfile, map, nbad);
     else
-        read_text(cfile, map, nbad);
+        read_text(units, cfile, map, nbad);
     if (nbad > 0)
         util::say(kTag, "W", "#" + cfile,
                   std::to_string(nbad) + " values NaN, Inf or beyond 1000: missing");
@@ -293,12 +294,14 @@ bool bread_wso(std::string_view file, int nmax, float* z, int& nlngf, int& nlatf
     return true;
 }
 
-bool bread_wso_noaa(std::string_view file, int nmax, float* z, int& nlngf, int& nlatf) {
-    return bread_wso(file, nmax, z, nlngf, nlatf);
+bool bread_wso_noaa(util::Units& units, std::string_view file, int nmax, float* z, int& nlngf,
+                    int& nlatf) {
+    return bread_wso(units, file, nmax, z, nlngf, nlatf);
 }
 
-bool bread_nso_noaa(std::string_view file, int nmax, float* z, int& nlngf, int& nlatf) {
-    return bread_wso(file, nmax, z, nlngf, nlatf);
+bool bread_nso_noaa(util::Units& units, std::string_view file, int nmax, float* z, int& nlngf,
+                    int& nlatf) {
+    return bread_wso(units, file, nmax, z, nlngf, nlatf);
 }
 
 } // namespace hv::bfield

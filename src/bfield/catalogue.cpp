@@ -36,8 +36,8 @@ std::vector<std::string> matching_files(std::string_view cwild) {
 
 } // namespace
 
-int blistall(BListMode mode, std::string_view cwild, BList blist, int icar, float tmin, float tmax,
-             int nmax, BCatalogue& cat, float& rss, float& fscale) {
+int blistall(util::Units& units, BListMode mode, std::string_view cwild, BList blist, int icar,
+             float tmin, float tmax, int nmax, BCatalogue& cat, float& rss, float& fscale) {
     util::say("BListAll", "I", mode == BListMode::overlap ? "overlap" : "bracket",
               joined("[", output::xcvarformat(icar, tmin, 4), ",",
                      output::xcvarformat(icar, tmax, 4), "]"));
@@ -62,7 +62,7 @@ int blistall(BListMode mode, std::string_view cwild, BList blist, int icar, floa
     for (const std::string& file : matching_files(cwild)) {
         float t = 0.0f, xb = 0.0f, xe = 0.0f;
         int nr = 0;
-        if (!blist(file, icar, t, xb, xe, nr, rss, fscale)) continue;
+        if (!blist(units, file, icar, t, xb, xe, nr, rss, fscale)) continue;
 
         // Another version of a map already kept: the higher version wins.
         int same = 0;

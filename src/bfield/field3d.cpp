@@ -31,10 +31,10 @@ constexpr float kEps = 2.0e-5f;
 
 } // namespace
 
-void write3d_bbt(output::T3dStore& t3d, FieldMaps& maps, std::span<const float> xcbe, int it,
-                 int nt, std::span<const float> tt3d, std::span<const float> xc3dt,
-                 std::span<const float> v3dt, std::span<float> br2dt, std::span<float> br3d,
-                 std::span<float> bt3d) {
+void write3d_bbt(util::Units& units, output::T3dStore& t3d, FieldMaps& maps,
+                 std::span<const float> xcbe, int it, int nt, std::span<const float> tt3d,
+                 std::span<const float> xc3dt, std::span<const float> v3dt, std::span<float> br2dt,
+                 std::span<float> br3d, std::span<float> bt3d) {
     const float bad = util::badr4();
     if (nt < 0 || tt3d.size() < static_cast<std::size_t>(nt))
         util::say(kTag, "E", "Capacity",
@@ -103,7 +103,8 @@ void write3d_bbt(output::T3dStore& t3d, FieldMaps& maps, std::span<const float> 
             SIDEREAL_SPEED_1AU;
 
     for (int isource = 1; isource <= NBSOURCE; ++isource) {
-        if (!bfield_get(maps, t3d, isource, tt, xcbegmat.data(), xcendmat.data(), br2dt.data()))
+        if (!bfield_get(units, maps, t3d, isource, tt, xcbegmat.data(), xcendmat.data(),
+                        br2dt.data()))
             continue;
         // r^2*B_r at the source surface, r in AU.
         util::arrr4timesconstant(-static_cast<int>(nmap * ntim), br2dt.data(), g.rref * g.rref,
@@ -156,14 +157,14 @@ void write3d_bbt(output::T3dStore& t3d, FieldMaps& maps, std::span<const float> 
             }
 
             std::string file;
-            t3d_write_bb(t3d, B3D_PREFIX[isource - 1], br3d, bt3d, {}, file);
+            t3d_write_bb(units, t3d, B3D_PREFIX[isource - 1], br3d, bt3d, {}, file);
         }
     }
 }
 
-void t3d_write_bb(output::T3dStore& t3d, std::string_view prefix, std::span<float> br3d,
-                  std::span<float> bt3d, std::span<const std::string> userlines,
-                  std::string& file) {
+void t3d_write_bb(util::Units& units, output::T3dStore& t3d, std::string_view prefix,
+                  std::span<float> br3d, std::span<float> bt3d,
+                  std::span<const std::string> userlines, std::string& file) {
     std::int32_t dims[3];
     output::t3d_iget(t3d, output::t3d_slot::DIMENSIONS, 3, dims);
     const int nx = dims[0], ny = dims[1] * dims[2];
@@ -178,10 +179,10 @@ void t3d_write_bb(output::T3dStore& t3d, std::string_view prefix, std::span<floa
         if (!util::trimmed(line).empty()) hdr.push_back(" User: " + line);
     hdr.emplace_back("Radial (r^2*B_r)/tangential (r*B_t) magnetic field");
 
-    output::wr2darr(output::Wr2dArrMode::create | output::Wr2dArrMode::quiet, nx, ny, br3d.data(),
-                    file, "(F10.4)", false, hdr);
-    output::wr2darr(output::Wr2dArrMode::append | output::Wr2dArrMode::quiet, nx, ny, bt3d.data(),
-                    file, "(F10.4)", false, {});
+    output::wr2darr(units, output::Wr2dArrMode::create | output::Wr2dArrMode::quiet, nx, ny,
+                    br3d.data(), file, "(F10.4)", false, hdr);
+    output::wr2darr(units, output::Wr2dArrMode::append | output::Wr2dArrMode::quiet, nx, ny,
+                    bt3d.data(), file, "(F10.4)", false, {});
 }
 
 } // namespace hv::bfield

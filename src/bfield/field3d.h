@@ -19,6 +19,7 @@
 
 #include "bfield/maptimes.h"
 #include "output/t3d.h"
+#include "util/units.h"
 
 #include <span>
 #include <string>
@@ -51,10 +52,10 @@ inline constexpr std::string_view B3D_PREFIX[3] = {"wsoo", "wson", "nson"};
 // receives the iteration (one more than the number of iterations), scaling
 // 0 1 0 1, radial powers 2 and 1, start time and resolution 0, nTim, and each
 // file's time slots. An existing file is never overwritten: the run stops.
-void write3d_bbt(output::T3dStore& t3d, FieldMaps& maps, std::span<const float> xcbe, int it,
-                 int nt, std::span<const float> tt3d, std::span<const float> xc3dt,
-                 std::span<const float> v3dt, std::span<float> br2dt, std::span<float> br3d,
-                 std::span<float> bt3d);
+void write3d_bbt(util::Units& units, output::T3dStore& t3d, FieldMaps& maps,
+                 std::span<const float> xcbe, int it, int nt, std::span<const float> tt3d,
+                 std::span<const float> xc3dt, std::span<const float> v3dt, std::span<float> br2dt,
+                 std::span<float> br3d, std::span<float> bt3d);
 
 // Writes one field file: the name and 34 header lines from the store
 // (t3d_header; a blank PREFIX becomes "bb3d"), a line " User: " + line for
@@ -63,7 +64,8 @@ void write3d_bbt(output::T3dStore& t3d, FieldMaps& maps, std::span<const float> 
 // 2-4). Values the format cannot hold become bad in BR3D, BT3D. FILE receives
 // the file name. An existing file is never overwritten: the run stops
 // ("Wr2DArr", E).
-void t3d_write_bb(output::T3dStore& t3d, std::string_view prefix, std::span<float> br3d,
-                  std::span<float> bt3d, std::span<const std::string> userlines, std::string& file);
+void t3d_write_bb(util::Units& units, output::T3dStore& t3d, std::string_view prefix,
+                  std::span<float> br3d, std::span<float> bt3d,
+                  std::span<const std::string> userlines, std::string& file);
 
 } // namespace hv::bfield

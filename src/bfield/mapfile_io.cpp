@@ -18,14 +18,14 @@ bool is_fits_name(std::string_view name) {
     return type == ".fts" || type == ".fit" || type == ".fits";
 }
 
-MapCopy map_copy(const std::string& file) {
+MapCopy map_copy(util::Units& units, const std::string& file) {
     MapCopy copy;
     copy.unzipped = util::iosgunzip(file, copy.name) == 1;
     if (copy.name.empty()) return copy; // not decompressed: nothing to hold
-    copy.iu = util::igetlun(file);
+    copy.iu = units.igetlun(file);
     if (copy.unzipped && copy.iu != 0) {
-        util::detail::lun_set_file(copy.iu, copy.name, 0);
-        util::iscratchlun(copy.iu);
+        units.lun_set_file(copy.iu, copy.name);
+        units.iscratchlun(copy.iu);
     }
     return copy;
 }
@@ -37,9 +37,9 @@ FitsCloser::~FitsCloser() {
     fptr = nullptr;
 }
 
-void map_copy_free(MapCopy& copy) {
+void map_copy_free(util::Units& units, MapCopy& copy) {
     if (copy.iu != 0)
-        copy.iu = util::ifreelun(copy.iu);
+        copy.iu = units.ifreelun(copy.iu);
     else if (copy.unzipped && !copy.name.empty())
         std::remove(copy.name.c_str());
     copy.unzipped = false;

@@ -2,6 +2,8 @@
 // whether it is a FITS file, and the copy that a ".gz" file is read through.
 #pragma once
 
+#include "util/units.h"
+
 #include <fitsio.h>
 
 #include <string>
@@ -24,9 +26,9 @@ struct MapCopy {
     int iu = 0;
     bool unzipped = false;
 };
-MapCopy map_copy(const std::string& file);
+MapCopy map_copy(util::Units& units, const std::string& file);
 // Frees the unit and deletes the copy if one was made.
-void map_copy_free(MapCopy& copy);
+void map_copy_free(util::Units& units, MapCopy& copy);
 
 // Closes the FITS file FPTR still holds when it goes out of scope, so that a
 // stop in the middle of a read (a Stop unwinding to main) leaves no open file

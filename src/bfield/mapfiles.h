@@ -8,6 +8,8 @@
 // (-70 to +70 degrees); the rest stays bad.
 #pragma once
 
+#include "util/units.h"
+
 #include <array>
 #include <string_view>
 
@@ -31,26 +33,27 @@ inline constexpr float NOAA_TIME_OFFSET = 0.152f;
 // variables of its first and last column (all table-relative), NR its version,
 // RSS its source-surface distance (AU), FSCALE the factor for its values.
 // True when FILE is a map of the collection.
-using BList = bool (*)(std::string_view file, int icar, float& t, float& xb, float& xe, int& nr,
-                       float& rss, float& fscale);
+using BList = bool (*)(util::Units& units, std::string_view file, int icar, float& t, float& xb,
+                       float& xe, int& nr, float& rss, float& fscale);
 // Read routine: Z(1..NMAX) receives the file map (NMAX at least 2701), NLNGF
 // and NLATF its size (73, 37).
-using BRead = bool (*)(std::string_view file, int nmax, float* z, int& nlngf, int& nlatf);
+using BRead = bool (*)(util::Units& units, std::string_view file, int nmax, float* z, int& nlngf,
+                       int& nlatf);
 
 // "wso": one map per rotation, named by rotation, optional start longitude
 // (360) and optional version (1). Never opens the file.
-bool blist_wso(std::string_view file, int icar, float& t, float& xb, float& xe, int& nr, float& rss,
-               float& fscale);
+bool blist_wso(util::Units& units, std::string_view file, int icar, float& t, float& xb, float& xe,
+               int& nr, float& rss, float& fscale);
 // "wso_noaa", "nso_noaa": maps named by rotation, end longitude and optional
 // version. The time comes from the file ("OBSTIME" of a FITS file or an
 // "OBSTIME=" line of a text file), else from "datefile.dat" beside it, else it
 // is estimated 0.152 rotation before the map's end. A FITS "RSS" keyword (solar
 // radii) gives the source surface. A name without two or three numbers ends
 // the run.
-bool blist_wso_noaa(std::string_view file, int icar, float& t, float& xb, float& xe, int& nr,
-                    float& rss, float& fscale);
-bool blist_nso_noaa(std::string_view file, int icar, float& t, float& xb, float& xe, int& nr,
-                    float& rss, float& fscale);
+bool blist_wso_noaa(util::Units& units, std::string_view file, int icar, float& t, float& xb,
+                    float& xe, int& nr, float& rss, float& fscale);
+bool blist_nso_noaa(util::Units& units, std::string_view file, int icar, float& t, float& xb,
+                    float& xe, int& nr, float& rss, float& fscale);
 
 // Reads a text ("CT" records) or FITS (".fts", ".fit", ".fits") map; ".gz"
 // files are read through a decompressed copy. Records or a longitude step that
@@ -58,9 +61,12 @@ bool blist_nso_noaa(std::string_view file, int icar, float& t, float& xb, float&
 // cannot be a source-surface field (NaN, Inf, beyond 1000 in size, a text
 // field of asterisks) are kept as missing and counted in one warning naming
 // the file. Unreadable files end the run; otherwise the result is true.
-bool bread_wso(std::string_view file, int nmax, float* z, int& nlngf, int& nlatf);
-bool bread_wso_noaa(std::string_view file, int nmax, float* z, int& nlngf, int& nlatf);
-bool bread_nso_noaa(std::string_view file, int nmax, float* z, int& nlngf, int& nlatf);
+bool bread_wso(util::Units& units, std::string_view file, int nmax, float* z, int& nlngf,
+               int& nlatf);
+bool bread_wso_noaa(util::Units& units, std::string_view file, int nmax, float* z, int& nlngf,
+                    int& nlatf);
+bool bread_nso_noaa(util::Units& units, std::string_view file, int nmax, float* z, int& nlngf,
+                    int& nlatf);
 
 // The list and read routine of each collection, ISOURCE - 1 = 0, 1, 2 in the
 // order of BFIELD_KEYS.

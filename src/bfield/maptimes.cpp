@@ -52,17 +52,17 @@ void turn_rows(float* map, int nlngf, int nlatf, int s) {
 
 } // namespace
 
-bool mapreadtimes(MapTimesWork& work, std::string_view cwild, BList blist, BRead bread, int icar,
-                  int nt, const float* tt, float xcbeg, float xcend, int& nlng, int& nlat, int& nz,
-                  float* b, float& rss) {
+bool mapreadtimes(util::Units& units, MapTimesWork& work, std::string_view cwild, BList blist,
+                  BRead bread, int icar, int nt, const float* tt, float xcbeg, float xcend,
+                  int& nlng, int& nlat, int& nz, float* b, float& rss) {
     nz = std::max(nz, 1);
     const float tmin = *std::min_element(tt, tt + nt);
     const float tmax = *std::max_element(tt, tt + nt);
     MapTimesWork& w = allocated(work);
     BCatalogue& cat = w.cat;
     float fscale = 0.0f;
-    const int nfile =
-        blistall(BListMode::bracket, cwild, blist, icar, tmin, tmax, NFILEMAX, cat, rss, fscale);
+    const int nfile = blistall(units, BListMode::bracket, cwild, blist, icar, tmin, tmax, NFILEMAX,
+                               cat, rss, fscale);
     const std::string code = joined("#", cwild);
     if (nfile == 0) {
         util::say(kTag, "W", code, "no files found");
@@ -74,7 +74,7 @@ bool mapreadtimes(MapTimesWork& work, std::string_view cwild, BList blist, BRead
     }
 
     int nlngf = 0, nlatf = 0;
-    if (!bread(cat.CFILE[0], NBINF, w.files.data(), nlngf, nlatf)) {
+    if (!bread(units, cat.CFILE[0], NBINF, w.files.data(), nlngf, nlatf)) {
         util::say(kTag, "W", code, "read error on first file");
         return false;
     }
@@ -87,7 +87,8 @@ bool mapreadtimes(MapTimesWork& work, std::string_view cwild, BList blist, BRead
     for (int f = 1; f <= nfile; ++f) {
         float* map = w.files.data() + (f - 1) * nbin;
         int nlngk = 0, nlatk = 0;
-        if (f > 1 && !bread(cat.CFILE[static_cast<std::size_t>(f - 1)], NBINF, map, nlngk, nlatk))
+        if (f > 1 &&
+            !bread(units, cat.CFILE[static_cast<std::size_t>(f - 1)], NBINF, map, nlngk, nlatk))
             return false;
         util::say(
             kTag, "I", joined("#", cat.CFILE[static_cast<std::size_t>(f - 1)]),
@@ -148,9 +149,9 @@ bool mapreadtimes(MapTimesWork& work, std::string_view cwild, BList blist, BRead
     return true;
 }
 
-bool t3d_read_b(const output::T3dStore& t3d, MapTimesWork& work, std::string_view cwild,
-                BList blist, BRead bread, const float* tt, const float* xcbeg, const float* xcend,
-                float* b) {
+bool t3d_read_b(util::Units& units, const output::T3dStore& t3d, MapTimesWork& work,
+                std::string_view cwild, BList blist, BRead bread, const float* tt,
+                const float* xcbeg, const float* xcend, float* b) {
     const output::T3dGrid grid = output::t3d_get_grid(t3d);
     int nlng = grid.nlng, nlat = grid.nlat;
     const int ntim = grid.ntim;
@@ -174,14 +175,14 @@ bool t3d_read_b(const output::T3dStore& t3d, MapTimesWork& work, std::string_vie
     float rss = 0.0f;
     bool ok = true;
     if (*bmin == *bmax && *emin == *emax) {
-        ok = mapreadtimes(work, cwild, blist, bread, icar, ntim, tt, xcbeg[0], xcend[0], nlng, nlat,
-                          nz, b, rss);
+        ok = mapreadtimes(units, work, cwild, blist, bread, icar, ntim, tt, xcbeg[0], xcend[0],
+                          nlng, nlat, nz, b, rss);
     } else {
         util::say("T3D_Read_B", "W", "The hard way", "varying matrix limits");
         const std::int64_t nmap = static_cast<std::int64_t>(nlng) * nlat;
         for (int k = 0; k < ntim; ++k)
-            ok = mapreadtimes(work, cwild, blist, bread, icar, 1, tt + k, xcbeg[k], xcend[k], nlng,
-                              nlat, nz, b + k * nmap, rss) &&
+            ok = mapreadtimes(units, work, cwild, blist, bread, icar, 1, tt + k, xcbeg[k], xcend[k],
+                              nlng, nlat, nz, b + k * nmap, rss) &&
                  ok;
     }
     if (ok && std::fabs(rref - rss) > 2.0e-5f)
@@ -193,13 +194,13 @@ bool t3d_read_b(const output::T3dStore& t3d, MapTimesWork& work, std::string_vie
     return ok;
 }
 
-bool bfield_get(FieldMaps& maps, const output::T3dStore& t3d, int isource, const float* tt,
-                const float* xcbeg, const float* xcend, float* b) {
+bool bfield_get(util::Units& units, FieldMaps& maps, const output::T3dStore& t3d, int isource,
+                const float* tt, const float* xcbeg, const float* xcend, float* b) {
     if (isource < 1 || isource > NBSOURCE) return false;
     const std::string& cwild = bfield_cwild(maps, isource);
     if (util::itrim(cwild) == 0) return false;
     const BRoutines& r = BFIELD_ROUTINES[static_cast<std::size_t>(isource - 1)];
-    return t3d_read_b(t3d, maps.work, cwild, r.blist, r.bread, tt, xcbeg, xcend, b);
+    return t3d_read_b(units, t3d, maps.work, cwild, r.blist, r.bread, tt, xcbeg, xcend, b);
 }
 
 } // namespace hv::bfield

@@ -9,6 +9,7 @@
 
 #include "bfield/mapfiles.h"
 #include "output/t3d.h"
+#include "util/units.h"
 
 #include <array>
 #include <string>
@@ -72,31 +73,31 @@ enum class BListMode {
 // ordered by time (NR stays in the order the files were kept); the result is
 // the number of entries kept, which may exceed what was stored. RSS and FSCALE
 // are those of the last file listed, or bad when no entry was kept.
-int blistall(BListMode mode, std::string_view cwild, BList blist, int icar, float tmin, float tmax,
-             int nmax, BCatalogue& cat, float& rss, float& fscale);
+int blistall(util::Units& units, BListMode mode, std::string_view cwild, BList blist, int icar,
+             float tmin, float tmax, int nmax, BCatalogue& cat, float& rss, float& fscale);
 
 // Maps of collection CWILD at the NT times TT on the window XCBEG..XCEND, into
 // B. NLNG and NLAT of 0 ask for the file maps' size; NZ is raised to 1. RSS
 // receives the collection's source-surface distance. False when fewer than two
 // files were found or the first cannot be read (warned), or a later file
 // cannot be read.
-bool mapreadtimes(MapTimesWork& work, std::string_view cwild, BList blist, BRead bread, int icar,
-                  int nt, const float* tt, float xcbeg, float xcend, int& nlng, int& nlat, int& nz,
-                  float* b, float& rss);
+bool mapreadtimes(util::Units& units, MapTimesWork& work, std::string_view cwild, BList blist,
+                  BRead bread, int icar, int nt, const float* tt, float xcbeg, float xcend,
+                  int& nlng, int& nlat, int& nz, float* b, float& rss);
 
 // Maps of collection CWILD for the grid of the header store T3D (nLng, nLat, nTim,
 // reference distance RREF, ICAR) at the times TT(1..nTim), with the windows
 // XCBEG(1..nTim), XCEND(1..nTim), into B(nLng*nLat*nTim). On failure B is bad
 // and the result false; a source surface that is not the reconstruction's ends
 // the run.
-bool t3d_read_b(const output::T3dStore& t3d, MapTimesWork& work, std::string_view cwild,
-                BList blist, BRead bread, const float* tt, const float* xcbeg, const float* xcend,
-                float* b);
+bool t3d_read_b(util::Units& units, const output::T3dStore& t3d, MapTimesWork& work,
+                std::string_view cwild, BList blist, BRead bread, const float* tt,
+                const float* xcbeg, const float* xcend, float* b);
 
 // The maps of collection ISOURCE (1..3) of MAPS (named on the command line),
 // for the grid of T3D; false at once when ISOURCE is not a collection or the
 // collection was not named.
-bool bfield_get(FieldMaps& maps, const output::T3dStore& t3d, int isource, const float* tt,
-                const float* xcbeg, const float* xcend, float* b);
+bool bfield_get(util::Units& units, FieldMaps& maps, const output::T3dStore& t3d, int isource,
+                const float* tt, const float* xcbeg, const float* xcend, float* b);
 
 } // namespace hv::bfield

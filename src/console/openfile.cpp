@@ -53,7 +53,7 @@ bool resolve(int iaction, std::string_view name, std::string& resolved) {
 }
 } // namespace
 
-bool bopenfile(int iaction, int& iu, std::string& cfile, int irecl) {
+bool bopenfile(util::Units& units, int iaction, int& iu, std::string& cfile, int irecl) {
     iu = 0;
     const bool may_ask = (iaction & util::opn::kNoPrompt) == 0;
     std::string name(util::trimmed(cfile));
@@ -88,12 +88,12 @@ bool bopenfile(int iaction, int& iu, std::string& cfile, int irecl) {
         if (copy.empty()) return false;
         target = copy;
     }
-    iu = util::iopenfile(iaction, target, irecl);
+    iu = units.iopenfile(iaction, target, irecl);
     if (iu == 0) {
         if (unzipped) std::remove(copy.c_str());
         return false;
     }
-    if (unzipped) util::iscratchlun(iu);
+    if (unzipped) units.iscratchlun(iu);
     util::isetsymbol("DEF_FILE", resolved);
     cfile = resolved;
     return true;

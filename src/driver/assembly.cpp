@@ -59,12 +59,14 @@ void remove(tomography::ObsColumn<std::int32_t>& nbs, tomography::ObsColumn<floa
 }
 
 // In-situ readers of one source: velocity and density.
-using VelocityReader = void (*)(std::string_view cwild, int ncar, const double* jdcar, float xcbeg,
-                                float xcend, float vvmax, float vvmin, int icar, float rrs,
-                                int nsmax, int nl, int& nin, ObsSet& set);
-using DensityReader = void (*)(std::string_view cwild, int ncar, const double* jdcar, float xcbeg,
-                               float xcend, float vvmax, float vvmin, int icar, float rrs,
-                               int nsmax, int nsmax2, int nl, int& nin, ObsSet& set);
+using VelocityReader = void (*)(util::Units& units, std::string_view cwild, int ncar,
+                                const double* jdcar, float xcbeg, float xcend, float vvmax,
+                                float vvmin, int icar, float rrs, int nsmax, int nl, int& nin,
+                                ObsSet& set);
+using DensityReader = void (*)(util::Units& units, std::string_view cwild, int ncar,
+                               const double* jdcar, float xcbeg, float xcend, float vvmax,
+                               float vvmin, int icar, float rrs, int nsmax, int nsmax2, int nl,
+                               int& nin, ObsSet& set);
 
 struct InsituSource {
     bool velocity, density; // chosen for velocity / density
@@ -94,8 +96,9 @@ void read_ips(RunState& run) {
     const readers::IpsLimits glimits{p.XELOWG, p.XEHIGHG, p.IEORWG, p.XRLIMG};
     auto ips = [&](const readers::IpsStation& station, const std::string& cwild, float rrs,
                    const readers::IpsLimits& limits, ObsSet& obs) {
-        return readers::readvipsn8(run.ips_templates, station, cwild, NCAR, run.JDCAR.data(),
-                                   t.XCWBEG, t.XCWEND, run.ICAR, t.XMJDEND, rrs, limits, obs);
+        return readers::readvipsn8(run.units, run.ips_templates, station, cwild, NCAR,
+                                   run.JDCAR.data(), t.XCWBEG, t.XCWEND, run.ICAR, t.XMJDEND, rrs,
+                                   limits, obs);
     };
     // EISCAT data come in the Nagoya layout from the "nagoya" template.
     if (d.IVSOURCE == vsource::NAGOYA || d.IVSOURCE == vsource::EISCAT)
@@ -104,9 +107,9 @@ void read_ips(RunState& run) {
         run.V.NL = ips(readers::kOoty, p.CWILDOOTY, d.RRV, vlimits, run.V.obs);
 
     if (d.IGSOURCE == gsource::CAMBRIDGE)
-        run.D.NL = readers::readgips8(p.CCAM, NCAR, run.JDCAR.data(), d.IEDIT, d.BFORECAST,
-                                      t.XCWBEG, t.XCWEND, t.XMJDEND, p.MJDFRST, p.MJDLAST, d.RRG,
-                                      p.SPEED, p.GPOWER, glimits, run.gstage);
+        run.D.NL = readers::readgips8(run.units, p.CCAM, NCAR, run.JDCAR.data(), d.IEDIT,
+                                      d.BFORECAST, t.XCWBEG, t.XCWEND, t.XMJDEND, p.MJDFRST,
+                                      p.MJDLAST, d.RRG, p.SPEED, p.GPOWER, glimits, run.gstage);
     if (d.IGSOURCE == gsource::OOTY)
         run.D.NL = ips(readers::kOoty, p.CWILDOOTY, d.RRG, glimits, run.gstage);
     if (d.IGSOURCE == gsource::NAGOYA)
@@ -132,13 +135,13 @@ void read_insitu(RunState& run) {
     run.V.N_IN = 0;
     for (const auto& c : sources)
         if (c.velocity)
-            c.vreader(*c.cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, p.VVMAX, p.VVMIN,
-                      run.ICAR, d.RRV, nsmax, run.V.NL, run.V.N_IN, run.V.obs);
+            c.vreader(run.units, *c.cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, p.VVMAX,
+                      p.VVMIN, run.ICAR, d.RRV, nsmax, run.V.NL, run.V.N_IN, run.V.obs);
     run.D.N_IN = 0;
     for (const auto& c : sources)
         if (c.density)
-            c.dreader(*c.cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, p.VVMAX, p.VVMIN,
-                      run.ICAR, d.RRG, nsmax, nsmax, run.D.NL, run.D.N_IN, run.gstage);
+            c.dreader(run.units, *c.cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, p.VVMAX,
+                      p.VVMIN, run.ICAR, d.RRG, nsmax, nsmax, run.D.NL, run.D.N_IN, run.gstage);
 }
 
 void screen_observations(RunState& run) {

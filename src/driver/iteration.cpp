@@ -207,17 +207,18 @@ void half(RunState& run, Reconstruction& r, int iter, int nh) {
 
     place(r, p.RRS, w);
     if (last && p.BWRITELOS)
-        tomography::writelosmapvg_in(quantity, NLOS, r.NL, r.N_IN, r.nt, r.NBS, run.ICAR, w.los,
-                                     w.ins);
+        tomography::writelosmapvg_in(run.units, quantity, NLOS, r.NL, r.N_IN, r.nt, r.NBS, run.ICAR,
+                                     w.los, w.ins);
 
     const Compared c = model_values(run, r);
     float ratio = 0;
     tomography::fixmodeltdn(quantity, ntot, c.obs, c.model, r.s.PW, r.NBS, r.pass.SIG,
                             all(w.res.fix), r.SSIG, ratio);
     if (last && p.BWRITEMS)
-        tomography::writem_scomp8(quantity, run.ICAR, r.grid, iter, r.pass.CSTRNAME, ntot, r.s.PW,
-                                  ratio, c.nsr, r.obs.src, r.obs.doys8, r.obs.xce, c.obs, c.model,
-                                  w.los, w.ins, r.NL, all(w.res.fix), r.SSIG, r.NBS);
+        tomography::writem_scomp8(run.units, quantity, run.ICAR, r.grid, iter, r.pass.CSTRNAME,
+                                  ntot, r.s.PW, ratio, c.nsr, r.obs.src, r.obs.doys8, r.obs.xce,
+                                  c.obs, c.model, w.los, w.ins, r.NL, all(w.res.fix), r.SSIG,
+                                  r.NBS);
     record_ratio(r.pass.RATION, nh, ratio, r.names().ratio_warning);
 
     update_maps(run, r, iter);
@@ -437,7 +438,7 @@ void removal_lines(Reconstruction& r, const RemovalKind& k) {
 
 } // namespace
 
-void write_good_sources(const RunState& run) {
+void write_good_sources(util::Units& units, const RunState& run) {
     const auto& d = run.d;
     const auto& v = run.V;
     const auto& g = run.D;
@@ -445,12 +446,14 @@ void write_good_sources(const RunState& run) {
     const auto idv = record_layout(d.IVSOURCE, true);
     const auto idg = record_layout(d.IGSOURCE, false);
     if (v.on && g.on && same_list(run)) {
-        tomography::writegoodsourcegv(idv, v.obs.cfiles, v.obs.srcrec, v.NBS, g.NBS, v.NL, v.N_IN);
+        tomography::writegoodsourcegv(units, idv, v.obs.cfiles, v.obs.srcrec, v.NBS, g.NBS, v.NL,
+                                      v.N_IN);
         return;
     }
-    if (v.on) tomography::writegoodsourcev(idv, v.obs.cfiles, v.obs.srcrec, v.NBS, v.NL, v.N_IN);
+    if (v.on)
+        tomography::writegoodsourcev(units, idv, v.obs.cfiles, v.obs.srcrec, v.NBS, v.NL, v.N_IN);
     if (g.on) {
-        tomography::writegoodsourceg(idg, g.obs.cfiles, g.obs.srcrec, g.NBS, g.NL, g.N_IN);
+        tomography::writegoodsourceg(units, idg, g.obs.cfiles, g.obs.srcrec, g.NBS, g.NL, g.N_IN);
         freeline("Out of sourcewrite for g");
     }
 }

@@ -51,8 +51,8 @@ void normalise_density(const Reconstruction& d, const InSituFit& f,
 // against the two halves before it (RATIOS indexed by the half number).
 bool not_converging(const std::vector<float>& ratios, int nh);
 
-// The good-source files and the removal report after the last pass.
-void write_good_sources(const RunState& run);
+// The good-source files after the last pass, opened on UNITS.
+void write_good_sources(util::Units& units, const RunState& run);
 void removal_report(Reconstruction& v, Reconstruction& d);
 
 } // namespace hv::driver

@@ -13,27 +13,31 @@
 
 #include <memory>
 
-int main(int argc, char** argv) try {
+int main(int argc, char** argv) {
     auto run = std::make_unique<hv::driver::RunState>();
-    run->cmd.ARGS = hv::console::process_arguments(argc, argv);
-    hv::driver::startup(*run);
-    hv::driver::dialogue(*run);
-    hv::driver::derive_settings(*run);
-    hv::driver::assemble_observations(*run);
-    hv::driver::build_time_grids(*run);
-    hv::driver::initialise_maps(*run);
-    // The line-of-sight weights are all computed by now: the integrals kept
-    // for them are given back before the larger arrays of the products.
-    run->w.ips_integrals = {};
-    hv::driver::stop_if_not_finite(*run, "map initialisation");
-    hv::driver::iterate(*run);
-    hv::driver::write_good_sources(*run);
-    hv::driver::removal_report(run->V, run->D);
-    // The products; the stage ends the run through say (exit status 1).
-    hv::driver::output_stage(*run);
-    return 1;
-} catch (const hv::util::Stop& stop) {
-    // Every end of a run comes here: the message is written and the units are
-    // closed; what is left is the status.
-    return stop.status;
+    try {
+        run->cmd.ARGS = hv::console::process_arguments(argc, argv);
+        hv::driver::startup(*run);
+        hv::driver::dialogue(*run);
+        hv::driver::derive_settings(*run);
+        hv::driver::assemble_observations(*run);
+        hv::driver::build_time_grids(*run);
+        hv::driver::initialise_maps(*run);
+        // The line-of-sight weights are all computed by now: the integrals
+        // kept for them are given back before the larger arrays of the
+        // products.
+        run->w.ips_integrals = {};
+        hv::driver::stop_if_not_finite(*run, "map initialisation");
+        hv::driver::iterate(*run);
+        hv::driver::write_good_sources(run->units, *run);
+        hv::driver::removal_report(run->V, run->D);
+        // The products; the stage ends the run through say (exit status 1).
+        hv::driver::output_stage(*run);
+        return run->units.close_at_stop(1);
+    } catch (const hv::util::Stop& stop) {
+        // Every end of a run comes here: the message is written; the units
+        // are closed (keeping what they wrote only for a run that succeeded),
+        // and what is left is the status.
+        return run->units.close_at_stop(stop.status);
+    }
 }

@@ -50,9 +50,9 @@ int start_maps(RunState& run, Reconstruction& r) {
         if (r.s.PROXY) {
             // A map prepared outside the program for the Carrington time of
             // the step; a step without one is started from the observations.
-            output::ireadproxymapn(density ? output::ProxyKind::density
-                                           : output::ProxyKind::velocity,
-                                   float(run.ICAR) + g.xcint(k), NLNG, NLAT, map);
+            output::ireadproxymapn(
+                run.units, density ? output::ProxyKind::density : output::ProxyKind::velocity,
+                float(run.ICAR) + g.xcint(k), NLNG, NLAT, map);
             has_valid(map, mn, mx);
             freeline(std::string("The ") + r.names().map, k, " min and max after read is", mn, mx);
         }

@@ -217,11 +217,11 @@ void series_from_maps(RunState& run, const char* line, const std::array<bool, bo
     const auto& g = run.D.grid;
     freeline(line, g.xcbe(1, 1), g.xctbeg, run.period.XCROT);
     const auto& w = run.w;
-    output::extractdn(run.d.BFORECAST, std::span<const bool>(on).subspan(1), codes, body::COUNT,
-                      p.RRS, tomography::DR, g.xcbe.data(), g.xctbeg, g.xctend, g.iyrb, NLNG, NLAT,
-                      tomography::NRAD, run.D.nt, 3, p.FALLOFF, run.V.MAPO.data(), run.D.MAP.data(),
-                      w.XCSHIFT.data(), w.DVFACT.data(), w.DDFACT.data(), run.ICAR,
-                      run.period.XCROT, tomography::NCAR, run.JDCAR.data());
+    output::extractdn(run.units, run.d.BFORECAST, std::span<const bool>(on).subspan(1), codes,
+                      body::COUNT, p.RRS, tomography::DR, g.xcbe.data(), g.xctbeg, g.xctend, g.iyrb,
+                      NLNG, NLAT, tomography::NRAD, run.D.nt, 3, p.FALLOFF, run.V.MAPO.data(),
+                      run.D.MAP.data(), w.XCSHIFT.data(), w.DVFACT.data(), w.DDFACT.data(),
+                      run.ICAR, run.period.XCROT, tomography::NCAR, run.JDCAR.data());
 }
 
 // The high-resolution files of PREFIX from VMAPD and DMAP (scaled by the
@@ -251,9 +251,9 @@ void high_resolution(RunState& run, std::string_view prefix, int ir1, int nhrmax
     hr.anmapd = run.D.ANMAP.data();
     hr.anmapv = on_dgrid(run, run.V.ANMAP, run.V.ZTMP);
     hr.window_upper = run.HRWINDOW; // a window of NC < 0 continues the last call's
-    output::write3d_infotd3dm_hr(run.t3d, output::Write3dMode::files, writer_run(run, prefix, 3),
-                                 run.D.grid, writer_model(run, run.V.MAPO.data(), run.D.MAP.data()),
-                                 hr, snapshot_hr(w));
+    output::write3d_infotd3dm_hr(
+        run.units, run.t3d, output::Write3dMode::files, writer_run(run, prefix, 3), run.D.grid,
+        writer_model(run, run.V.MAPO.data(), run.D.MAP.data()), hr, snapshot_hr(w));
     run.HRWINDOW = hr.window_upper;
 }
 
@@ -298,10 +298,10 @@ void magnetic_field(RunState& run, output::RunLong3d& longrun) {
     output::t3d_set(run.t3d, slot::RUN_PARAMETERS, slots_of(params), params);
     // The line-of-sight slots were set at the start of the stage.
 
-    output::write3d_infotd3dmm(run.t3d, run.d.IR1FILLED, writer_run(run, "null", 3), run.D.grid,
-                               writer_model(run, run.V.MAPO.data(), run.D.MAP.data()), snapshot(w),
-                               longrun);
-    bfield::write3d_bbt(run.t3d, run.fieldmaps,
+    output::write3d_infotd3dmm(run.units, run.t3d, run.d.IR1FILLED, writer_run(run, "null", 3),
+                               run.D.grid, writer_model(run, run.V.MAPO.data(), run.D.MAP.data()),
+                               snapshot(w), longrun);
+    bfield::write3d_bbt(run.units, run.t3d, run.fieldmaps,
                         std::span<const float>(g.xcbe.data(), 2 * std::size_t(ntg)),
                         longrun.itfirst, 4 * ntg, longrun.tt3d, longrun.xc3dt, longrun.v3dt,
                         w.BR2DT, w.BR3D, w.BT3D);
@@ -393,8 +393,8 @@ void output_stage(RunState& run) {
     // show it and the file names carry no iteration number.
     output::RunLong3d longrun{w.TT3D, w.XC3DT, w.V3DT, w.D3DT, 0, 0};
     const auto maps_model = [&] { return writer_model(run, run.V.MAPO.data(), D.MAP.data()); };
-    output::write3d_infotd3d(run.t3d, d.IR1HOLES, writer_run(run, "nv3d", d.NINTHOLES), g,
-                             maps_model(), snapshot(w), longrun);
+    output::write3d_infotd3d(run.units, run.t3d, d.IR1HOLES, writer_run(run, "nv3d", d.NINTHOLES),
+                             g, maps_model(), snapshot(w), longrun);
     std::vector<float> xcbe(2 * std::size_t(Workspace::NOUT));
     for (int i = 0; i < Workspace::NOUT; ++i) {
         xcbe[2 * std::size_t(i)] = g.xcbe(1, 1);
@@ -406,26 +406,26 @@ void output_stage(RunState& run) {
     if (p.BWRERR) {
         putline("Before the error1 (L.O.S. crossings) write");
         output::write3d_infotd3dm(
-            run.t3d, output::Write3dMode::files, writer_run(run, "er1_", 0), g,
+            run.units, run.t3d, output::Write3dMode::files, writer_run(run, "er1_", 0), g,
             writer_model(run, on_dgrid(run, run.V.ANMAP, run.V.ZTMP), D.ANMAP.data()), snapshot(w));
         putline("Before the error2 (projected weights) write");
         output::write3d_infotd3dm(
-            run.t3d, output::Write3dMode::files, writer_run(run, "er2_", 0), g,
+            run.units, run.t3d, output::Write3dMode::files, writer_run(run, "er2_", 0), g,
             writer_model(run, on_dgrid(run, run.V.AWTMAP, run.V.ZTMP), D.AWTMAP.data()),
             snapshot(w));
     }
 
     if (!d.BFORECAST) {
         freeline(" Before Extractd3D", g.xcbe(1, 1), g.xctbeg, run.period.XCROT);
-        output::extractd3d(std::span<const bool>(p.BEXTRACT).subspan(1), p.RRS, tomography::DR,
-                           xcbe.data(), g.xctbeg, g.xctend, g.iyrb, NLNG, NLAT, tomography::NRAD,
-                           D.nt, d.NINTHOLES + 1, w.V3DT.data(), w.D3DT.data(), run.ICAR,
-                           run.period.XCROT, tomography::NCAR, run.JDCAR.data());
+        output::extractd3d(run.units, std::span<const bool>(p.BEXTRACT).subspan(1), p.RRS,
+                           tomography::DR, xcbe.data(), g.xctbeg, g.xctend, g.iyrb, NLNG, NLAT,
+                           tomography::NRAD, D.nt, d.NINTHOLES + 1, w.V3DT.data(), w.D3DT.data(),
+                           run.ICAR, run.period.XCROT, tomography::NCAR, run.JDCAR.data());
     }
 
     mostly_filled_maps(run);
-    output::write3d_infotd3d(run.t3d, d.IR1FILLED, writer_run(run, "nv3f", d.NINTFILLED), g,
-                             maps_model(), snapshot(w), longrun);
+    output::write3d_infotd3d(run.units, run.t3d, d.IR1FILLED, writer_run(run, "nv3f", d.NINTFILLED),
+                             g, maps_model(), snapshot(w), longrun);
 
     // The high-resolution levels stay within what their arrays hold.
     const int nhrmax = capped_levels(d.NHRMAX);
@@ -443,7 +443,7 @@ void output_stage(RunState& run) {
         putline("Before third write3D_infotd");
         if (p.BWRITE3DO) {
             const ScaledDensity scaled(D, frr);
-            output::write3d_infotd3dm(run.t3d, output::Write3dMode::files,
+            output::write3d_infotd3dm(run.units, run.t3d, output::Write3dMode::files,
                                       writer_run(run, "nv3o", 3), g, maps_model(), snapshot(w));
         }
         if (p.BWRITE3D_HRB) {

@@ -19,6 +19,7 @@
 #include "tomography/grid.h"
 #include "tomography/obsset.h"
 #include "util/array.h"
+#include "util/units.h"
 
 #include <array>
 #include <cstdint>
@@ -223,6 +224,9 @@ struct RunState {
 
     Period period;
     CommandLine cmd;
+    // The logical units of the run's files; main closes them when the run
+    // stops.
+    util::Units units;
 
     std::vector<double> JDCAR = std::vector<double>(tomography::NCAR);
     int ICAR = 0;

@@ -29,11 +29,11 @@ bool no_data(std::string_view line) {
 
 } // namespace
 
-int ifltarr(std::string_view file, int nx, int ny, float* a) {
+int ifltarr(util::Units& units, std::string_view file, int nx, int ny, float* a) {
     int iu = 0;
     std::string name(file);
-    if (!console::bopenfile(util::opn::kOld | util::opn::kNoPrompt, iu, name, 0)) return 0;
-    std::fstream& in = util::lun_stream(iu);
+    if (!console::bopenfile(units, util::opn::kOld | util::opn::kNoPrompt, iu, name, 0)) return 0;
+    std::fstream& in = units.lun_stream(iu);
 
     std::string line;
     bool found = false;
@@ -44,7 +44,7 @@ int ifltarr(std::string_view file, int nx, int ny, float* a) {
         }
     if (!found) {
         util::say(kTag, "W", "ReadError", "on file " + name);
-        util::ifreelun(iu);
+        units.ifreelun(iu);
         return 0;
     }
 
@@ -83,11 +83,11 @@ int ifltarr(std::string_view file, int nx, int ny, float* a) {
     util::say(kTag, "W", "Stored",
               util::int2str(per_line) + "x" + util::int2str(nlines) + " file in " +
                   util::int2str(nx) + "x" + util::int2str(ny) + " array");
-    util::ifreelun(iu);
+    units.ifreelun(iu);
     return 1;
 }
 
-int ireadproxymapn(ProxyKind kind, float t, int nlng, int nlat, float* map) {
+int ireadproxymapn(util::Units& units, ProxyKind kind, float t, int nlng, int nlat, float* map) {
     const int n = nlng * nlat;
     util::arrr4bad(n, map);
     if (kind != ProxyKind::velocity && kind != ProxyKind::density) return 0;
@@ -99,7 +99,7 @@ int ireadproxymapn(ProxyKind kind, float t, int nlng, int nlat, float* map) {
     const auto at = path.rfind("????.???");
     path.replace(at, 8, util::write_record(util::RecordFormat("(F8.3)"), t));
 
-    const int result = ifltarr(path, nlng, nlat, map);
+    const int result = ifltarr(units, path, nlng, nlat, map);
     util::arrr4mask(n, map, marker, util::badr4(), 0.0f, 0.0f, 1.0f, map);
     return result;
 }

@@ -3,6 +3,8 @@
 // place of the observations, and the text array reader behind them.
 #pragma once
 
+#include "util/units.h"
+
 #include <string_view>
 
 namespace hv::output {
@@ -17,7 +19,7 @@ namespace hv::output {
 // "Incmplt") leaves the rest bad. "Stored" reports the numbers per line and
 // the lines read. Returns 1 when the file was read, 0 when it could not be
 // opened (A untouched) or held no data line ("ReadError").
-int ifltarr(std::string_view file, int nx, int ny, float* a);
+int ifltarr(util::Units& units, std::string_view file, int nx, int ny, float* a);
 
 // The quantity of a proxy map.
 enum class ProxyKind {
@@ -29,6 +31,6 @@ enum class ProxyKind {
 // "????.???" is T written as F8.3 (v1964.600 for 1964.6), read into MAP
 // (NLNG x NLAT) with the kind's no-data marker turned into the bad value.
 // Returns non-zero when a file was read; 0 leaves MAP entirely bad.
-int ireadproxymapn(ProxyKind kind, float t, int nlng, int nlat, float* map);
+int ireadproxymapn(util::Units& units, ProxyKind kind, float t, int nlng, int nlat, float* map);
 
 } // namespace hv::output

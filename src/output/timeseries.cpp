@@ -111,13 +111,13 @@ std::string file_name(std::string_view codes, int k, int icar, float xcstrt) {
 }
 
 // Opens a new parameter file and writes its first line; returns the unit.
-int open_parameter_file(const std::string& name) {
+int open_parameter_file(util::Units& units, const std::string& name) {
     int iu = 0;
-    if (!util::bgetlun(iu, name))
+    if (!units.bgetlun(iu, name))
         util::say("Extract", "E", "NOUNIT", "iGetLun unable to assign logical unit number");
-    util::ifreelun(iu);
-    iu = tomography::open_new_or_stop("Extract", name);
-    util::lun_stream(iu) << "; " << name << " created on "
+    units.ifreelun(iu);
+    iu = tomography::open_new_or_stop(units, "Extract", name);
+    units.lun_stream(iu) << "; " << name << " created on "
                          << parameter_file_stamp(util::clock_fields()) << '\n';
     return iu;
 }
@@ -141,11 +141,12 @@ std::string parameter_file_stamp(util::TimeFields t) {
     return util::time_template_fill("DD-MON-YYYY hh:mm:ss.ff", t);
 }
 
-void extractdn(bool bextend, std::span<const bool> bodyon, std::string_view codes, int nbody,
-               float r0, float dr, const float* xcbe, double xctbeg, double xctend, int iyrb,
-               int nlng, int nlat, int nrad, int ntim, int nint, float falloff, const float* vmap,
-               const float* dmap, const float* xcshift, const float* dvfact, const float* ddfact,
-               int icar, float xcstrt, int ncar, const double* jdcar) {
+void extractdn(util::Units& units, bool bextend, std::span<const bool> bodyon,
+               std::string_view codes, int nbody, float r0, float dr, const float* xcbe,
+               double xctbeg, double xctend, int iyrb, int nlng, int nlat, int nrad, int ntim,
+               int nint, float falloff, const float* vmap, const float* dmap, const float* xcshift,
+               const float* dvfact, const float* ddfact, int icar, float xcstrt, int ncar,
+               const double* jdcar) {
     static const util::RecordFormat trace("(A,3F12.4)");
     const float bad = util::badr4();
     freeline(" Into extractdn nT, XCstrt, XCtbeg, XCtend =", ntim, xcstrt, xctbeg, xctend);
@@ -163,8 +164,8 @@ void extractdn(bool bextend, std::span<const bool> bodyon, std::string_view code
         const double whole = std::trunc(tm);
         const double tc0 = whole + static_cast<double>(std::lround((tm - whole) / dt)) * dt;
         const std::string code(codes.substr(static_cast<std::size_t>(2 * k - 2), 2));
-        const int iu = open_parameter_file(file_name(codes, k, icar, xcstrt));
-        std::fstream& out = util::lun_stream(iu);
+        const int iu = open_parameter_file(units, file_name(codes, k, icar, xcstrt));
+        std::fstream& out = units.lun_stream(iu);
 
         ContinuingDay days(iyrb);
         Turns turns;
@@ -218,14 +219,14 @@ void extractdn(bool bextend, std::span<const bool> bodyon, std::string_view code
             }
             write_step(out, iyr, doy, pos, density, velocity);
         }
-        util::ifreelun(iu);
+        units.ifreelun(iu);
     }
 }
 
-void extractd3d(std::span<const bool> bodyon, float r0, float dr, const float* xcbe, double xctbeg,
-                double xctend, int iyrb, int nlng, int nlat, int nrad, int ntim, int nsub,
-                const float* v3, const float* d3, int icar, float xcstrt, int ncar,
-                const double* jdcar) {
+void extractd3d(util::Units& units, std::span<const bool> bodyon, float r0, float dr,
+                const float* xcbe, double xctbeg, double xctend, int iyrb, int nlng, int nlat,
+                int nrad, int ntim, int nsub, const float* v3, const float* d3, int icar,
+                float xcstrt, int ncar, const double* jdcar) {
     constexpr double DT = 0.25; // days
     constexpr int NSTEP = 60;   // steps each side of the centre: 15 days
     const float bad = util::badr4();
@@ -249,8 +250,8 @@ void extractd3d(std::span<const bool> bodyon, float r0, float dr, const float* x
         const double tm = seen_time(k, t0, xcstrt);
         const double whole = std::trunc(tm);
         const double tc0 = whole + static_cast<double>(std::lround((tm - whole) * 4.0)) * 0.25;
-        const int iu = open_parameter_file(file_name(EXTRACTD3D_CODES, k, icar, xcstrt));
-        std::fstream& out = util::lun_stream(iu);
+        const int iu = open_parameter_file(units, file_name(EXTRACTD3D_CODES, k, icar, xcstrt));
+        std::fstream& out = units.lun_stream(iu);
         out << PARAMETER_FILE_TITLE << '\n';
 
         ContinuingDay days(iyrb);
@@ -281,7 +282,7 @@ void extractd3d(std::span<const bool> bodyon, float r0, float dr, const float* x
             previous_ts = ts;
             write_step(out, iyr, doy, pos, density, velocity);
         }
-        util::ifreelun(iu);
+        units.ifreelun(iu);
     }
 }
 

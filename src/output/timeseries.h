@@ -20,6 +20,7 @@
 #pragma once
 
 #include "util/timetext.h"
+#include "util/units.h"
 
 #include <span>
 #include <string>
@@ -57,11 +58,12 @@ std::string parameter_file_stamp(util::TimeFields t);
 //   ICAR, XCSTRT  Carrington offset and start of the reconstructed rotation
 //              (table-relative); NCAR, JDCAR the JDCar table
 // Progress and diagnostic lines go to the console.
-void extractdn(bool bextend, std::span<const bool> bodyon, std::string_view codes, int nbody,
-               float r0, float dr, const float* xcbe, double xctbeg, double xctend, int iyrb,
-               int nlng, int nlat, int nrad, int ntim, int nint, float falloff, const float* vmap,
-               const float* dmap, const float* xcshift, const float* dvfact, const float* ddfact,
-               int icar, float xcstrt, int ncar, const double* jdcar);
+void extractdn(util::Units& units, bool bextend, std::span<const bool> bodyon,
+               std::string_view codes, int nbody, float r0, float dr, const float* xcbe,
+               double xctbeg, double xctend, int iyrb, int nlng, int nlat, int nrad, int ntim,
+               int nint, float falloff, const float* vmap, const float* dmap, const float* xcshift,
+               const float* dvfact, const float* ddfact, int icar, float xcstrt, int ncar,
+               const double* jdcar);
 
 // Series sampled from the run-long arrays of the 3D writers, every 0.25 day
 // over +-15 days around the time at which each body sees XCSTRT + 0.5, with
@@ -75,9 +77,9 @@ void extractdn(bool bextend, std::span<const bool> bodyon, std::string_view code
 // The other arguments are those of extractdn. Outside XCTBEG..XCTEND the
 // arrays are sampled at the nearer end; from the second such step on
 // (consecutive equal sampling times) the values are missing.
-void extractd3d(std::span<const bool> bodyon, float r0, float dr, const float* xcbe, double xctbeg,
-                double xctend, int iyrb, int nlng, int nlat, int nrad, int ntim, int nsub,
-                const float* v3, const float* d3, int icar, float xcstrt, int ncar,
-                const double* jdcar);
+void extractd3d(util::Units& units, std::span<const bool> bodyon, float r0, float dr,
+                const float* xcbe, double xctbeg, double xctend, int iyrb, int nlng, int nlat,
+                int nrad, int ntim, int nsub, const float* v3, const float* d3, int icar,
+                float xcstrt, int ncar, const double* jdcar);
 
 } // namespace hv::output

@@ -113,8 +113,9 @@ void write_fixed_rows(std::fstream& out, const float* a, int nrows, int ncols, s
 
 } // namespace
 
-void wr2darr(Wr2dArrMode mode, int nx, int ny, float* a, const std::string& file,
-             std::string_view fmt, bool transpose, std::span<const std::string> hdr) {
+void wr2darr(util::Units& units, Wr2dArrMode mode, int nx, int ny, float* a,
+             const std::string& file, std::string_view fmt, bool transpose,
+             std::span<const std::string> hdr) {
     const float bad = util::badr4();
     const int n = nx * ny;
     const std::string f = normalised(fmt);
@@ -173,13 +174,13 @@ void wr2darr(Wr2dArrMode mode, int nx, int ny, float* a, const std::string& file
     const bool report = !has(mode, Wr2dArrMode::quiet);
     int iu = 0;
     if (create) {
-        iu = tomography::open_new_or_stop(kTag, file);
+        iu = tomography::open_new_or_stop(units, kTag, file);
     } else {
-        iu = util::iopenfile(util::opn::kAppend, file, 0);
+        iu = units.iopenfile(util::opn::kAppend, file, 0);
         if (iu == 0) util::say(kTag, "E", "NoAppend", "cannot append to file " + file);
     }
     if (report) util::say(kTag, "I", create ? "writing" : "appending", "to " + file);
-    std::fstream& out = util::lun_stream(iu);
+    std::fstream& out = units.lun_stream(iu);
 
     if (create) {
         time::TimeValue now{};
@@ -211,7 +212,7 @@ void wr2darr(Wr2dArrMode mode, int nx, int ny, float* a, const std::string& file
             out << util::write_record(row_format, row) << '\n';
         }
     }
-    util::ifreelun(iu);
+    units.ifreelun(iu);
 }
 
 } // namespace hv::output

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "util/flags.h"
+#include "util/units.h"
 
 #include <span>
 #include <string>
@@ -42,8 +43,9 @@ using util::has;
 // minus the flag value) are made bad and reported; a value equal to the flag
 // is reported as well. A returns with its bad points marked as before, plus
 // the out-of-range values and any values that equalled the flag.
-void wr2darr(Wr2dArrMode mode, int nx, int ny, float* a, const std::string& file,
-             std::string_view fmt, bool transpose, std::span<const std::string> hdr);
+void wr2darr(util::Units& units, Wr2dArrMode mode, int nx, int ny, float* a,
+             const std::string& file, std::string_view fmt, bool transpose,
+             std::span<const std::string> hdr);
 
 // The bad-value flag of the number format FMT: for Fw.d a text of width w of
 // "-", digits "9" and the decimal point at position w-d, the first 7 digits

@@ -26,9 +26,9 @@ struct GridWriter {
     bool files;      // the call may write files and fill the header store
 };
 
-void write_on_grid(T3dStore& t3d, const GridWriter& w, Write3dMode mode, const Write3dRun& run,
-                   const tomography::TimeGrid& grid, const Write3dModel& model,
-                   const Snapshot3d& out, RunLong3d* longrun) {
+void write_on_grid(util::Units& units, T3dStore& t3d, const GridWriter& w, Write3dMode mode,
+                   const Write3dRun& run, const tomography::TimeGrid& grid,
+                   const Write3dModel& model, const Snapshot3d& out, RunLong3d* longrun) {
     const float bad = util::badr4();
     const int nt = grid.nt;
     const int s = run.nint + 1;
@@ -142,7 +142,7 @@ void write_on_grid(T3dStore& t3d, const GridWriter& w, Write3dMode mode, const W
             if (files) {
                 t3d_fill_time(t3d, nt, xe, xcb, xce, xe - 0.5f, xe + 0.5f);
                 std::string file;
-                t3d_write_nv(t3d, run.prefix, out, file);
+                t3d_write_nv(units, t3d, run.prefix, out, file);
             }
         }
     }
@@ -150,29 +150,29 @@ void write_on_grid(T3dStore& t3d, const GridWriter& w, Write3dMode mode, const W
 
 } // namespace
 
-void write3d_infotd3d(T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
+void write3d_infotd3d(util::Units& units, T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
                       const tomography::TimeGrid& grid, const Write3dModel& model,
                       const Snapshot3d& out, RunLong3d& longrun) {
-    write_on_grid(t3d, {"Write3D_infotd3D", 0.75f, 1.0f, true, true}, mode, run, grid, model, out,
-                  &longrun);
-}
-
-void write3d_infotd3dmm(T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
-                        const tomography::TimeGrid& grid, const Write3dModel& model,
-                        const Snapshot3d& out, RunLong3d& longrun) {
-    const bool null = util::trimmed(run.prefix) == "null";
-    write_on_grid(t3d, {"Write3D_infotd3Dmm", 0.75f, 1.0f, true, !null}, mode, run, grid, model,
+    write_on_grid(units, t3d, {"Write3D_infotd3D", 0.75f, 1.0f, true, true}, mode, run, grid, model,
                   out, &longrun);
 }
 
-void write3d_infotd3dm(T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
-                       const tomography::TimeGrid& grid, const Write3dModel& model,
-                       const Snapshot3d& out) {
-    write_on_grid(t3d, {"Write3D_infotd3Dm", 0.75f, 0.8f, false, true}, mode, run, grid, model, out,
-                  nullptr);
+void write3d_infotd3dmm(util::Units& units, T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
+                        const tomography::TimeGrid& grid, const Write3dModel& model,
+                        const Snapshot3d& out, RunLong3d& longrun) {
+    const bool null = util::trimmed(run.prefix) == "null";
+    write_on_grid(units, t3d, {"Write3D_infotd3Dmm", 0.75f, 1.0f, true, !null}, mode, run, grid,
+                  model, out, &longrun);
 }
 
-void t3d_write_nv(T3dStore& t3d, std::string_view prefix, const Snapshot3d& out,
+void write3d_infotd3dm(util::Units& units, T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
+                       const tomography::TimeGrid& grid, const Write3dModel& model,
+                       const Snapshot3d& out) {
+    write_on_grid(units, t3d, {"Write3D_infotd3Dm", 0.75f, 0.8f, false, true}, mode, run, grid,
+                  model, out, nullptr);
+}
+
+void t3d_write_nv(util::Units& units, T3dStore& t3d, std::string_view prefix, const Snapshot3d& out,
                   std::string& file) {
     const std::string_view pre = util::trimmed(prefix).empty() ? "nv3d" : util::trimmed(prefix);
     std::vector<std::string> hdr;
@@ -187,18 +187,18 @@ void t3d_write_nv(T3dStore& t3d, std::string_view prefix, const Snapshot3d& out,
         out.d3d.size() < nvol)
         util::say("T3D_Write_nv", "E", "Capacity", "arrays smaller than the file's dimensions");
 
-    wr2darr(Wr2dArrMode::create | Wr2dArrMode::quiet, nx, ny, out.v3d.data(), file, "(F10.4)",
-            false, hdr);
-    wr2darr(Wr2dArrMode::append | Wr2dArrMode::quiet, nx, ny, out.d3d.data(), file, "(F10.4)",
-            false, {});
+    wr2darr(units, Wr2dArrMode::create | Wr2dArrMode::quiet, nx, ny, out.v3d.data(), file,
+            "(F10.4)", false, hdr);
+    wr2darr(units, Wr2dArrMode::append | Wr2dArrMode::quiet, nx, ny, out.d3d.data(), file,
+            "(F10.4)", false, {});
     int no_maps = 0;
     t3d_get_mode(t3d, T3D_MODE_NO_MAPS, no_maps);
     if (no_maps == 0) {
         const std::string surface[1] = {hdr.back() + " at source surface"};
-        wr2darr(Wr2dArrMode::append | Wr2dArrMode::quiet, nx, nlat, out.vm.data(), file, "(F10.4)",
-                false, surface);
-        wr2darr(Wr2dArrMode::append | Wr2dArrMode::quiet, nx, nlat, out.dm.data(), file, "(F10.4)",
-                false, {});
+        wr2darr(units, Wr2dArrMode::append | Wr2dArrMode::quiet, nx, nlat, out.vm.data(), file,
+                "(F10.4)", false, surface);
+        wr2darr(units, Wr2dArrMode::append | Wr2dArrMode::quiet, nx, nlat, out.dm.data(), file,
+                "(F10.4)", false, {});
     }
 }
 

@@ -24,6 +24,7 @@
 
 #include "output/t3d.h"
 #include "tomography/grid.h"
+#include "util/units.h"
 
 #include <span>
 #include <string>
@@ -102,19 +103,19 @@ constexpr bool further_falloff(Write3dMode mode) {
 // N*10/(l-1)). All run-long arrays are first made bad over the nT*S output
 // indices; more output indices than TT3D holds stop the run
 // ("Write3D_infotd3D", E, "Capacity").
-void write3d_infotd3d(T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
+void write3d_infotd3d(util::Units& units, T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
                       const tomography::TimeGrid& grid, const Write3dModel& model,
                       const Snapshot3d& out, RunLong3d& longrun);
 
 // The same; the prefix "null" (exactly) computes the arrays only: no header
 // store change, no file.
-void write3d_infotd3dmm(T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
+void write3d_infotd3dmm(util::Units& units, T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
                         const tomography::TimeGrid& grid, const Write3dModel& model,
                         const Snapshot3d& out, RunLong3d& longrun);
 
 // The writer without run-long arrays: a snapshot when XCB + 0.8 < XE < XCB + 2,
 // and D3D holds N = DDF*DS (with the further fall-off and l >= 12, N*10/(l-1)).
-void write3d_infotd3dm(T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
+void write3d_infotd3dm(util::Units& units, T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
                        const tomography::TimeGrid& grid, const Write3dModel& model,
                        const Snapshot3d& out);
 
@@ -157,9 +158,9 @@ struct HighRes3d {
 // progress line "Calculating 3D file" precedes it. OUT's arrays must hold the
 // refined grid ("Write3D_infotd3Dm_HR", E, "Capacity"). Files and the header
 // store as with the other writers, by MODE.
-void write3d_infotd3dm_hr(T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
-                          const tomography::TimeGrid& grid, const Write3dModel& model,
-                          HighRes3d& hr, const Snapshot3d& out);
+void write3d_infotd3dm_hr(util::Units& units, T3dStore& t3d, Write3dMode mode,
+                          const Write3dRun& run, const tomography::TimeGrid& grid,
+                          const Write3dModel& model, HighRes3d& hr, const Snapshot3d& out);
 
 // Writes one 3D file: the name and 34 header lines from the store T3D
 // (t3d_header; a blank PREFIX becomes "nv3d"), the line
@@ -167,6 +168,7 @@ void write3d_infotd3dm_hr(T3dStore& t3d, Write3dMode mode, const Write3dRun& run
 // nLng x (nLat*nRad) blocks, and (bit 11 of the mode word clear) the line with
 // " at source surface" and the blocks VM and DM of nLng x nLat. The dimensions
 // are those of the store (slots 2-4). FILE receives the file name.
-void t3d_write_nv(T3dStore& t3d, std::string_view prefix, const Snapshot3d& out, std::string& file);
+void t3d_write_nv(util::Units& units, T3dStore& t3d, std::string_view prefix, const Snapshot3d& out,
+                  std::string& file);
 
 } // namespace hv::output

@@ -47,9 +47,9 @@ float in_range(float value, float factor, float source, const char* what, int i,
 
 } // namespace
 
-void write3d_infotd3dm_hr(T3dStore& t3d, Write3dMode mode, const Write3dRun& run,
-                          const tomography::TimeGrid& grid, const Write3dModel& model,
-                          HighRes3d& hr, const Snapshot3d& out) {
+void write3d_infotd3dm_hr(util::Units& units, T3dStore& t3d, Write3dMode mode,
+                          const Write3dRun& run, const tomography::TimeGrid& grid,
+                          const Write3dModel& model, HighRes3d& hr, const Snapshot3d& out) {
     const float bad = util::badr4();
     const int nt = grid.nt;
     const int s = run.nint + 1;
@@ -171,7 +171,7 @@ void write3d_infotd3dm_hr(T3dStore& t3d, Write3dMode mode, const Write3dRun& run
             if (writes_files(mode)) {
                 t3d_fill_time(t3d, nt, xe, xcb, xce, xe - 0.5f, xe + 0.5f);
                 std::string file;
-                t3d_write_nv(t3d, run.prefix, out, file);
+                t3d_write_nv(units, t3d, run.prefix, out, file);
             }
         }
         util::progress("helvox: " + std::string(run.prefix) + " files, time steps", k, nt);

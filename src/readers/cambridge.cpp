@@ -152,13 +152,14 @@ void setgipsy(std::string_view clog_text, int /*id*/, int& iedit, int& mjdfrst, 
     mjdlast = kCambridgeLastMjd;
 }
 
-void readghd(int mjd, int iu, std::string_view cfile, bool& bok, float& b, float& c) {
+void readghd(util::Units& units, int mjd, int iu, std::string_view cfile, bool& bok, float& b,
+             float& c) {
     const std::string file(util::trimmed(cfile));
     auto stop = [&](std::string_view code, std::string_view text) {
         util::say("ReadGHD", "E", code, file + std::string(text));
     };
     bok = false;
-    std::istream& in = util::lun_stream(iu);
+    std::istream& in = units.lun_stream(iu);
     std::string line;
     auto next = [&] {
         if (!std::getline(in, line)) return false;
@@ -195,28 +196,28 @@ void readghd(int mjd, int iu, std::string_view cfile, bool& bok, float& b, float
     util::say("ReadGHD", "W", "ERRHEADER", file + " : no proper end of header identified");
 }
 
-void readg(std::string_view clog, int ncar, const double* jdcar, int mjd, int iedit, float rrs,
-           float speed, float gpower, int& istat, float& xcmin, float& xcmax, GDayMap& day,
-           std::string& cstr, bool bsay) {
+void readg(util::Units& units, std::string_view clog, int ncar, const double* jdcar, int mjd,
+           int iedit, float rrs, float speed, float gpower, int& istat, float& xcmin, float& xcmax,
+           GDayMap& day, std::string& cstr, bool bsay) {
     if (iedit != 0 && iedit != 1) util::say("ReadG", "E", "INVTYP", "invalid type: must be 0/1");
     const std::string name = day_file(mjd, iedit);
     std::string file = util::ifilepath(util::trimmed(clog), {}, name);
     int iu = 0;
     istat = 0;
-    if (!console::bopenfile(util::opn::kOld | util::opn::kNoPrompt, iu, file, 0)) return;
+    if (!console::bopenfile(units, util::opn::kOld | util::opn::kNoPrompt, iu, file, 0)) return;
     istat = 3;
 
     float b = 0.0f, c = 0.0f;
     bool bok = false;
-    std::istream& in = util::lun_stream(iu);
+    std::istream& in = units.lun_stream(iu);
     if (iedit == 0) {
-        readghd(mjd, iu, file, bok, b, c);
+        readghd(units, mjd, iu, file, bok, b, c);
     } else {
         std::string header;
         bok = static_cast<bool>(std::getline(in, header));
     }
     if (!bok) {
-        util::ifreelun(iu);
+        units.ifreelun(iu);
         util::say("ReadG", "W", file, "is an empty file");
         return;
     }
@@ -300,7 +301,7 @@ void readg(std::string_view clog, int ncar, const double* jdcar, int mjd, int ie
             ++count;
         }
     }
-    util::ifreelun(iu);
+    units.ifreelun(iu);
 
     xcmin = bad;
     xcmax = bad;
@@ -316,9 +317,10 @@ void readg(std::string_view clog, int ncar, const double* jdcar, int mjd, int ie
     if (count > 0) istat = 1;
 }
 
-int readgips8(std::string_view clog, int ncar, const double* jdcar, int iedit, bool bforecast,
-              float xcbeg, float xcend, double xmjdmax, int mjdfrst, int mjdlast, float rrs,
-              float speed, float gpower, const IpsLimits& limits, tomography::ObsSet& obs) {
+int readgips8(util::Units& units, std::string_view clog, int ncar, const double* jdcar, int iedit,
+              bool bforecast, float xcbeg, float xcend, double xmjdmax, int mjdfrst, int mjdlast,
+              float rrs, float speed, float gpower, const IpsLimits& limits,
+              tomography::ObsSet& obs) {
     constexpr std::string_view kTag = "ReadGIPS";
     std::ostream& out = util::console_out();
     int nl = 0;
@@ -330,8 +332,8 @@ int readgips8(std::string_view clog, int ncar, const double* jdcar, int iedit, b
     float xcmin = 0.0f, xcmax = 0.0f;
     std::string cstr;
     auto read_day = [&](int mjd, bool bsay) {
-        readg(clog, ncar, jdcar, mjd, iedit, rrs, speed, gpower, istat, xcmin, xcmax, day, cstr,
-              bsay);
+        readg(units, clog, ncar, jdcar, mjd, iedit, rrs, speed, gpower, istat, xcmin, xcmax, day,
+              cstr, bsay);
     };
     auto rderr = [&] { util::say(kTag, "W", "RDERR", "error reading MJD " + util::int2str(m)); };
 

@@ -8,6 +8,7 @@
 #include "readers/ips.h"
 #include "tomography/obsset.h"
 #include "util/array.h"
+#include "util/units.h"
 
 #include <cstdint>
 #include <string>
@@ -47,11 +48,12 @@ struct GDayMap {
 // MJDFRST and MJDLAST receive the days for which maps exist. ID has no effect.
 void setgipsy(std::string_view clog, int id, int& iedit, int& mjdfrst, int& mjdlast);
 
-// Reads the header of the unedited map CFILE of day MJD from unit IU up to and
+// Reads the header of the unedited map CFILE of day MJD from unit IU of UNITS up to and
 // including the line holding "MAP:". BOK is true when that line was reached;
 // B and C decode the cells (g = B^(Z/C - 1)). A header that contradicts the
 // map layout or the day ends the run.
-void readghd(int mjd, int iu, std::string_view cfile, bool& bok, float& b, float& c);
+void readghd(util::Units& units, int mjd, int iu, std::string_view cfile, bool& bok, float& b,
+             float& c);
 
 // Reads the map of day MJD (kind IEDIT) into DAY. ISTAT: 0 the file could not
 // be opened, 3 read but without a filled cell, 1 with filled cells. XCMIN and
@@ -60,17 +62,18 @@ void readghd(int mjd, int iu, std::string_view cfile, bool& bok, float& b, float
 // SPEED km/s (not at all when SPEED is 0); its g-level is divided by the
 // closest-approach distance to the power GPOWER. CSTR receives a summary
 // (file name, date, number of cells), also written when BSAY is true.
-void readg(std::string_view clog, int ncar, const double* jdcar, int mjd, int iedit, float rrs,
-           float speed, float gpower, int& istat, float& xcmin, float& xcmax, GDayMap& day,
-           std::string& cstr, bool bsay);
+void readg(util::Units& units, std::string_view clog, int ncar, const double* jdcar, int mjd,
+           int iedit, float rrs, float speed, float gpower, int& istat, float& xcmin, float& xcmax,
+           GDayMap& day, std::string& cstr, bool bsay);
 
 // Fills OBS from entry 1 with the cells of the daily maps that reach into the
 // window XCBEG..XCEND and pass LIMITS, walking back day by day from the last
 // day whose map reaches into the window (in forecast mode BFORECAST: from the
 // day of XMJDMAX). The days MJDFRST..MJDLAST are searched; the map cell goes to
 // OBS's imjd/ixp/iyp. Returns the number of entries filled.
-int readgips8(std::string_view clog, int ncar, const double* jdcar, int iedit, bool bforecast,
-              float xcbeg, float xcend, double xmjdmax, int mjdfrst, int mjdlast, float rrs,
-              float speed, float gpower, const IpsLimits& limits, tomography::ObsSet& obs);
+int readgips8(util::Units& units, std::string_view clog, int ncar, const double* jdcar, int iedit,
+              bool bforecast, float xcbeg, float xcend, double xmjdmax, int mjdfrst, int mjdlast,
+              float rrs, float speed, float gpower, const IpsLimits& limits,
+              tomography::ObsSet& obs);
 
 } // namespace hv::readers

@@ -127,8 +127,8 @@ bool read_hour(const Layout& layout, const util::RecordFormat& format, std::stri
     return true;
 }
 
-void read_insitu(const Layout& layout, Kind kind, std::string_view cwild, const Window& w,
-                 int nsmax, int nl, int& nin, tomography::ObsSet& set) {
+void read_insitu(util::Units& units, const Layout& layout, Kind kind, std::string_view cwild,
+                 const Window& w, int nsmax, int nl, int& nin, tomography::ObsSet& set) {
     const std::string tag = std::string(layout.routine) + (kind == Kind::Velocity ? "_v" : "_d");
     std::ostream& out = util::console_out();
     nin = 0;
@@ -161,9 +161,9 @@ void read_insitu(const Layout& layout, Kind kind, std::string_view cwild, const 
         std::string file = year_file(cwild, iyr[f]);
         out << util::trimmed(cwild) << '\n' << file << '\n';
         int iu = 0;
-        if (!console::bopenfile(util::opn::kOld | util::opn::kNoPrompt, iu, file, 0))
+        if (!console::bopenfile(units, util::opn::kOld | util::opn::kNoPrompt, iu, file, 0))
             util::say(tag, "E", "FILNOTFOUND", "cannot open file " + file + open_failure(file));
-        std::istream& in = util::lun_stream(iu);
+        std::istream& in = units.lun_stream(iu);
         std::string line;
         for (int lineno = 1; lineno <= kMaxLines && std::getline(in, line); ++lineno) {
             Hour h;
@@ -216,7 +216,7 @@ void read_insitu(const Layout& layout, Kind kind, std::string_view cwild, const 
                 set.gobs(n) = h.density;
             ++nin;
         }
-        util::ifreelun(iu);
+        units.ifreelun(iu);
     }
 
     out << "Number of " << layout.label << " in-situ "
@@ -225,53 +225,53 @@ void read_insitu(const Layout& layout, Kind kind, std::string_view cwild, const 
 
 } // namespace
 
-void readace8_v(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
-                float vvmax, float vvmin, int /*icar*/, float rrs, int nsmax, int nl, int& nin,
-                tomography::ObsSet& set) {
-    read_insitu(kAce0, Kind::Velocity, cwild, {xcbeg, xcend, vvmin, vvmax, rrs, ncar, jdcar}, nsmax,
-                nl, nin, set);
-}
-void readace28_v(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
-                 float vvmax, float vvmin, int /*icar*/, float rrs, int nsmax, int nl, int& nin,
-                 tomography::ObsSet& set) {
-    read_insitu(kAce2, Kind::Velocity, cwild, {xcbeg, xcend, vvmin, vvmax, rrs, ncar, jdcar}, nsmax,
-                nl, nin, set);
-}
-void readwind8_v(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
-                 float vvmax, float vvmin, int /*icar*/, float rrs, int nsmax, int nl, int& nin,
-                 tomography::ObsSet& set) {
-    read_insitu(kWind, Kind::Velocity, cwild, {xcbeg, xcend, vvmin, vvmax, rrs, ncar, jdcar}, nsmax,
-                nl, nin, set);
-}
-void readcelias8_v(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
-                   float vvmax, float vvmin, int /*icar*/, float rrs, int nsmax, int nl, int& nin,
-                   tomography::ObsSet& set) {
-    read_insitu(kCelias, Kind::Velocity, cwild, {xcbeg, xcend, vvmin, vvmax, rrs, ncar, jdcar},
+void readace8_v(util::Units& units, std::string_view cwild, int ncar, const double* jdcar,
+                float xcbeg, float xcend, float vvmax, float vvmin, int /*icar*/, float rrs,
+                int nsmax, int nl, int& nin, tomography::ObsSet& set) {
+    read_insitu(units, kAce0, Kind::Velocity, cwild, {xcbeg, xcend, vvmin, vvmax, rrs, ncar, jdcar},
                 nsmax, nl, nin, set);
 }
-void readace8_d(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
-                float vvmax, float vvmin, int /*icar*/, float rrs, int nsmax, int /*nsmax2*/,
-                int nl, int& nin, tomography::ObsSet& set) {
-    read_insitu(kAce0, Kind::Density, cwild, {xcbeg, xcend, vvmin, vvmax, rrs, ncar, jdcar}, nsmax,
-                nl, nin, set);
-}
-void readace28_d(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
-                 float vvmax, float vvmin, int /*icar*/, float rrs, int nsmax, int /*nsmax2*/,
-                 int nl, int& nin, tomography::ObsSet& set) {
-    read_insitu(kAce2, Kind::Density, cwild, {xcbeg, xcend, vvmin, vvmax, rrs, ncar, jdcar}, nsmax,
-                nl, nin, set);
-}
-void readwind8_d(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
-                 float vvmax, float vvmin, int /*icar*/, float rrs, int nsmax, int /*nsmax2*/,
-                 int nl, int& nin, tomography::ObsSet& set) {
-    read_insitu(kWind, Kind::Density, cwild, {xcbeg, xcend, vvmin, vvmax, rrs, ncar, jdcar}, nsmax,
-                nl, nin, set);
-}
-void readcelias8_d(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
-                   float vvmax, float vvmin, int /*icar*/, float rrs, int nsmax, int /*nsmax2*/,
-                   int nl, int& nin, tomography::ObsSet& set) {
-    read_insitu(kCelias, Kind::Density, cwild, {xcbeg, xcend, vvmin, vvmax, rrs, ncar, jdcar},
+void readace28_v(util::Units& units, std::string_view cwild, int ncar, const double* jdcar,
+                 float xcbeg, float xcend, float vvmax, float vvmin, int /*icar*/, float rrs,
+                 int nsmax, int nl, int& nin, tomography::ObsSet& set) {
+    read_insitu(units, kAce2, Kind::Velocity, cwild, {xcbeg, xcend, vvmin, vvmax, rrs, ncar, jdcar},
                 nsmax, nl, nin, set);
+}
+void readwind8_v(util::Units& units, std::string_view cwild, int ncar, const double* jdcar,
+                 float xcbeg, float xcend, float vvmax, float vvmin, int /*icar*/, float rrs,
+                 int nsmax, int nl, int& nin, tomography::ObsSet& set) {
+    read_insitu(units, kWind, Kind::Velocity, cwild, {xcbeg, xcend, vvmin, vvmax, rrs, ncar, jdcar},
+                nsmax, nl, nin, set);
+}
+void readcelias8_v(util::Units& units, std::string_view cwild, int ncar, const double* jdcar,
+                   float xcbeg, float xcend, float vvmax, float vvmin, int /*icar*/, float rrs,
+                   int nsmax, int nl, int& nin, tomography::ObsSet& set) {
+    read_insitu(units, kCelias, Kind::Velocity, cwild,
+                {xcbeg, xcend, vvmin, vvmax, rrs, ncar, jdcar}, nsmax, nl, nin, set);
+}
+void readace8_d(util::Units& units, std::string_view cwild, int ncar, const double* jdcar,
+                float xcbeg, float xcend, float vvmax, float vvmin, int /*icar*/, float rrs,
+                int nsmax, int /*nsmax2*/, int nl, int& nin, tomography::ObsSet& set) {
+    read_insitu(units, kAce0, Kind::Density, cwild, {xcbeg, xcend, vvmin, vvmax, rrs, ncar, jdcar},
+                nsmax, nl, nin, set);
+}
+void readace28_d(util::Units& units, std::string_view cwild, int ncar, const double* jdcar,
+                 float xcbeg, float xcend, float vvmax, float vvmin, int /*icar*/, float rrs,
+                 int nsmax, int /*nsmax2*/, int nl, int& nin, tomography::ObsSet& set) {
+    read_insitu(units, kAce2, Kind::Density, cwild, {xcbeg, xcend, vvmin, vvmax, rrs, ncar, jdcar},
+                nsmax, nl, nin, set);
+}
+void readwind8_d(util::Units& units, std::string_view cwild, int ncar, const double* jdcar,
+                 float xcbeg, float xcend, float vvmax, float vvmin, int /*icar*/, float rrs,
+                 int nsmax, int /*nsmax2*/, int nl, int& nin, tomography::ObsSet& set) {
+    read_insitu(units, kWind, Kind::Density, cwild, {xcbeg, xcend, vvmin, vvmax, rrs, ncar, jdcar},
+                nsmax, nl, nin, set);
+}
+void readcelias8_d(util::Units& units, std::string_view cwild, int ncar, const double* jdcar,
+                   float xcbeg, float xcend, float vvmax, float vvmin, int /*icar*/, float rrs,
+                   int nsmax, int /*nsmax2*/, int nl, int& nin, tomography::ObsSet& set) {
+    read_insitu(units, kCelias, Kind::Density, cwild,
+                {xcbeg, xcend, vvmin, vvmax, rrs, ncar, jdcar}, nsmax, nl, nin, set);
 }
 
 } // namespace hv::readers

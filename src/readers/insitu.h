@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tomography/obsset.h"
+#include "util/units.h"
 
 #include <string_view>
 
@@ -19,32 +20,32 @@ namespace hv::readers {
 // stops when the arrays (NSMAX entries, at most SET's capacity) are full.
 // A file that cannot be opened ends the run; a line that cannot be read is
 // reported with its file name and line number and skipped.
-void readace8_v(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
-                float vvmax, float vvmin, int icar, float rrs, int nsmax, int nl, int& nin,
-                tomography::ObsSet& set);
-void readace28_v(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
-                 float vvmax, float vvmin, int icar, float rrs, int nsmax, int nl, int& nin,
-                 tomography::ObsSet& set);
-void readwind8_v(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
-                 float vvmax, float vvmin, int icar, float rrs, int nsmax, int nl, int& nin,
-                 tomography::ObsSet& set);
-void readcelias8_v(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
-                   float vvmax, float vvmin, int icar, float rrs, int nsmax, int nl, int& nin,
-                   tomography::ObsSet& set);
+void readace8_v(util::Units& units, std::string_view cwild, int ncar, const double* jdcar,
+                float xcbeg, float xcend, float vvmax, float vvmin, int icar, float rrs, int nsmax,
+                int nl, int& nin, tomography::ObsSet& set);
+void readace28_v(util::Units& units, std::string_view cwild, int ncar, const double* jdcar,
+                 float xcbeg, float xcend, float vvmax, float vvmin, int icar, float rrs, int nsmax,
+                 int nl, int& nin, tomography::ObsSet& set);
+void readwind8_v(util::Units& units, std::string_view cwild, int ncar, const double* jdcar,
+                 float xcbeg, float xcend, float vvmax, float vvmin, int icar, float rrs, int nsmax,
+                 int nl, int& nin, tomography::ObsSet& set);
+void readcelias8_v(util::Units& units, std::string_view cwild, int ncar, const double* jdcar,
+                   float xcbeg, float xcend, float vvmax, float vvmin, int icar, float rrs,
+                   int nsmax, int nl, int& nin, tomography::ObsSet& set);
 
 // The density readers: the same selection and trace-back (by velocity), the
 // density as read stored as the g-value. NSMAX2 is not used.
-void readace8_d(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
-                float vvmax, float vvmin, int icar, float rrs, int nsmax, int nsmax2, int nl,
-                int& nin, tomography::ObsSet& set);
-void readace28_d(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
-                 float vvmax, float vvmin, int icar, float rrs, int nsmax, int nsmax2, int nl,
-                 int& nin, tomography::ObsSet& set);
-void readwind8_d(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
-                 float vvmax, float vvmin, int icar, float rrs, int nsmax, int nsmax2, int nl,
-                 int& nin, tomography::ObsSet& set);
-void readcelias8_d(std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
-                   float vvmax, float vvmin, int icar, float rrs, int nsmax, int nsmax2, int nl,
-                   int& nin, tomography::ObsSet& set);
+void readace8_d(util::Units& units, std::string_view cwild, int ncar, const double* jdcar,
+                float xcbeg, float xcend, float vvmax, float vvmin, int icar, float rrs, int nsmax,
+                int nsmax2, int nl, int& nin, tomography::ObsSet& set);
+void readace28_d(util::Units& units, std::string_view cwild, int ncar, const double* jdcar,
+                 float xcbeg, float xcend, float vvmax, float vvmin, int icar, float rrs, int nsmax,
+                 int nsmax2, int nl, int& nin, tomography::ObsSet& set);
+void readwind8_d(util::Units& units, std::string_view cwild, int ncar, const double* jdcar,
+                 float xcbeg, float xcend, float vvmax, float vvmin, int icar, float rrs, int nsmax,
+                 int nsmax2, int nl, int& nin, tomography::ObsSet& set);
+void readcelias8_d(util::Units& units, std::string_view cwild, int ncar, const double* jdcar,
+                   float xcbeg, float xcend, float vvmax, float vvmin, int icar, float rrs,
+                   int nsmax, int nsmax2, int nl, int& nin, tomography::ObsSet& set);
 
 } // namespace hv::readers

@@ -127,9 +127,10 @@ void store(tomography::ObsSet& obs, int n, const std::string& file, int year, co
 }
 } // namespace
 
-int readvipsn8(IpsTemplates& templates, const IpsStation& station, std::string_view cwild_text,
-               int ncar, const double* jdcar, float xcbeg, float xcend, int icar, double xmjdmax,
-               float rrs, const IpsLimits& limits, tomography::ObsSet& obs) {
+int readvipsn8(util::Units& units, IpsTemplates& templates, const IpsStation& station,
+               std::string_view cwild_text, int ncar, const double* jdcar, float xcbeg, float xcend,
+               int icar, double xmjdmax, float rrs, const IpsLimits& limits,
+               tomography::ObsSet& obs) {
     const std::string cwild(util::trimmed(cwild_text));
     const TemplateInfo& info = template_info(templates, cwild);
     const std::unique_ptr<IpsLineReader> reader = station.reader();
@@ -144,7 +145,7 @@ int readvipsn8(IpsTemplates& templates, const IpsStation& station, std::string_v
     for (int year = std::max(start_year(xcbeg, ncar, jdcar), info.first_year); !done; ++year) {
         std::string file = year_file(cwild, info.wildpos, year);
         int iu = 0;
-        if (!console::bopenfile(util::opn::kOld | util::opn::kNoPrompt, iu, file, 0)) {
+        if (!console::bopenfile(units, util::opn::kOld | util::opn::kNoPrompt, iu, file, 0)) {
             // The years run out where their files do, quietly; a year file
             // that is there and cannot be read is said, since the reading
             // ends with it.
@@ -163,7 +164,7 @@ int readvipsn8(IpsTemplates& templates, const IpsStation& station, std::string_v
                 util::say(kTag, "I", "Reading", file);
                 announced = true;
             }
-            const int rc = reader->iread(iu, ifirst, why);
+            const int rc = reader->iread(units, iu, ifirst, why);
             ifirst = 0;
             if (rc == ips_read::kEnd) break;
             if (rc != ips_read::kOk) {
@@ -196,7 +197,7 @@ int readvipsn8(IpsTemplates& templates, const IpsStation& station, std::string_v
             ++nl;
             store(obs, nl, file, year, s);
         }
-        iu = util::ifreelun(iu);
+        iu = units.ifreelun(iu);
     }
 
     util::say(kTag, "I", "# obs",

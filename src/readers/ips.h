@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tomography/obsset.h"
+#include "util/units.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,14 +52,14 @@ inline constexpr int kStop = 2;      // later than the window: stop reading
 } // namespace ips_process
 
 // A station's pair of record routines with the station's own line buffer.
-// IREAD reads the next line of unit IU into the buffer (IFIRST 1 for the
+// IREAD reads the next line of unit IU of UNITS into the buffer (IFIRST 1 for the
 // first line of a file, else 0). IPROCESS turns the buffered line into OUT,
 // given the JDCar table of NCAR entries, the Carrington offset ICAR, the window
 // end XCEND and the source-surface distance RRS (AU).
 class IpsLineReader {
   public:
     virtual ~IpsLineReader() = default;
-    virtual int iread(int iu, int ifirst, std::string& why) = 0;
+    virtual int iread(util::Units& units, int iu, int ifirst, std::string& why) = 0;
     virtual int iprocess(int ncar, const double* jdcar, int icar, float xcend, float rrs,
                          IpsSource& out) const = 0;
 };
@@ -100,8 +101,9 @@ struct IpsLimits {
 // The template's first year and wildcard position are found on its first use
 // and kept in TEMPLATES for later calls. A template without "????", a template that
 // matches no file, and a window outside the table end the run.
-int readvipsn8(IpsTemplates& templates, const IpsStation& station, std::string_view cwild, int ncar,
-               const double* jdcar, float xcbeg, float xcend, int icar, double xmjdmax, float rrs,
-               const IpsLimits& limits, tomography::ObsSet& obs);
+int readvipsn8(util::Units& units, IpsTemplates& templates, const IpsStation& station,
+               std::string_view cwild, int ncar, const double* jdcar, float xcbeg, float xcend,
+               int icar, double xmjdmax, float rrs, const IpsLimits& limits,
+               tomography::ObsSet& obs);
 
 } // namespace hv::readers

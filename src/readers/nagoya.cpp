@@ -31,8 +31,8 @@ struct NagoyaLine {
 
 namespace {
 
-int ireadnagoyan8(NagoyaLine& b, int iu, int ifirst, std::string& why) {
-    if (!detail::next_line(iu, b.raw)) return ips_read::kEnd;
+int ireadnagoyan8(util::Units& units, NagoyaLine& b, int iu, int ifirst, std::string& why) {
+    if (!detail::next_line(units, iu, b.raw)) return ips_read::kEnd;
     b.irec = ifirst == 1 ? 1 : b.irec + 1;
     const auto& f = nagoya_format();
     const auto status = util::read_record(b.raw, f, b.csrce, b.iy, b.im, b.id, b.ut, b.dp, b.ihla,
@@ -93,8 +93,8 @@ int iprocessnagoyan8(const NagoyaLine& b, int ncar, const double* jdcar, int ica
 // starts from an empty buffer and its own line count.
 class NagoyaReader final : public IpsLineReader {
   public:
-    int iread(int iu, int ifirst, std::string& why) override {
-        return ireadnagoyan8(line_, iu, ifirst, why);
+    int iread(util::Units& units, int iu, int ifirst, std::string& why) override {
+        return ireadnagoyan8(units, line_, iu, ifirst, why);
     }
     int iprocess(int ncar, const double* jdcar, int icar, float xcend, float rrs,
                  IpsSource& out) const override {

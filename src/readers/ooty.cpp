@@ -44,8 +44,8 @@ float ooty_angle(std::int32_t a, std::int32_t b, std::int32_t c) {
 
 namespace {
 
-int ireadootyn8(OotyLine& b, int iu, int ifirst, std::string& why) {
-    if (!detail::next_line(iu, b.raw)) return ips_read::kEnd;
+int ireadootyn8(util::Units& units, OotyLine& b, int iu, int ifirst, std::string& why) {
+    if (!detail::next_line(units, iu, b.raw)) return ips_read::kEnd;
     b.irec = ifirst == 1 ? 1 : b.irec + 1;
     const auto& f = ooty_format();
     const auto status =
@@ -110,8 +110,8 @@ int iprocessootyn8(const OotyLine& b, int ncar, const double* jdcar, int /*icar*
 // starts from an empty buffer and its own line count.
 class OotyReader final : public IpsLineReader {
   public:
-    int iread(int iu, int ifirst, std::string& why) override {
-        return ireadootyn8(line_, iu, ifirst, why);
+    int iread(util::Units& units, int iu, int ifirst, std::string& why) override {
+        return ireadootyn8(units, line_, iu, ifirst, why);
     }
     int iprocess(int ncar, const double* jdcar, int icar, float xcend, float rrs,
                  IpsSource& out) const override {

@@ -13,8 +13,8 @@
 
 namespace hv::readers::detail {
 
-bool next_line(int iu, std::string& line) {
-    return static_cast<bool>(std::getline(util::lun_stream(iu), line));
+bool next_line(util::Units& units, int iu, std::string& line) {
+    return static_cast<bool>(std::getline(units.lun_stream(iu), line));
 }
 
 bool valid_date(int iyr, int imonth, int iday, std::string& why) {

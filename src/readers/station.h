@@ -12,8 +12,9 @@ namespace hv::readers::detail {
 // Carrington rotations.
 inline constexpr double kAuPerKmsInRotations = 68.2134744988644;
 
-// The next line of unit IU, without its end-of-line; false at end of file.
-bool next_line(int iu, std::string& line);
+// The next line of unit IU of UNITS, without its end-of-line; false at end of
+// file.
+bool next_line(util::Units& units, int iu, std::string& line);
 
 // True when IYR, IMONTH, IDAY is a date of the calendar; otherwise WHY says
 // what is wrong with it ("invalid month (year 1998, month 13, day 1)"), so

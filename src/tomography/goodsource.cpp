@@ -61,13 +61,13 @@ std::string output_name(const std::string& input, char kind) {
 }
 
 template <class Mark>
-void write_list(std::string_view tag, std::string_view banner, char kind, SourceLayout layout,
-                std::span<const std::string> files, std::span<const std::string> records, int count,
-                Mark mark) {
+void write_list(util::Units& units, std::string_view tag, std::string_view banner, char kind,
+                SourceLayout layout, std::span<const std::string> files,
+                std::span<const std::string> records, int count, Mark mark) {
     util::console_out() << banner << '\n';
     if (count <= 0) return;
-    const int iu = open_new_or_stop(tag, output_name(files[0], kind));
-    std::fstream& out = util::lun_stream(iu);
+    const int iu = open_new_or_stop(units, tag, output_name(files[0], kind));
+    std::fstream& out = units.lun_stream(iu);
     const std::size_t length = record_length(layout);
     for (int n = 1; n <= count; ++n) {
         std::string text = records[n - 1].substr(0, std::min(length, records[n - 1].size()));
@@ -75,34 +75,35 @@ void write_list(std::string_view tag, std::string_view banner, char kind, Source
         mark(n, text);
         out << text << '\n';
     }
-    util::ifreelun(iu);
+    units.ifreelun(iu);
 }
 
 } // namespace
 
-void writegoodsourcev(SourceLayout layout, std::span<const std::string> cvgfiles,
-                      std::span<const std::string> srcvg, std::span<const std::int32_t> nbsv,
-                      int nlv, int n_inv) {
-    write_list("WriteGoodSourceV", "Into write good sources V", 'v', layout, cvgfiles, srcvg,
+void writegoodsourcev(util::Units& units, SourceLayout layout,
+                      std::span<const std::string> cvgfiles, std::span<const std::string> srcvg,
+                      std::span<const std::int32_t> nbsv, int nlv, int n_inv) {
+    write_list(units, "WriteGoodSourceV", "Into write good sources V", 'v', layout, cvgfiles, srcvg,
                nlv + n_inv, [&](int n, std::string& text) {
                    if (nbsv[n - 1] == 0) mark_velocity(layout, text);
                });
 }
 
-void writegoodsourceg(SourceLayout layout, std::span<const std::string> cggfiles,
-                      std::span<const std::string> srcgv, std::span<const std::int32_t> nbsg,
-                      int nlg, int n_ing) {
-    write_list("WriteGoodSourceG", "Into write good sources g", 'g', layout, cggfiles, srcgv,
+void writegoodsourceg(util::Units& units, SourceLayout layout,
+                      std::span<const std::string> cggfiles, std::span<const std::string> srcgv,
+                      std::span<const std::int32_t> nbsg, int nlg, int n_ing) {
+    write_list(units, "WriteGoodSourceG", "Into write good sources g", 'g', layout, cggfiles, srcgv,
                nlg + n_ing, [&](int n, std::string& text) {
                    if (nbsg[n - 1] == 0) mark_glevel(layout, text, false);
                });
 }
 
-void writegoodsourcegv(SourceLayout layout, std::span<const std::string> cvgfiles,
-                       std::span<const std::string> srcvg, std::span<const std::int32_t> nbsv,
-                       std::span<const std::int32_t> nbsg, int nlv, int n_inv) {
-    write_list("WriteGoodSourceGV", "Into write good sources gv", 'e', layout, cvgfiles, srcvg,
-               nlv + n_inv, [&](int n, std::string& text) {
+void writegoodsourcegv(util::Units& units, SourceLayout layout,
+                       std::span<const std::string> cvgfiles, std::span<const std::string> srcvg,
+                       std::span<const std::int32_t> nbsv, std::span<const std::int32_t> nbsg,
+                       int nlv, int n_inv) {
+    write_list(units, "WriteGoodSourceGV", "Into write good sources gv", 'e', layout, cvgfiles,
+               srcvg, nlv + n_inv, [&](int n, std::string& text) {
                    if (nbsv[n - 1] == 0) mark_velocity(layout, text);
                    if (nbsg[n - 1] == 0) mark_glevel(layout, text, n > nlv);
                });

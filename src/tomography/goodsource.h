@@ -14,6 +14,8 @@
 // existing file is never overwritten (the run stops, exit status 2).
 #pragma once
 
+#include "util/units.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -29,19 +31,20 @@ enum class SourceLayout {
 };
 
 // The velocity observations 1..NLV+N_INV with the velocity marker.
-void writegoodsourcev(SourceLayout layout, std::span<const std::string> cvgfiles,
-                      std::span<const std::string> srcvg, std::span<const std::int32_t> nbsv,
-                      int nlv, int n_inv);
+void writegoodsourcev(util::Units& units, SourceLayout layout,
+                      std::span<const std::string> cvgfiles, std::span<const std::string> srcvg,
+                      std::span<const std::int32_t> nbsv, int nlv, int n_inv);
 
 // The g-level observations 1..NLG+N_ING with the g-level marker.
-void writegoodsourceg(SourceLayout layout, std::span<const std::string> cggfiles,
-                      std::span<const std::string> srcgv, std::span<const std::int32_t> nbsg,
-                      int nlg, int n_ing);
+void writegoodsourceg(util::Units& units, SourceLayout layout,
+                      std::span<const std::string> cggfiles, std::span<const std::string> srcgv,
+                      std::span<const std::int32_t> nbsg, int nlg, int n_ing);
 
 // The velocity list when it is also the g-level list: both markers, the
 // velocity one first; NBSG(n) is read with the velocity observation's index.
-void writegoodsourcegv(SourceLayout layout, std::span<const std::string> cvgfiles,
-                       std::span<const std::string> srcvg, std::span<const std::int32_t> nbsv,
-                       std::span<const std::int32_t> nbsg, int nlv, int n_inv);
+void writegoodsourcegv(util::Units& units, SourceLayout layout,
+                       std::span<const std::string> cvgfiles, std::span<const std::string> srcvg,
+                       std::span<const std::int32_t> nbsv, std::span<const std::int32_t> nbsg,
+                       int nlv, int n_inv);
 
 } // namespace hv::tomography

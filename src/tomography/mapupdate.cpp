@@ -262,13 +262,13 @@ void mkdmaptdn0n_in(maps::SmoothingTables& tables, const LosPoints& los, InSituP
                ins.wtpd.view(), obs, maps, smoothing);
 }
 
-void writelosmapvg_in(Quantity q, int nlos, int nips, int nin, int nt,
+void writelosmapvg_in(util::Units& units, Quantity q, int nlos, int nips, int nin, int nt,
                       std::span<const std::int32_t> nbs, int icar, const LosPoints& los,
                       const InSituPoints& ins) {
     static const util::RecordFormat kRecord("(3I10,2F15.7)");
     const std::string name = q == Quantity::velocity ? "v_los.txt" : "g_los.txt";
     // Opened as new: an earlier run's file is never overwritten.
-    int iu = util::iopenfile(util::opn::kNew, name, 0);
+    int iu = units.iopenfile(util::opn::kNew, name, 0);
     if (iu == 0) {
         std::error_code ec;
         const bool exists = std::filesystem::exists(name, ec);
@@ -276,7 +276,7 @@ void writelosmapvg_in(Quantity q, int nlos, int nips, int nin, int nt,
                   exists ? "file " + name + " exists already; it is not overwritten"
                          : "cannot create file " + name);
     }
-    auto& out = util::lun_stream(iu);
+    auto& out = units.lun_stream(iu);
     const float car = static_cast<float>(icar);
     for (int n = 1; n <= nips + nin; ++n) {
         if (nbs[static_cast<std::size_t>(n - 1)] == 0) continue;
@@ -297,7 +297,7 @@ void writelosmapvg_in(Quantity q, int nlos, int nips, int nin, int nt,
                     << '\n';
             }
     }
-    iu = util::ifreelun(iu);
+    iu = units.ifreelun(iu);
 }
 
 } // namespace hv::tomography

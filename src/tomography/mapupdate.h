@@ -14,6 +14,7 @@
 #include "tomography/losarrays.h"
 #include "tomography/quantity.h"
 #include "util/array.h"
+#include "util/units.h"
 
 #include <cstdint>
 #include <optional>
@@ -89,7 +90,7 @@ void mkdmaptdn0n_in(maps::SmoothingTables& tables, const LosPoints& los, InSituP
 // XLAT_IN. The file is opened as new: when it cannot be created (a file of
 // that name exists) the run stops through say (severity E, status 2) with a
 // message naming the file, and no file is overwritten.
-void writelosmapvg_in(Quantity q, int nlos, int nips, int nin, int nt,
+void writelosmapvg_in(util::Units& units, Quantity q, int nlos, int nips, int nin, int nt,
                       std::span<const std::int32_t> nbs, int icar, const LosPoints& los,
                       const InSituPoints& ins);
 

@@ -236,8 +236,8 @@ void fixmodeltdn(Quantity q, int n, std::span<const float> obs, std::span<const 
     util::say("FixModeltdn", "I", "Info", text);
 }
 
-void writem_scomp8(Quantity q, int icar, const TimeGrid& grid, int iter, std::string& name, int n,
-                   float pw, float ratio, std::span<std::int32_t> nsrv,
+void writem_scomp8(util::Units& units, Quantity q, int icar, const TimeGrid& grid, int iter,
+                   std::string& name, int n, float pw, float ratio, std::span<std::int32_t> nsrv,
                    std::span<const std::string> src, std::span<const double> doys8,
                    std::span<const float> xce, std::span<float> obs, std::span<const float> model,
                    const LosPoints& los, const InSituPoints& ins, int nips,
@@ -256,8 +256,8 @@ void writem_scomp8(Quantity q, int icar, const TimeGrid& grid, int iter, std::st
     name.replace(8, 2, util::write_record(kIter, static_cast<std::int32_t>(iter)));
 
     const bool vel = q == Quantity::velocity;
-    const int iu = open_new_or_stop("WriteM_SComp8", name);
-    std::fstream& out = util::lun_stream(iu);
+    const int iu = open_new_or_stop(units, "WriteM_SComp8", name);
+    std::fstream& out = units.lun_stream(iu);
     out << util::write_record(
                vel ? kHeaderV : kHeaderG,
                vel ? " Velocity (Observed and Modeled) Time Series"
@@ -298,7 +298,7 @@ void writem_scomp8(Quantity q, int icar, const TimeGrid& grid, int iter, std::st
             nsrv[p - 1] = 1;
         }
     }
-    util::ifreelun(iu);
+    units.ifreelun(iu);
 }
 
 } // namespace hv::tomography

@@ -10,6 +10,7 @@
 #include "tomography/losarrays.h"
 #include "tomography/quantity.h"
 #include "util/array.h"
+#include "util/units.h"
 
 #include <cstdint>
 #include <span>
@@ -64,8 +65,8 @@ void fixmodeltdn(Quantity q, int n, std::span<const float> obs, std::span<const 
 // projection columns are those of point NLOS of a line of sight; for an in-situ
 // point (p > NIPS) its own projection. NSRV is scratch.
 // Q is the velocity or the g-level. A file of that name is never overwritten.
-void writem_scomp8(Quantity q, int icar, const TimeGrid& grid, int iter, std::string& name, int n,
-                   float pw, float ratio, std::span<std::int32_t> nsrv,
+void writem_scomp8(util::Units& units, Quantity q, int icar, const TimeGrid& grid, int iter,
+                   std::string& name, int n, float pw, float ratio, std::span<std::int32_t> nsrv,
                    std::span<const std::string> src, std::span<const double> doys8,
                    std::span<const float> xce, std::span<float> obs, std::span<const float> model,
                    const LosPoints& los, const InSituPoints& ins, int nips,

@@ -9,8 +9,8 @@
 
 namespace hv::tomography {
 
-int open_new_or_stop(std::string_view tag, const std::string& name) {
-    const int iu = util::iopenfile(util::opn::kNew, name, 0);
+int open_new_or_stop(util::Units& units, std::string_view tag, const std::string& name) {
+    const int iu = units.iopenfile(util::opn::kNew, name, 0);
     if (iu != 0) return iu;
     std::error_code ec;
     if (std::filesystem::exists(name, ec))

@@ -2,6 +2,8 @@
 // already there is never overwritten, the run stops instead.
 #pragma once
 
+#include "util/units.h"
+
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,6 @@ namespace hv::tomography {
 // unit. When the file cannot be created – above all because a file of that name
 // exists – the run stops through say (TAG, severity E, exit status 2) with a
 // message that names the file.
-int open_new_or_stop(std::string_view tag, const std::string& name);
+int open_new_or_stop(util::Units& units, std::string_view tag, const std::string& name);
 
 } // namespace hv::tomography

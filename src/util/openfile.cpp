@@ -80,7 +80,7 @@ int open_existing(std::fstream& stream, const std::string& name, std::ios::openm
 }
 } // namespace
 
-int iopenfile(int iaction, std::string_view name, int irecl) {
+int Units::iopenfile(int iaction, std::string_view name, int irecl) {
     const std::string file(trimmed(name));
     const int iu = igetlun(file);
     if (iu == 0) return 0;
@@ -124,7 +124,11 @@ int iopenfile(int iaction, std::string_view name, int irecl) {
         return 0;
     }
     const bool writing = create || (iaction & (opn::kAppend | opn::kUnknown)) != 0;
-    detail::lun_set_file(iu, file, recl, writing, temp);
+    Slot& s = *slot(iu);
+    s.file = file;
+    s.recl = recl;
+    s.writing = writing;
+    s.temp = temp;
     if (iaction & opn::kScratch) iscratchlun(iu);
     return iu;
 }

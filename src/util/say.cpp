@@ -4,7 +4,6 @@
 #include "util/paths.h"
 #include "util/text.h"
 #include "util/timetext.h"
-#include "util/units.h"
 
 #include <cctype>
 #include <iostream>
@@ -92,9 +91,6 @@ void say(std::string_view tag, std::string_view severity, std::string_view code,
 void osexit(int status) {
     console_out().flush();
     std::cout.flush();
-    // Only a successful run keeps what its units were still writing; after a
-    // stop on an error a half-written product must not look complete.
-    ifreealllun(status == 1);
     throw Stop{status};
 }
 

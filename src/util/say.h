@@ -1,9 +1,9 @@
 // Messages and orderly stops. Every diagnostic of the program, and every
 // orderly end of a run, goes through say(): a tag (usually the reporting
 // routine's name), a severity letter from "WSEIF", a short code and a text.
-// Severities E and F, and codes beginning with "STOP" in any case, end the run:
-// all logical units are closed and the run ends with the severity's status
-// (W 0, S 1, E 2, I 3, F 4), thrown as a Stop.
+// Severities E and F, and codes beginning with "STOP" in any case, end the run
+// with the severity's status (W 0, S 1, E 2, I 3, F 4), thrown as a Stop; the
+// program's main closes the run's logical units as it catches it.
 //
 // say() sits at the bottom of the library stack because the file, text and
 // numerical utilities report through it as well as the dialogue.
@@ -32,15 +32,16 @@ int say_status(std::string_view severity);
 bool say_stops(std::string_view severity, std::string_view code);
 
 // An orderly end of the run, carrying its exit status. The message has been
-// written and the units closed when it is thrown; only a program's main turns
-// it into the exit status, so that everything between unwinds on the way out.
+// written when it is thrown; only a program's main turns it into the exit
+// status (closing the run's units, Units::close_at_stop), so that everything
+// between unwinds on the way out.
 // It is deliberately not a std::exception: a handler for the failures of a
 // library call must never swallow the end of the run.
 struct Stop {
     int status;
 };
 
-// Closes all logical units and ends the run with STATUS (throws Stop).
+// Ends the run with STATUS: flushes the console and throws Stop.
 [[noreturn]] void osexit(int status);
 
 // The stream the dialogue and all messages are written to (standard output

@@ -3,11 +3,9 @@
 
 #include "util/say.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <set>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -16,24 +14,6 @@
 namespace hv::util {
 
 namespace {
-struct Slot {
-    bool in_use = false;
-    bool scratch = false;
-    std::string name; // the name given when the slot was taken
-    std::string file; // the file opened on the unit (blank until opened)
-    std::fstream stream;
-    int recl = 0;
-    bool writing = false; // opened to be written: its writes are checked at close
-    std::string temp;     // a new file's temporary name until it is complete
-};
-
-// The files this process created: a failed append to one of them leaves an
-// incomplete product, which is removed; other files are never removed.
-std::set<std::string>& created() {
-    static std::set<std::string> files;
-    return files;
-}
-
 // Moves TEMP to NAME unless NAME exists (never onto an existing file); returns
 // 0 or the errno.
 int commit(const std::string& temp, const std::string& name) {
@@ -47,33 +27,22 @@ int commit(const std::string& temp, const std::string& name) {
     return 0;
 }
 
-std::array<Slot, kLastLun - kFirstLun + 1>& table() {
-    static std::array<Slot, kLastLun - kFirstLun + 1> slots;
-    return slots;
-}
-
-Slot* slot(int iu) {
-    if (iu < kFirstLun || iu > kLastLun) return nullptr;
-    return &table()[static_cast<std::size_t>(iu - kFirstLun)];
-}
-
 const std::string kNone;
 } // namespace
 
-namespace detail {
-// Used by iopenfile to record what it opened on a unit.
-void lun_set_file(int iu, const std::string& file, int recl, bool writing,
-                  const std::string& temp) {
-    if (auto* s = slot(iu)) {
-        s->file = file;
-        s->recl = recl;
-        s->writing = writing;
-        s->temp = temp;
-    }
-}
-} // namespace detail
+Units::~Units() { ifreealllun(false); }
 
-int igetlun(std::string_view name) {
+Units::Slot* Units::slot(int iu) {
+    if (iu < kFirstLun || iu > kLastLun) return nullptr;
+    return &slots_[static_cast<std::size_t>(iu - kFirstLun)];
+}
+
+const Units::Slot* Units::slot(int iu) const {
+    if (iu < kFirstLun || iu > kLastLun) return nullptr;
+    return &slots_[static_cast<std::size_t>(iu - kFirstLun)];
+}
+
+int Units::igetlun(std::string_view name) {
     for (int iu = kFirstLun; iu <= kLastLun; ++iu) {
         auto* s = slot(iu);
         if (!s->in_use) {
@@ -88,13 +57,12 @@ int igetlun(std::string_view name) {
     return 0;
 }
 
-bool bgetlun(int& iu, std::string_view name) {
+bool Units::bgetlun(int& iu, std::string_view name) {
     iu = igetlun(name);
     return iu != 0;
 }
 
-namespace {
-void release(Slot& s) {
+void Units::release(Slot& s) {
     s.stream.clear();
     s.in_use = false;
     s.scratch = false;
@@ -110,7 +78,7 @@ void release(Slot& s) {
 // of this run being appended to. Returns why the file could not be written
 // (a failed write, close or move; nothing of the file is then left), or an
 // empty text.
-std::string close_slot(Slot& s, bool remove, bool keep) {
+std::string Units::close_slot(Slot& s, bool remove, bool keep) {
     std::string failure;
     if (s.stream.is_open()) {
         // A write that failed (a full disk, an I/O error) leaves the stream
@@ -127,18 +95,17 @@ std::string close_slot(Slot& s, bool remove, bool keep) {
             if (const int err = commit(s.temp, s.file); err != 0) failure = std::strerror(err);
         }
         if (drop || !keep || !failure.empty()) std::remove(s.temp.c_str());
-        if (!drop && keep && failure.empty()) created().insert(s.file);
+        if (!drop && keep && failure.empty()) created_.insert(s.file);
     } else if ((drop && !s.file.empty()) ||
-               (s.writing && (!failure.empty() || !keep) && created().count(s.file) != 0)) {
+               (s.writing && (!failure.empty() || !keep) && created_.count(s.file) != 0)) {
         // A file to be removed on close, or one this run created whose writing failed or
         // that the run does not keep.
         std::remove(s.file.c_str());
     }
     return drop ? std::string() : failure;
 }
-} // namespace
 
-int ifreelun(int iu) {
+int Units::ifreelun(int iu) {
     const bool remove = iu < 0;
     auto* s = slot(remove ? -iu : iu);
     if (s == nullptr || !s->in_use) return 0;
@@ -151,12 +118,12 @@ int ifreelun(int iu) {
     return 0;
 }
 
-int iscratchlun(int iu) {
+int Units::iscratchlun(int iu) {
     if (auto* s = slot(iu); s != nullptr && s->in_use) s->scratch = true;
     return iu;
 }
 
-void ifreealllun(bool keep) {
+void Units::ifreealllun(bool keep) {
     for (int iu = kFirstLun; iu <= kLastLun; ++iu) {
         if (keep) {
             ifreelun(iu);
@@ -167,30 +134,50 @@ void ifreealllun(bool keep) {
     }
 }
 
-bool lun_in_use(int iu) {
+int Units::close_at_stop(int status) {
+    try {
+        ifreealllun(status == 1);
+        return status;
+    } catch (const Stop& stop) {
+        // A product that could not be completed ends the run on an error:
+        // nothing else still open is kept either.
+        ifreealllun(false);
+        return stop.status;
+    }
+}
+
+bool Units::lun_in_use(int iu) const {
     const auto* s = slot(iu);
     return s != nullptr && s->in_use;
 }
 
-const std::string& lun_name(int iu) {
+const std::string& Units::lun_name(int iu) const {
     const auto* s = slot(iu);
     return s ? s->name : kNone;
 }
 
-const std::string& lun_file(int iu) {
+const std::string& Units::lun_file(int iu) const {
     const auto* s = slot(iu);
     return s ? s->file : kNone;
 }
 
-int lun_record_length(int iu) {
+int Units::lun_record_length(int iu) const {
     const auto* s = slot(iu);
     return s ? s->recl : 0;
 }
 
-std::fstream& lun_stream(int iu) {
-    static std::fstream closed;
+void Units::lun_set_file(int iu, const std::string& file) {
+    if (auto* s = slot(iu); s != nullptr && s->in_use) {
+        s->file = file;
+        s->recl = 0;
+        s->writing = false;
+        s->temp.clear();
+    }
+}
+
+std::fstream& Units::lun_stream(int iu) {
     auto* s = slot(iu);
-    return s && s->in_use ? s->stream : closed;
+    return s && s->in_use ? s->stream : closed_;
 }
 
 } // namespace hv::util

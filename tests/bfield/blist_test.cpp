@@ -35,7 +35,8 @@ struct Entry {
 Entry list(BList blist, const std::string& file) {
     Capture out;
     Entry e;
-    e.ok = blist(file, kIcar, e.t, e.xb, e.xe, e.nr, e.rss, e.fscale);
+    hv::util::Units units;
+    e.ok = blist(units, file, kIcar, e.t, e.xb, e.xe, e.nr, e.rss, e.fscale);
     e.messages = out.text();
     return e;
 }
@@ -44,7 +45,8 @@ Entry list(BList blist, const std::string& file) {
 void list_only(BList blist, const std::string& file) {
     float t, xb, xe, rss, fscale;
     int nr;
-    blist(file, kIcar, t, xb, xe, nr, rss, fscale);
+    hv::util::Units units;
+    blist(units, file, kIcar, t, xb, xe, nr, rss, fscale);
 }
 
 // The table-relative Carrington variable of a Julian date, read off a JDCar

@@ -40,7 +40,8 @@ struct Map {
 Map read(const std::string& file, BRead bread = bread_wso) {
     Capture out;
     Map m;
-    m.ok = bread(file, NBINF, m.z.data(), m.nlngf, m.nlatf);
+    hv::util::Units units;
+    m.ok = bread(units, file, NBINF, m.z.data(), m.nlngf, m.nlatf);
     m.messages = out.text();
     return m;
 }
@@ -49,7 +50,8 @@ Map read(const std::string& file, BRead bread = bread_wso) {
 void read_only(const std::string& file) {
     std::vector<float> z(NBINF);
     int nlng, nlat;
-    bread_wso(file, NBINF, z.data(), nlng, nlat);
+    hv::util::Units units;
+    bread_wso(units, file, NBINF, z.data(), nlng, nlat);
 }
 
 float latitude(int j) { return -90.0f + 5.0f * static_cast<float>(j - 1); }

@@ -86,8 +86,9 @@ struct Flow {
                     }
         for (int k = 1; k <= kNT; ++k) v(7, 4, 1, k) = B;
     }
+    hv::util::Units units;
     void run(hv::output::T3dStore& t3d, FieldMaps& maps, int it, int nt) {
-        write3d_bbt(t3d, maps, xcbe, it, nt, tt3d, xc3dt, v3dt, br2dt, br3d, bt3d);
+        write3d_bbt(units, t3d, maps, xcbe, it, nt, tt3d, xc3dt, v3dt, br2dt, br3d, bt3d);
     }
 };
 
@@ -362,7 +363,8 @@ TEST(T3dWriteBb, BlankPrefixAndUserLines) {
     const std::vector<std::string> user = {"first note", "   ", "second note"};
     std::string file;
     Capture console;
-    t3d_write_bb(t3d, "    ", br, bt, user, file);
+    hv::util::Units units;
+    t3d_write_bb(units, t3d, "    ", br, bt, user, file);
     EXPECT_EQ(file, "bb3d1964.0000");
     // A value the format cannot hold is flagged and made bad.
     EXPECT_EQ(console.text(),

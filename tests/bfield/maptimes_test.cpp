@@ -72,7 +72,9 @@ struct Listed {
 Listed list_all(BListMode mode, const std::string& cwild, float tmin, float tmax) {
     Capture out;
     Listed l;
-    l.n = blistall(mode, cwild, blist_wso, kIcar, tmin, tmax, NFILEMAX, l.cat, l.rss, l.fscale);
+    hv::util::Units units;
+    l.n = blistall(units, mode, cwild, blist_wso, kIcar, tmin, tmax, NFILEMAX, l.cat, l.rss,
+                   l.fscale);
     l.messages = out.text();
     return l;
 }
@@ -147,8 +149,10 @@ class MapReadTimes : public ::testing::Test {
     TempDir dir;
     ScopedEnv env;
     std::string cwild;
-    hv::output::T3dStore t3d; // the run's header store and field maps
+    // The run's header store, field maps and units.
+    hv::output::T3dStore t3d;
     FieldMaps maps;
+    hv::util::Units units;
 };
 
 TEST_F(MapReadTimes, SplinedInTimeAndRepeatedEveryRotation) {
@@ -160,8 +164,8 @@ TEST_F(MapReadTimes, SplinedInTimeAndRepeatedEveryRotation) {
     set_grid(t3d, 4, 0.06978609f);
     std::vector<float> b(kNLng * kNLat * 4, 0.0f);
     Capture out;
-    EXPECT_TRUE(t3d_read_b(t3d, maps.work, cwild, blist_wso, bread_wso, tt.data(), xcbeg.data(),
-                           xcend.data(), b.data()));
+    EXPECT_TRUE(t3d_read_b(units, t3d, maps.work, cwild, blist_wso, bread_wso, tt.data(),
+                           xcbeg.data(), xcend.data(), b.data()));
     EXPECT_EQ(out.text(),
               "%T3D_Read_B-I-Time-dependent, Number of times in [1964.4600-1965.5368]: 4\n"
               "%BListAll-I-bracket, [1964.4600,1965.5368]\n"
@@ -194,7 +198,7 @@ TEST_F(MapReadTimes, MapsStartingMidRotationAreLinedUp) {
     set_grid(t3d, 1, 0.06978609f);
     std::vector<float> b(kNLng * kNLat, 0.0f);
     Capture out;
-    EXPECT_TRUE(t3d_read_b(t3d, maps.work, dir / "mid*.fts", blist_wso, bread_wso, tt.data(),
+    EXPECT_TRUE(t3d_read_b(units, t3d, maps.work, dir / "mid*.fts", blist_wso, bread_wso, tt.data(),
                            xcbeg.data(), xcend.data(), b.data()));
     EXPECT_EQ(out.text().find("zero iLng"), std::string::npos);
     expect_slab(b, 1, 0, [](int i, int j) { return 0.5 * (field(1, i, j) + field(2, i, j)); });
@@ -206,8 +210,8 @@ TEST_F(MapReadTimes, VaryingWindowsAreReadOneTimeAtATime) {
     set_grid(t3d, 2, 0.06978609f);
     std::vector<float> b(kNLng * kNLat * 2, 0.0f);
     Capture out;
-    EXPECT_TRUE(t3d_read_b(t3d, maps.work, cwild, blist_wso, bread_wso, tt.data(), xcbeg.data(),
-                           xcend.data(), b.data()));
+    EXPECT_TRUE(t3d_read_b(units, t3d, maps.work, cwild, blist_wso, bread_wso, tt.data(),
+                           xcbeg.data(), xcend.data(), b.data()));
     EXPECT_NE(out.text().find("%T3D_Read_B-W-The hard way, varying matrix limits\n"
                               "%BListAll-I-bracket, [1965.0000,1965.0000]\n"),
               std::string::npos)
@@ -229,7 +233,7 @@ TEST_F(MapReadTimes, FewerThanTwoFilesGiveNoField) {
                           Case{dir / "wso1965*.fts", "only one file found; need at least two"}}) {
         std::vector<float> b(kNLng * kNLat, 0.0f);
         Capture out;
-        EXPECT_FALSE(t3d_read_b(t3d, maps.work, c.cwild, blist_wso, bread_wso, tt.data(),
+        EXPECT_FALSE(t3d_read_b(units, t3d, maps.work, c.cwild, blist_wso, bread_wso, tt.data(),
                                 xcbeg.data(), xcend.data(), b.data()));
         const std::string pattern = std::filesystem::path(c.cwild).filename();
         EXPECT_NE(out.text().find("%MapReadTimes-W-$HVB/" + pattern + ", " + c.warning + "\n" +
@@ -250,7 +254,7 @@ TEST_F(MapReadTimes, MapsWithoutDataAreReported) {
     set_grid(t3d, 1, 0.06978609f);
     std::vector<float> b(kNLng * kNLat, 0.0f);
     Capture out;
-    EXPECT_TRUE(t3d_read_b(t3d, maps.work, dir / "bad*.fts", blist_wso, bread_wso, tt.data(),
+    EXPECT_TRUE(t3d_read_b(units, t3d, maps.work, dir / "bad*.fts", blist_wso, bread_wso, tt.data(),
                            xcbeg.data(), xcend.data(), b.data()));
     EXPECT_NE(out.text().find("mapreadtimes, zero iLng= 0\n"
                               "%MapReadTimes-W-Time, 1965.0000contains only bad values\n"
@@ -268,8 +272,8 @@ TEST_F(MapReadTimes, SizeFromTheFileMapsWhenAskedFor) {
     float rss = 0.0f;
     std::vector<float> b(37 * 37, 0.0f);
     Capture out;
-    EXPECT_TRUE(mapreadtimes(maps.work, cwild, blist_wso, bread_wso, kIcar, 1, &tt, 207.0f, 207.5f,
-                             nlng, nlat, nz, b.data(), rss));
+    EXPECT_TRUE(mapreadtimes(units, maps.work, cwild, blist_wso, bread_wso, kIcar, 1, &tt, 207.0f,
+                             207.5f, nlng, nlat, nz, b.data(), rss));
     EXPECT_EQ(nlng, 37);
     EXPECT_EQ(nlat, 37);
     EXPECT_EQ(nz, 1);
@@ -295,10 +299,11 @@ TEST_F(MapReadTimes, BFieldGetReadsANamedCollection) {
         ASSERT_TRUE(bfield_choose(maps, 1, {"wso=" + cwild}));
         // Collections not named, and numbers that are no collection, give nothing.
         for (int isource : {0, 2, 3, 4})
-            EXPECT_FALSE(
-                bfield_get(maps, t3d, isource, tt.data(), xcbeg.data(), xcend.data(), b.data()));
+            EXPECT_FALSE(bfield_get(units, maps, t3d, isource, tt.data(), xcbeg.data(),
+                                    xcend.data(), b.data()));
         EXPECT_EQ(out.text(), "%BField_Choose-I-wso, maps in $HVB/wso*.fts\n");
-        EXPECT_TRUE(bfield_get(maps, t3d, 1, tt.data(), xcbeg.data(), xcend.data(), b.data()));
+        EXPECT_TRUE(
+            bfield_get(units, maps, t3d, 1, tt.data(), xcbeg.data(), xcend.data(), b.data()));
     }
     expect_slab(b, 1, 0, [](int i, int j) { return 0.5 * (field(1, i, j) + field(2, i, j)); });
 }
@@ -310,7 +315,7 @@ TEST_F(MapReadTimes, FailuresThatEndTheRun) {
         [&] {
             set_grid(t3d, 1, 0.07f);
             std::vector<float> b(kNLng * kNLat);
-            t3d_read_b(t3d, maps.work, cwild, blist_wso, bread_wso, tt.data(), xcbeg.data(),
+            t3d_read_b(units, t3d, maps.work, cwild, blist_wso, bread_wso, tt.data(), xcbeg.data(),
                        xcend.data(), b.data());
         },
         2, "\n%T3D_Read_B-E-Inconsistent, tomography and magnetic source surfaces\n$"));
@@ -322,7 +327,7 @@ TEST_F(MapReadTimes, FailuresThatEndTheRun) {
         int nlat = 37, nz = 1;
         float rss = 0.0f;
         std::vector<float> b(static_cast<std::size_t>(nlng * nlat * nt));
-        mapreadtimes(maps.work, cwild, blist_wso, bread_wso, kIcar, nt, times.data(), 206.0f,
+        mapreadtimes(units, maps.work, cwild, blist_wso, bread_wso, kIcar, nt, times.data(), 206.0f,
                      209.0f, nlng, nlat, nz, b.data(), rss);
     };
     EXPECT_TRUE(hv::testing::stops_with(

@@ -22,19 +22,15 @@ std::string file_prompt(const std::string& word) {
     return " " + blanks(18) + word + " data file (0=STOP)" + blanks(11) + "< no default >";
 }
 
-bool any_unit_in_use() {
-    for (int iu = hv::util::kFirstLun; iu <= hv::util::kLastLun; ++iu)
-        if (hv::util::lun_in_use(iu)) return true;
-    return false;
-}
-
 class OpenFile : public hv::testing::Dialogue {
   protected:
-    void TearDown() override {
-        hv::util::ifreealllun();
-        Dialogue::TearDown();
+    bool any_unit_in_use() const {
+        for (int iu = hv::util::kFirstLun; iu <= hv::util::kLastLun; ++iu)
+            if (units.lun_in_use(iu)) return true;
+        return false;
     }
     hv::testing::TempDir dir;
+    hv::util::Units units;
 };
 } // namespace
 
@@ -49,7 +45,7 @@ TEST_P(OpenFileWord, AnswerZeroGivesUp) {
     answers("0\n");
     int iu = 99;
     std::string cfile;
-    EXPECT_FALSE(bopenfile(GetParam().iaction, iu, cfile, 0));
+    EXPECT_FALSE(bopenfile(units, GetParam().iaction, iu, cfile, 0));
     EXPECT_EQ(iu, 0);
     EXPECT_FALSE(any_unit_in_use());
     EXPECT_EQ(output(), file_prompt(GetParam().word));
@@ -63,12 +59,12 @@ TEST_F(OpenFile, RequiredNameMissingIsReportedThenAsked) {
     answers("0\n");
     int iu = 0;
     std::string cfile = "   ";
-    EXPECT_FALSE(bopenfile(opn::kRequired, iu, cfile, 0));
+    EXPECT_FALSE(bopenfile(units, opn::kRequired, iu, cfile, 0));
     EXPECT_EQ(output(),
               "%bOpenFile-W-Try, input requested, but no file specified\n" + file_prompt("OLD"));
 
     clear_output();
-    EXPECT_FALSE(bopenfile(opn::kRequired | opn::kNoPrompt, iu, cfile, 0));
+    EXPECT_FALSE(bopenfile(units, opn::kRequired | opn::kNoPrompt, iu, cfile, 0));
     EXPECT_EQ(output(), "%bOpenFile-W-Try, input requested, but no file specified\n");
 }
 
@@ -77,10 +73,10 @@ TEST_F(OpenFile, WildcardNameOpensTheOneMatchingFile) {
     dir.write("ips/ooty.2003", "other\n");
     int iu = 0;
     std::string cfile = dir.path() + "/ips/nagoya.????";
-    ASSERT_TRUE(bopenfile(opn::kNoPrompt, iu, cfile, 0));
+    ASSERT_TRUE(bopenfile(units, opn::kNoPrompt, iu, cfile, 0));
     EXPECT_EQ(cfile, file);
     std::string text;
-    std::getline(hv::util::lun_stream(iu), text);
+    std::getline(units.lun_stream(iu), text);
     EXPECT_EQ(text, "first line");
     EXPECT_EQ(output(), "");
 }
@@ -90,11 +86,11 @@ TEST_F(OpenFile, SeveralMatchesAreNoExistingFile) {
     dir.write("a2.dat", "2");
     int iu = 0;
     std::string cfile = dir.path() + "/a?.dat";
-    EXPECT_FALSE(bopenfile(opn::kNoPrompt, iu, cfile, 0));
+    EXPECT_FALSE(bopenfile(units, opn::kNoPrompt, iu, cfile, 0));
     EXPECT_EQ(iu, 0);
     // With prompting allowed the name is asked for instead.
     answers("0\n");
-    EXPECT_FALSE(bopenfile(opn::kOld, iu, cfile, 0));
+    EXPECT_FALSE(bopenfile(units, opn::kOld, iu, cfile, 0));
     EXPECT_EQ(output(), file_prompt("OLD"));
 }
 
@@ -103,9 +99,9 @@ TEST_F(OpenFile, MissingFileIsAskedForAgain) {
     answers("\n" + dir.path() + "/nope.dat\n" + file + "\n");
     int iu = 0;
     std::string cfile = dir.path() + "/missing.dat";
-    ASSERT_TRUE(bopenfile(opn::kOld, iu, cfile, 0));
+    ASSERT_TRUE(bopenfile(units, opn::kOld, iu, cfile, 0));
     EXPECT_EQ(cfile, file);
-    EXPECT_TRUE(hv::util::lun_in_use(iu));
+    EXPECT_TRUE(units.lun_in_use(iu));
     // The empty line takes "no default", which names no file.
     EXPECT_EQ(output(), file_prompt("OLD") + file_prompt("OLD") + file_prompt("OLD"));
 }
@@ -113,18 +109,18 @@ TEST_F(OpenFile, MissingFileIsAskedForAgain) {
 TEST_F(OpenFile, NewFileIsCreated) {
     int iu = 0;
     std::string cfile = dir.path() + "/out/../model.txt";
-    ASSERT_TRUE(bopenfile(opn::kNew | opn::kNoPrompt, iu, cfile, 0));
+    ASSERT_TRUE(bopenfile(units, opn::kNew | opn::kNoPrompt, iu, cfile, 0));
     EXPECT_EQ(cfile, dir.path() + "/model.txt");
-    hv::util::lun_stream(iu) << "written\n";
-    iu = hv::util::ifreelun(iu);
+    units.lun_stream(iu) << "written\n";
+    iu = units.ifreelun(iu);
     EXPECT_EQ(hv::testing::read_file(dir.path() + "/model.txt"), "written\n");
 
     // A new file needs a literal name; a wildcard matching the file above
     // must not reopen it, nor make a file named with the wildcard.
     cfile = dir.path() + "/model.*";
-    EXPECT_FALSE(bopenfile(opn::kNew | opn::kNoPrompt, iu, cfile, 0));
+    EXPECT_FALSE(bopenfile(units, opn::kNew | opn::kNoPrompt, iu, cfile, 0));
     EXPECT_FALSE(
-        bopenfile(opn::kUnknown | opn::kNoPrompt, iu, cfile = dir.path() + "/none*.txt", 0));
+        bopenfile(units, opn::kUnknown | opn::kNoPrompt, iu, cfile = dir.path() + "/none*.txt", 0));
     EXPECT_EQ(iu, 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
@@ -145,17 +141,17 @@ TEST_F(OpenFile, GzipInputIsReadThroughAScratchCopy) {
 
     int iu = 0;
     std::string cfile = dir.path() + "/insitu/ace.*.gz";
-    ASSERT_TRUE(bopenfile(opn::kNoPrompt, iu, cfile, 0));
+    ASSERT_TRUE(bopenfile(units, opn::kNoPrompt, iu, cfile, 0));
     EXPECT_EQ(cfile, gz);
-    const std::filesystem::path copy = hv::util::lun_file(iu);
+    const std::filesystem::path copy = units.lun_file(iu);
     EXPECT_TRUE(copy.filename().string().starts_with("_tmp_")) << copy;
     EXPECT_TRUE(copy.filename().string().ends_with("_ace.2003")) << copy;
     EXPECT_TRUE(std::filesystem::equivalent(copy.parent_path(), temp.path()));
     std::string line;
-    std::getline(hv::util::lun_stream(iu), line);
+    std::getline(units.lun_stream(iu), line);
     EXPECT_EQ(line, "1 2 3");
 
-    iu = hv::util::ifreelun(iu);
+    iu = units.ifreelun(iu);
     EXPECT_FALSE(std::filesystem::exists(copy));
     EXPECT_EQ(hv::testing::read_file(gz), gz_bytes);
 }
@@ -170,7 +166,7 @@ TEST_F(OpenFile, DamagedGzipInputIsNotOpened) {
     dir.write("ace.2003.gz", "plain text\n");
     int iu = 0;
     std::string cfile = dir.path() + "/ace.2003.gz";
-    EXPECT_FALSE(bopenfile(opn::kNoPrompt, iu, cfile, 0));
+    EXPECT_FALSE(bopenfile(units, opn::kNoPrompt, iu, cfile, 0));
     EXPECT_EQ(iu, 0);
     EXPECT_EQ(output(), "%iOSGunzip-W-$HVO/ace.2003.gz, decompression failed: not gzip data\n");
     EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
@@ -181,9 +177,10 @@ TEST(OpenFileEnd, EndOfInputAtThePromptStopsThePlay) {
         [&] {
             std::istringstream empty;
             const hv::testing::ScopedAnswers answers(empty);
+            hv::util::Units units;
             int iu = 0;
             std::string cfile;
-            bopenfile(opn::kOld, iu, cfile, 0);
+            bopenfile(units, opn::kOld, iu, cfile, 0);
         },
         3, "< no default >\n%bOpenFile-I-StopPlay, Exit\n$"));
 }

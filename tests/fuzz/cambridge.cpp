@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr int kMjd = 48180;
     const int iedit = data[0] % 2;
     put_file(iedit == 0 ? "g48180." : "e48180.dat", data + 1, size - 1);
-    run([&] {
+    run([&](hv::util::Units& units) {
         int istat = 0;
         float xcmin = 0.0f, xcmax = 0.0f;
         std::string cstr;
-        hv::readers::readg(workdir(), kNcar, jdcar(), kMjd, iedit, kRrs, 400.0f, 0.5f, istat, xcmin,
-                           xcmax, *day, cstr, false);
+        hv::readers::readg(units, workdir(), kNcar, jdcar(), kMjd, iedit, kRrs, 400.0f, 0.5f, istat,
+                           xcmin, xcmax, *day, cstr, false);
     });
     return 0;
 }

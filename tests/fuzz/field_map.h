@@ -15,12 +15,12 @@ inline void read_field_map(const bfield::BRoutines& routines, const std::string&
                            const std::uint8_t* data, std::size_t size) {
     static std::vector<float> z(bfield::NBINF);
     const std::string file = put_file(name, data, size);
-    run([&] {
+    run([&](util::Units& units) {
         float t = 0.0f, xb = 0.0f, xe = 0.0f, rss = 0.0f, fscale = 0.0f;
         int nr = 0;
-        routines.blist(file, 1757, t, xb, xe, nr, rss, fscale);
+        routines.blist(units, file, 1757, t, xb, xe, nr, rss, fscale);
         int nlng = 0, nlat = 0;
-        routines.bread(file, bfield::NBINF, z.data(), nlng, nlat);
+        routines.bread(units, file, bfield::NBINF, z.data(), nlng, nlat);
     });
 }
 

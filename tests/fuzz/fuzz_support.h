@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unistd.h>
 
 namespace hv::fuzz {
@@ -62,14 +63,18 @@ inline std::string put_file(const std::string& name, const std::uint8_t* data, s
     return full;
 }
 
-// Runs BODY as one run: a stop ends it quietly; the units it left open are
-// closed so the next input starts from the same state.
+// Runs BODY as one run, with units of its own when it takes them: a stop
+// ends it quietly, and the units it left open are closed with the run, so
+// the next input starts from the same state.
 template <class Body> void run(Body&& body) {
+    util::Units units;
     try {
-        body();
+        if constexpr (std::is_invocable_v<Body&, util::Units&>)
+            body(units);
+        else
+            body();
     } catch (const util::Stop&) {
     }
-    util::ifreealllun();
 }
 
 } // namespace hv::fuzz

@@ -8,10 +8,10 @@
 
 namespace {
 
-using VReader = void (*)(std::string_view, int, const double*, float, float, float, float, int,
-                         float, int, int, int&, hv::tomography::ObsSet&);
-using DReader = void (*)(std::string_view, int, const double*, float, float, float, float, int,
-                         float, int, int, int, int&, hv::tomography::ObsSet&);
+using VReader = void (*)(hv::util::Units&, std::string_view, int, const double*, float, float,
+                         float, float, int, float, int, int, int&, hv::tomography::ObsSet&);
+using DReader = void (*)(hv::util::Units&, std::string_view, int, const double*, float, float,
+                         float, float, int, float, int, int, int, int&, hv::tomography::ObsSet&);
 
 constexpr VReader kVelocity[] = {hv::readers::readace8_v, hv::readers::readace28_v,
                                  hv::readers::readwind8_v, hv::readers::readcelias8_v};
@@ -36,13 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Part of the set is taken by IPS entries before the in-situ hours.
     const int nl = 100;
     int nin = 0;
-    run([&] {
+    run([&](hv::util::Units& units) {
         if (pick < 4)
-            kVelocity[pick](tmpl, kNcar, jdcar(), kXcBeg, kXcEnd, 1500.0f, 150.0f, kIcar, kRrs,
-                            2000, nl, nin, set);
+            kVelocity[pick](units, tmpl, kNcar, jdcar(), kXcBeg, kXcEnd, 1500.0f, 150.0f, kIcar,
+                            kRrs, 2000, nl, nin, set);
         else
-            kDensity[pick - 4](tmpl, kNcar, jdcar(), kXcBeg, kXcEnd, 1500.0f, 150.0f, kIcar, kRrs,
-                               2000, 2000, nl, nin, set);
+            kDensity[pick - 4](units, tmpl, kNcar, jdcar(), kXcBeg, kXcEnd, 1500.0f, 150.0f, kIcar,
+                               kRrs, 2000, 2000, nl, nin, set);
     });
     return 0;
 }

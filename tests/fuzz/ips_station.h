@@ -15,10 +15,10 @@ inline void read_station(const readers::IpsStation& station, const std::string& 
     static tomography::ObsSet obs(2000);
     put_file(stem + ".2000", data, size);
     const std::string tmpl = std::string(workdir()) + "/" + stem + ".????";
-    run([&] {
+    run([&](util::Units& units) {
         readers::IpsTemplates templates;
-        readers::readvipsn8(templates, station, tmpl, kNcar, jdcar(), kXcBeg, kXcEnd, kIcar, 0.0,
-                            kRrs, readers::IpsLimits{}, obs);
+        readers::readvipsn8(units, templates, station, tmpl, kNcar, jdcar(), kXcBeg, kXcEnd, kIcar,
+                            0.0, kRrs, readers::IpsLimits{}, obs);
     });
 }
 

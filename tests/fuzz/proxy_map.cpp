@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     put_file(kind == hv::output::ProxyKind::velocity ? "dat/proxy/v1964.600"
                                                      : "dat/proxy/d1964.600",
              data + 1, size - 1);
-    run([&] { hv::output::ireadproxymapn(kind, 1964.6f, nlng, kNlat, map.data()); });
+    run([&](hv::util::Units& units) {
+        hv::output::ireadproxymapn(units, kind, 1964.6f, nlng, kNlat, map.data());
+    });
     return 0;
 }

@@ -20,6 +20,7 @@ class Proxy : public ::testing::Test {
     hv::testing::TempDir home_;
     hv::testing::ScopedEnv env_;
     hv::testing::Capture cap_;
+    hv::util::Units units;
     std::vector<float> map_ = std::vector<float>(6, 1.0f); // 3 x 2
 
     Proxy() { env_.set("HOME", home_.path()); }
@@ -35,7 +36,7 @@ TEST_F(Proxy, VelocityMapWithCommentsAndTheNoDataMarker) {
                                                 "  400.000  -999.999  -999.998\n"
                                                 "; between the rows\n"
                                                 "  500.000   600.000   700.000\n");
-    EXPECT_NE(ireadproxymapn(ProxyKind::velocity, 1964.6f, 3, 2, map_.data()), 0);
+    EXPECT_NE(ireadproxymapn(units, ProxyKind::velocity, 1964.6f, 3, 2, map_.data()), 0);
     EXPECT_EQ(map_, (std::vector<float>{400.0f, badr4(), -999.998f, 500.0f, 600.0f, 700.0f}));
     EXPECT_EQ(cap_.text(), "%iFltArr-I-Format, (F9.3,2F10.3)\n"
                            "%iFltArr-I-Reading, ASCII array from " +
@@ -47,7 +48,7 @@ TEST_F(Proxy, VelocityMapWithCommentsAndTheNoDataMarker) {
 TEST_F(Proxy, DensityFileAndItsMarker) {
     proxy("d1964.600", "1.5 -999999.0\n2.5 3.5\n-999.999 4.5\n");
     proxy("v1964.600", "1 2 3\n4 5 6\n"); // the velocity file is not read for density
-    EXPECT_NE(ireadproxymapn(ProxyKind::density, 1964.6f, 3, 2, map_.data()), 0);
+    EXPECT_NE(ireadproxymapn(units, ProxyKind::density, 1964.6f, 3, 2, map_.data()), 0);
     // Two numbers a line fill the map in storage order; only the density
     // marker becomes bad.
     EXPECT_EQ(map_, (std::vector<float>{1.5f, badr4(), 2.5f, 3.5f, -999.999f, 4.5f}));
@@ -56,7 +57,7 @@ TEST_F(Proxy, DensityFileAndItsMarker) {
 
 TEST_F(Proxy, NoFileForTheTimeLeavesTheMapBad) {
     proxy("v1964.600", "1 2 3\n4 5 6\n");
-    EXPECT_EQ(ireadproxymapn(ProxyKind::velocity, 1964.7f, 3, 2, map_.data()), 0);
+    EXPECT_EQ(ireadproxymapn(units, ProxyKind::velocity, 1964.7f, 3, 2, map_.data()), 0);
     EXPECT_EQ(map_, std::vector<float>(6, badr4()));
     EXPECT_EQ(cap_.text(), "");
 }
@@ -74,7 +75,7 @@ class ProxyArrays : public Proxy, public ::testing::WithParamInterface<ArrayCase
 TEST_P(ProxyArrays, ShortWideAndEmptyFiles) {
     const auto& c = GetParam();
     const std::string file = proxy("v1964.600", c.text);
-    EXPECT_EQ(ifltarr(file, 3, 2, map_.data()), c.result);
+    EXPECT_EQ(ifltarr(units, file, 3, 2, map_.data()), c.result);
     EXPECT_EQ(map_, c.map);
     std::string expect;
     for (const auto& m : c.messages) {

@@ -141,7 +141,7 @@ class TimeSeries : public ::testing::Test {
     }
     void extractdn_range(const Bodies& on, std::string_view codes, double xctbeg, double xctend,
                          bool bextend = false, float falloff = 2.0f) {
-        output::extractdn(bextend, on, codes, 15, R0, DR, grid.xcbe.data(), xctbeg, xctend,
+        output::extractdn(units, bextend, on, codes, 15, R0, DR, grid.xcbe.data(), xctbeg, xctend,
                           grid.iyrb, NLNG, NLAT, NRAD, nt, 3, falloff, vmap.data(), dmap.data(),
                           xcshift.data(), dvfact.data(), ddfact.data(), ICAR, xcstrt,
                           ht::kTableSize, jdcar.data());
@@ -150,6 +150,7 @@ class TimeSeries : public ::testing::Test {
     const std::vector<double>& jdcar = ht::jdcar_1985();
     ht::TempDir dir;
     ht::ScopedCwd cwd{dir.path()};
+    util::Units units; // closed before the working directory is restored
     ht::Capture console;
     tomography::TimeGrid grid;
     float xcstrt = XCSTRT; // the reconstructed rotation, table-relative
@@ -209,8 +210,8 @@ TEST_F(TimeSeries, SeriesWhollyInTheYearAfterTheGridsStartSampleTheGrid) {
     const int nout = nt * 4;
     std::vector<float> a3(std::size_t(NLNG) * NLAT * NRAD * nout, 400.0f), be;
     for (int it = 1; it <= nout; ++it) be.insert(be.end(), {grid.xcbe(1, 1), grid.xcbe(2, 1)});
-    output::extractd3d(only({3}), R0, DR, be.data(), grid.xctbeg, grid.xctend, grid.iyrb, NLNG,
-                       NLAT, NRAD, nt, 4, a3.data(), a3.data(), ICAR, xcstrt, ht::kTableSize,
+    output::extractd3d(units, only({3}), R0, DR, be.data(), grid.xctbeg, grid.xctend, grid.iyrb,
+                       NLNG, NLAT, NRAD, nt, 4, a3.data(), a3.data(), ICAR, xcstrt, ht::kTableSize,
                        jdcar.data());
     const auto recs3 = records_of("E3_1971.700", 2);
     ASSERT_EQ(recs3.size(), 121u);
@@ -397,8 +398,8 @@ TEST_P(ParameterFileNames, CodeOfTheBodyAndTheRotation) {
         std::vector<float> a3(std::size_t(NLNG) * NLAT * NRAD * nt * 4, 1.0f), be;
         for (int it = 1; it <= nt * 4; ++it)
             be.insert(be.end(), {grid.xcbe(1, 1), grid.xcbe(2, 1)});
-        output::extractd3d(on, R0, DR, be.data(), grid.xctbeg, grid.xctend, grid.iyrb, NLNG, NLAT,
-                           NRAD, nt, 4, a3.data(), a3.data(), ICAR, XCSTRT, ht::kTableSize,
+        output::extractd3d(units, on, R0, DR, be.data(), grid.xctbeg, grid.xctend, grid.iyrb, NLNG,
+                           NLAT, NRAD, nt, 4, a3.data(), a3.data(), ICAR, XCSTRT, ht::kTableSize,
                            jdcar.data());
     } else {
         extractdn(on, c.codes);
@@ -453,9 +454,9 @@ TEST_F(TimeSeries, Extractd3dSamplesTheRunLongArraysAtTheirOutputTimes) {
     std::vector<float> be(2 * static_cast<std::size_t>(nout));
     for (int it = 0; it < nout; ++it)
         be[2 * it] = grid.xcbe(1, 1), be[2 * it + 1] = grid.xcbe(2, 1);
-    output::extractd3d(only({3}), R0, DR, be.data(), grid.xctbeg, grid.xctend, grid.iyrb, NLNG,
-                       NLAT, NRAD, nt, NSUB, v3.data(), d3.data(), ICAR, XCSTRT, ht::kTableSize,
-                       jdcar.data());
+    output::extractd3d(units, only({3}), R0, DR, be.data(), grid.xctbeg, grid.xctend, grid.iyrb,
+                       NLNG, NLAT, NRAD, nt, NSUB, v3.data(), d3.data(), ICAR, XCSTRT,
+                       ht::kTableSize, jdcar.data());
 
     EXPECT_EQ(console.text().rfind(" INTO EXTRACTD3D XCstrt, XCtbeg, XCtend = 213.9 ", 0), 0u)
         << console.text();
@@ -514,7 +515,7 @@ TEST_F(TimeSeries, ExistingFileIsNeverOverwrittenAndNoFreeUnitEndsTheRun) {
 
     EXPECT_TRUE(hv::testing::stops_with(
         [&] {
-            for (int iu = util::kFirstLun; iu <= util::kLastLun; ++iu) util::igetlun("busy");
+            for (int iu = util::kFirstLun; iu <= util::kLastLun; ++iu) units.igetlun("busy");
             extractdn(only({1}), CPREFIX);
         },
         2, "%Extract-E-NOUNIT, iGetLun unable to assign logical unit number"));

@@ -89,6 +89,7 @@ class Wr2DArrRows : public ::testing::TestWithParam<bool> {
     hv::testing::TempDir dir_;
     hv::testing::ScopedCwd cwd_{dir_.path()};
     hv::testing::Capture cap_;
+    hv::util::Units units;
 };
 
 TEST_P(Wr2DArrRows, BlocksOfRowsMatchTheRecordWriterForAnyThreadCount) {
@@ -101,8 +102,8 @@ TEST_P(Wr2DArrRows, BlocksOfRowsMatchTheRecordWriterForAnyThreadCount) {
         omp_set_num_threads(n);
         std::vector<float> work = a;
         const std::string name = "rows" + std::to_string(n) + ".txt";
-        wr2darr(Wr2dArrMode::create | Wr2dArrMode::quiet, nx, ny, work.data(), name, "(F10.4)",
-                transpose, {});
+        wr2darr(units, Wr2dArrMode::create | Wr2dArrMode::quiet, nx, ny, work.data(), name,
+                "(F10.4)", transpose, {});
         const std::string got = rows_of(hv::testing::read_file(dir_ / name));
         EXPECT_EQ(got.size(), want.size()) << n << " threads";
         EXPECT_TRUE(got == want) << n << " threads: the rows differ";
@@ -120,10 +121,11 @@ TEST(Wr2DArrRowsRange, OnlyAFirstValidValueThatIsNaNLeavesTheRangeUnchecked) {
     hv::testing::TempDir dir;
     hv::testing::ScopedCwd cwd(dir.path());
     hv::testing::Capture cap;
+    hv::util::Units units;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::vector<float> a = {badr4(), nan, 123456.7f, -9999.999f};
-    wr2darr(Wr2dArrMode::create | Wr2dArrMode::quiet, 4, 1, a.data(), "nan.txt", "(F10.4)", false,
-            {});
+    wr2darr(units, Wr2dArrMode::create | Wr2dArrMode::quiet, 4, 1, a.data(), "nan.txt", "(F10.4)",
+            false, {});
     EXPECT_EQ(rows_of(hv::testing::read_file(dir / "nan.txt")),
               "-9999.9990       NaN**********-9999.9990\n");
     EXPECT_EQ(cap.text(),
@@ -135,8 +137,8 @@ TEST(Wr2DArrRowsRange, OnlyAFirstValidValueThatIsNaNLeavesTheRangeUnchecked) {
 
     // A NaN after the first valid value does not stop the check.
     std::vector<float> b = {badr4(), 1.0f, nan, 123456.7f};
-    wr2darr(Wr2dArrMode::create | Wr2dArrMode::quiet, 4, 1, b.data(), "later.txt", "(F10.4)", false,
-            {});
+    wr2darr(units, Wr2dArrMode::create | Wr2dArrMode::quiet, 4, 1, b.data(), "later.txt", "(F10.4)",
+            false, {});
     EXPECT_EQ(rows_of(hv::testing::read_file(dir / "later.txt")),
               "-9999.9990    1.0000       NaN-9999.9990\n");
     EXPECT_EQ(b[3], badr4());
@@ -147,9 +149,10 @@ TEST(Wr2DArrRowsRange, OtherLayoutsStillWriteBadValuesAsTheFlag) {
     hv::testing::TempDir dir;
     hv::testing::ScopedCwd cwd(dir.path());
     hv::testing::Capture cap;
+    hv::util::Units units;
     std::vector<float> a = {1.5f, badr4(), -9999.999f, 2.0f};
-    wr2darr(Wr2dArrMode::create | Wr2dArrMode::quiet, 2, 2, a.data(), "x.txt", "(F10.4,1X)", false,
-            {});
+    wr2darr(units, Wr2dArrMode::create | Wr2dArrMode::quiet, 2, 2, a.data(), "x.txt", "(F10.4,1X)",
+            false, {});
     EXPECT_EQ(rows_of(hv::testing::read_file(dir / "x.txt")),
               "    1.5000-9999.9990\n-9999.9990    2.0000\n");
     EXPECT_EQ(cap.text(), "%Wr2DArr-W-x.txt, Bad value flag -9999.9990 already present in file\n");

@@ -31,6 +31,7 @@ class Wr2DArr : public ::testing::Test {
     hv::testing::TempDir dir_;
     hv::testing::ScopedCwd cwd_{dir_.path()};
     hv::testing::Capture cap_;
+    hv::util::Units units;
 
     std::vector<std::string> file_lines(const std::string& name) const {
         return lines_of(hv::testing::read_file(dir_ / name));
@@ -63,16 +64,16 @@ TEST_F(Wr2DArr, CreateThenAppendLayout) {
     std::vector<float> a = {1.5f, -2.25f, badr4(), 400.0f, 0.0001f, -9999.0f};
     const std::vector<float> before = a;
     const std::vector<std::string> hdr = {"First comment   ", "", "   ", "Second; comment"};
-    wr2darr(Wr2dArrMode::create | Wr2dArrMode::quiet, 3, 2, a.data(), "arr.txt", "(F10.4)", false,
-            hdr);
+    wr2darr(units, Wr2dArrMode::create | Wr2dArrMode::quiet, 3, 2, a.data(), "arr.txt", "(F10.4)",
+            false, hdr);
 
     std::vector<float> b = {7.0f, 8.0f, 9.0f};
     const std::vector<std::string> one = {"appended"};
-    wr2darr(Wr2dArrMode::append | Wr2dArrMode::quiet, 3, 1, b.data(), "arr.txt", "(F10.4)", false,
-            one);
+    wr2darr(units, Wr2dArrMode::append | Wr2dArrMode::quiet, 3, 1, b.data(), "arr.txt", "(F10.4)",
+            false, one);
     // An append call without comment lines adds only the array lines.
-    wr2darr(Wr2dArrMode::append | Wr2dArrMode::quiet, 3, 1, b.data(), "arr.txt", "(F10.4)", false,
-            {});
+    wr2darr(units, Wr2dArrMode::append | Wr2dArrMode::quiet, 3, 1, b.data(), "arr.txt", "(F10.4)",
+            false, {});
 
     const auto lines = file_lines("arr.txt");
     ASSERT_EQ(lines.size(), 9u);
@@ -97,8 +98,8 @@ TEST_F(Wr2DArr, CreateThenAppendLayout) {
 
 TEST_F(Wr2DArr, AllBadArrayIsAllFlags) {
     std::vector<float> a(6, badr4());
-    wr2darr(Wr2dArrMode::create | Wr2dArrMode::quiet, 3, 2, a.data(), "bad.txt", "(F10.4)", false,
-            {});
+    wr2darr(units, Wr2dArrMode::create | Wr2dArrMode::quiet, 3, 2, a.data(), "bad.txt", "(F10.4)",
+            false, {});
     const auto lines = file_lines("bad.txt");
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[2], "-9999.9990-9999.9990-9999.9990");
@@ -110,8 +111,8 @@ TEST_F(Wr2DArr, ValuesOutsideTheFormatBecomeBadAndAreReported) {
     // Too large: 12345.6 and 10000.5; too small: -20000 and -10000.25;
     // the limits themselves (-9999.999 is the flag) are kept.
     std::vector<float> a = {12345.6f, -20000.0f, 9999.999f, 10000.5f, -10000.25f, 3.0f};
-    wr2darr(Wr2dArrMode::create | Wr2dArrMode::quiet, 3, 2, a.data(), "r.txt", "(F10.4)", false,
-            {});
+    wr2darr(units, Wr2dArrMode::create | Wr2dArrMode::quiet, 3, 2, a.data(), "r.txt", "(F10.4)",
+            false, {});
     // say() cuts its lines into records of 80 characters.
     EXPECT_EQ(cap_.text(),
               "%Wr2DArr-W-r.txt, Input modified ! Small values not fitting format flagged as ba\n"
@@ -128,8 +129,8 @@ TEST_F(Wr2DArr, ValuesOutsideTheFormatBecomeBadAndAreReported) {
 
 TEST_F(Wr2DArr, FlagAlreadyInTheDataIsReportedAndComesBackBad) {
     std::vector<float> a = {1.0f, -9999.999f};
-    wr2darr(Wr2dArrMode::create | Wr2dArrMode::quiet, 2, 1, a.data(), "f.txt", "(F10.4)", false,
-            {});
+    wr2darr(units, Wr2dArrMode::create | Wr2dArrMode::quiet, 2, 1, a.data(), "f.txt", "(F10.4)",
+            false, {});
     EXPECT_EQ(cap_.text(), "%Wr2DArr-W-f.txt, Bad value flag -9999.9990 already present in file\n");
     EXPECT_EQ(file_lines("f.txt")[2], "    1.0000-9999.9990");
     EXPECT_EQ(a, (std::vector<float>{1.0f, badr4()}));
@@ -138,8 +139,8 @@ TEST_F(Wr2DArr, FlagAlreadyInTheDataIsReportedAndComesBackBad) {
 TEST_F(Wr2DArr, VerboseModesReportFileAndFirstComment) {
     std::vector<float> a = {1.0f, 2.0f};
     const std::vector<std::string> hdr = {"Velocity  ", "more"};
-    wr2darr(Wr2dArrMode::create, 2, 1, a.data(), "v.txt", "(F10.4)", false, hdr);
-    wr2darr(Wr2dArrMode::append, 2, 1, a.data(), "v.txt", "(F10.4)", false, {});
+    wr2darr(units, Wr2dArrMode::create, 2, 1, a.data(), "v.txt", "(F10.4)", false, hdr);
+    wr2darr(units, Wr2dArrMode::append, 2, 1, a.data(), "v.txt", "(F10.4)", false, {});
     EXPECT_EQ(cap_.text(), "%Wr2DArr-I-writing, to v.txt\n"
                            "%Wr2DArr-I-Info, Velocity\n"
                            "%Wr2DArr-I-appending, to v.txt\n");
@@ -147,7 +148,8 @@ TEST_F(Wr2DArr, VerboseModesReportFileAndFirstComment) {
 
 TEST_F(Wr2DArr, TransposedLinesHoldColumns) {
     std::vector<float> a = {1, 2, 3, 4, 5, 6}; // 3 x 2
-    wr2darr(Wr2dArrMode::create | Wr2dArrMode::quiet, 3, 2, a.data(), "t.txt", "(F6.1)", true, {});
+    wr2darr(units, Wr2dArrMode::create | Wr2dArrMode::quiet, 3, 2, a.data(), "t.txt", "(F6.1)",
+            true, {});
     const auto lines = file_lines("t.txt");
     EXPECT_EQ(lines[1], "; Bad value flag: -999.9");
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
@@ -159,15 +161,15 @@ TEST_F(Wr2DArr, NeverOverwritesAndNeverAppendsToAMissingFile) {
     std::vector<float> a = {1.0f};
     EXPECT_TRUE(hv::testing::stops_with(
         [&] {
-            wr2darr(Wr2dArrMode::create | Wr2dArrMode::quiet, 1, 1, a.data(), "old.txt", "(F10.4)",
-                    false, {});
+            wr2darr(units, Wr2dArrMode::create | Wr2dArrMode::quiet, 1, 1, a.data(), "old.txt",
+                    "(F10.4)", false, {});
         },
         2, "%Wr2DArr-E-NoNew, file exists, not overwritten: old.txt\n"));
     EXPECT_EQ(hv::testing::read_file(dir_ / "old.txt"), "keep\n");
 
     EXPECT_TRUE(hv::testing::stops_with(
         [&] {
-            wr2darr(Wr2dArrMode::append | Wr2dArrMode::quiet, 1, 1, a.data(), "missing.txt",
+            wr2darr(units, Wr2dArrMode::append | Wr2dArrMode::quiet, 1, 1, a.data(), "missing.txt",
                     "(F10.4)", false, {});
         },
         2, "%Wr2DArr-E-NoAppend, cannot append to file missing.txt\n"));

@@ -179,7 +179,8 @@ TEST_F(Write3d, UniformWindSnapshotsAndRunLongArrays) {
     std::fill(lr.tt3d.begin(), lr.tt3d.end(), 7.0f); // stale values of an earlier call
     const std::vector<float> before = store();
     hv::testing::Capture cap;
-    write3d_infotd3d(t3d, Write3dMode::arrays_further_falloff, rc.run("nv3d", 1), rc.grid,
+    hv::util::Units units;
+    write3d_infotd3d(units, t3d, Write3dMode::arrays_further_falloff, rc.run("nv3d", 1), rc.grid,
                      rc.model(), snap.view(), lr.r);
     EXPECT_EQ(cap.text(), "");
     EXPECT_EQ(store(), before); // no files: the header store is left alone
@@ -249,8 +250,8 @@ TEST_F(Write3d, UniformWindSnapshotsAndRunLongArrays) {
         }
 
     // Without the further fall-off, level 12 keeps N.
-    write3d_infotd3d(t3d, Write3dMode::arrays, rc.run("nv3d", 1), rc.grid, rc.model(), snap.view(),
-                     lr.r);
+    write3d_infotd3d(units, t3d, Write3dMode::arrays, rc.run("nv3d", 1), rc.grid, rc.model(),
+                     snap.view(), lr.r);
     EXPECT_NEAR(d3d(28, 5, 12), n0, 1e-6f * n0);
 }
 
@@ -274,8 +275,9 @@ TEST_F(Write3d, FootPointsAreHeldInsideTheGrid) {
     const int nvol = NLNG * NLAT * 2;
     Snap snap(NLNG * NLAT, nvol);
     LongRun lr(nvol);
-    write3d_infotd3d(t3d, Write3dMode::arrays, rc.run("nv3d", 0), rc.grid, rc.model(), snap.view(),
-                     lr.r);
+    hv::util::Units units;
+    write3d_infotd3d(units, t3d, Write3dMode::arrays, rc.run("nv3d", 0), rc.grid, rc.model(),
+                     snap.view(), lr.r);
 
     const hv::util::View<float, 3> v3d(snap.v3d.data(), NLNG, NLAT, 2);
     const hv::util::View<float, 5> xc3dt(lr.xc3dt.data(), NLNG, NLAT, 2, rc.nt(), 3);
@@ -315,10 +317,12 @@ Recon layered() {
 TEST_F(Write3d, OneFilePerSnapshotWithHeaderAndBlocks) {
     hv::testing::TempDir dir;
     hv::testing::ScopedCwd cwd(dir.path());
+    hv::util::Units units;
     Recon rc = layered();
     const int nvol = NLNG * NLAT * 2;
     Snap snap(NLNG * NLAT, nvol);
-    write3d_infotd3dm(t3d, Write3dMode::files, rc.run("er1_", 0), rc.grid, rc.model(), snap.view());
+    write3d_infotd3dm(units, t3d, Write3dMode::files, rc.run("er1_", 0), rc.grid, rc.model(),
+                      snap.view());
 
     // The files of the steps in whose map the Earth is past 0.8 rotations.
     std::vector<std::string> expect;
@@ -369,20 +373,21 @@ TEST_F(Write3d, OneFilePerSnapshotWithHeaderAndBlocks) {
 TEST_F(Write3d, NullPrefixComputesOnlyAndCapitalsWrite) {
     hv::testing::TempDir dir;
     hv::testing::ScopedCwd cwd(dir.path());
+    hv::util::Units units;
     Recon rc = layered();
     const int nvol = NLNG * NLAT * 2;
     Snap snap(NLNG * NLAT, nvol);
     LongRun lr(nvol);
     const std::vector<float> before = store();
-    write3d_infotd3dmm(t3d, Write3dMode::files, rc.run("null", 3), rc.grid, rc.model(), snap.view(),
-                       lr.r);
+    write3d_infotd3dmm(units, t3d, Write3dMode::files, rc.run("null", 3), rc.grid, rc.model(),
+                       snap.view(), lr.r);
     EXPECT_TRUE(files_in(dir.path()).empty());
     EXPECT_EQ(store(), before);
     EXPECT_GT(lr.r.itfirst, 0);
     EXPECT_EQ(lr.v3dt[std::size_t(lr.r.itlast - 1) * nvol], 310.0f);
 
-    write3d_infotd3dmm(t3d, Write3dMode::files, rc.run("NULL", 0), rc.grid, rc.model(), snap.view(),
-                       lr.r);
+    write3d_infotd3dmm(units, t3d, Write3dMode::files, rc.run("NULL", 0), rc.grid, rc.model(),
+                       snap.view(), lr.r);
     const auto files = files_in(dir.path());
     ASSERT_FALSE(files.empty());
     EXPECT_EQ(files.front().substr(0, 4), "NULL");
@@ -392,6 +397,7 @@ TEST_F(Write3d, NullPrefixComputesOnlyAndCapitalsWrite) {
 TEST_F(Write3d, AFileThatExistsStopsTheRun) {
     hv::testing::TempDir dir;
     hv::testing::ScopedCwd cwd(dir.path());
+    hv::util::Units units;
     Recon rc = layered();
     Snap snap(NLNG * NLAT, NLNG * NLAT * 2);
     const float xe = [&] {
@@ -405,8 +411,8 @@ TEST_F(Write3d, AFileThatExistsStopsTheRun) {
     dir.write(first, "an earlier run's file\n");
     EXPECT_TRUE(hv::testing::stops_with(
         [&] {
-            write3d_infotd3dm(t3d, Write3dMode::files, rc.run("nv3o", 3), rc.grid, rc.model(),
-                              snap.view());
+            write3d_infotd3dm(units, t3d, Write3dMode::files, rc.run("nv3o", 3), rc.grid,
+                              rc.model(), snap.view());
         },
         2, "%Wr2DArr-E-NoNew, file exists, not overwritten: " + first));
     EXPECT_EQ(hv::testing::read_file(dir / first), "an earlier run's file\n");
@@ -425,10 +431,12 @@ TEST_F(Write3d, ModesChooseFilesAndFurtherFallOff) {
                           Case{Write3dMode::files_further_falloff, true, true}}) {
         hv::testing::TempDir dir;
         hv::testing::ScopedCwd cwd(dir.path());
+        hv::util::Units units;
         T3dStore store;
         Recon rc(12);
         Snap snap(NLNG * NLAT, NLNG * NLAT * 12);
-        write3d_infotd3dm(store, c.mode, rc.run("nv3o", 0), rc.grid, rc.model(), snap.view());
+        write3d_infotd3dm(units, store, c.mode, rc.run("nv3o", 0), rc.grid, rc.model(),
+                          snap.view());
         const int mode = static_cast<int>(c.mode);
         EXPECT_EQ(!files_in(dir.path()).empty(), c.files) << mode;
         EXPECT_EQ(store.slots != T3dStore{}.slots, c.files) << mode;
@@ -446,6 +454,7 @@ TEST_F(Write3d, ModesChooseFilesAndFurtherFallOff) {
 TEST_F(Write3d, HighResolutionLowerLevelsLimitsAndRange) {
     hv::testing::TempDir dir;
     hv::testing::ScopedCwd cwd(dir.path());
+    hv::util::Units units;
     Recon rc(3);
     auto ddf = rc.ddf();
     auto v = rc.v();
@@ -479,7 +488,7 @@ TEST_F(Write3d, HighResolutionLowerLevelsLimitsAndRange) {
     std::fill(snap.v3d.begin(), snap.v3d.end(), 12345.0f);
     std::fill(snap.d3d.begin(), snap.d3d.end(), 12345.0f);
     hv::testing::Capture cap;
-    write3d_infotd3dm_hr(t3d, Write3dMode::files, rc.run("nv3h", 0), rc.grid, rc.model(), hr,
+    write3d_infotd3dm_hr(units, t3d, Write3dMode::files, rc.run("nv3h", 0), rc.grid, rc.model(), hr,
                          snap.view());
     // The window's upper limit goes back to the caller, for a later window of
     // NWIN < 0 to continue.

@@ -87,8 +87,9 @@ struct Day {
 
 Day read_day(const std::string& dir, int mjd, int iedit, float speed = 0.0f, float gpower = 0.0f) {
     Day d;
-    readg(dir, kNcar, table().data(), mjd, iedit, kRrs, speed, gpower, d.istat, d.xcmin, d.xcmax,
-          d.map, d.cstr, false);
+    hv::util::Units units;
+    readg(units, dir, kNcar, table().data(), mjd, iedit, kRrs, speed, gpower, d.istat, d.xcmin,
+          d.xcmax, d.map, d.cstr, false);
     return d;
 }
 
@@ -110,11 +111,8 @@ std::string regex_quote(const std::string& s) {
 
 class Cambridge : public hv::testing::Dialogue {
   protected:
-    void TearDown() override {
-        hv::util::ifreealllun();
-        Dialogue::TearDown();
-    }
     TempDir dir;
+    hv::util::Units units;
 };
 
 } // namespace
@@ -224,19 +222,19 @@ TEST_P(CambridgeDate, UtstartMustNameTheFileDay) {
     const UtCase& c = GetParam();
     const std::string file =
         dir.write("map", header(c.line) + unedited_body([](int, int) { return 0; }));
-    const int iu = hv::util::iopenfile(hv::util::opn::kOld, file, 0);
+    const int iu = units.iopenfile(hv::util::opn::kOld, file, 0);
     ASSERT_NE(iu, 0);
     bool bok = false;
     float b = 0, cc = 0;
     if (c.ok) {
-        hv::readers::readghd(c.mjd, iu, file, bok, b, cc);
+        hv::readers::readghd(units, c.mjd, iu, file, bok, b, cc);
         EXPECT_TRUE(bok);
         EXPECT_EQ(b, 2.0f);
         EXPECT_EQ(cc, 16.0f);
         EXPECT_EQ(output(), "");
     } else {
         EXPECT_TRUE(hv::testing::stops_with(
-            [&] { hv::readers::readghd(c.mjd, iu, file, bok, b, cc); }, 2,
+            [&] { hv::readers::readghd(units, c.mjd, iu, file, bok, b, cc); }, 2,
             "^" + regex_quote(said("ReadGHD", "E", "ERRJD", file + " : inconsistent file date")) +
                 "$"));
     }
@@ -278,8 +276,8 @@ TEST_P(CambridgeHeader, ContradictionEndsTheRun) {
             int istat = 0;
             float x1 = 0;
             float x2 = 0;
-            readg(dir.path(), kNcar, table().data(), 48180, 0, kRrs, 0, 0, istat, x1, x2, map, cstr,
-                  false);
+            readg(units, dir.path(), kNcar, table().data(), 48180, 0, kRrs, 0, 0, istat, x1, x2,
+                  map, cstr, false);
         },
         2, "^" + regex_quote(said("ReadGHD", "E", c.code, file + c.text)) + "$"));
 }
@@ -436,8 +434,8 @@ class Gips : public Cambridge {
     int run(double xmjdmax, bool forecast = false, int first = 48180, int last = 48184,
             int capacity = 30000) {
         obs = hv::tomography::ObsSet(capacity);
-        return readgips8(dir.path(), kNcar, table().data(), 1, forecast, xcbeg, xcend, xmjdmax,
-                         first, last, kRrs, 0.0f, 0.0f, limits, obs);
+        return readgips8(units, dir.path(), kNcar, table().data(), 1, forecast, xcbeg, xcend,
+                         xmjdmax, first, last, kRrs, 0.0f, 0.0f, limits, obs);
     }
     // The cells of MJD that the window and limits take, in the order stored.
     std::vector<std::array<int, 3>> taken(int mjd) {

@@ -71,10 +71,10 @@ std::string line_of(Family f, int iyr, int doy, int hour, double v, double n) {
     return std::string(buf) + "\n";
 }
 
-using VReader = void (*)(std::string_view, int, const double*, float, float, float, float, int,
-                         float, int, int, int&, ObsSet&);
-using DReader = void (*)(std::string_view, int, const double*, float, float, float, float, int,
-                         float, int, int, int, int&, ObsSet&);
+using VReader = void (*)(hv::util::Units&, std::string_view, int, const double*, float, float,
+                         float, float, int, float, int, int, int&, ObsSet&);
+using DReader = void (*)(hv::util::Units&, std::string_view, int, const double*, float, float,
+                         float, float, int, float, int, int, int, int&, ObsSet&);
 
 struct Reader {
     const char* name; // routine name as in the messages
@@ -89,25 +89,23 @@ struct Reader {
 class InSitu : public ::testing::Test {
   protected:
     void SetUp() override { hv::util::set_console_out(&out_); }
-    void TearDown() override {
-        hv::util::set_console_out(nullptr);
-        hv::util::ifreealllun();
-    }
+    void TearDown() override { hv::util::set_console_out(nullptr); }
     // Runs R over the window XCBEG..XCEND with the default velocity range.
     int run(const Reader& r, const std::string& cwild, float xcbeg, float xcend, int nl,
             ObsSet& set, int nsmax = hv::tomography::NSMAX) {
         int nin = -1;
         if (r.v)
-            r.v(cwild, kNcar, table().data(), xcbeg, xcend, 1500.0f, 100.0f, 1900, kRrs, nsmax, nl,
-                nin, set);
-        else
-            r.d(cwild, kNcar, table().data(), xcbeg, xcend, 1500.0f, 100.0f, 1900, kRrs, nsmax,
+            r.v(units, cwild, kNcar, table().data(), xcbeg, xcend, 1500.0f, 100.0f, 1900, kRrs,
                 nsmax, nl, nin, set);
+        else
+            r.d(units, cwild, kNcar, table().data(), xcbeg, xcend, 1500.0f, 100.0f, 1900, kRrs,
+                nsmax, nsmax, nl, nin, set);
         return nin;
     }
     std::string output() const { return out_.str(); }
 
     hv::testing::TempDir dir;
+    hv::util::Units units;
 
   private:
     std::ostringstream out_;

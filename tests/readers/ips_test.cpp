@@ -26,8 +26,8 @@ namespace {
 // "name year doy xce xc xe dra"; a line starting with "!" cannot be read.
 class FakeReader final : public IpsLineReader {
   public:
-    int iread(int iu, int ifirst, std::string& why) override {
-        if (!std::getline(hv::util::lun_stream(iu), line_)) return ips_read::kEnd;
+    int iread(hv::util::Units& units, int iu, int ifirst, std::string& why) override {
+        if (!std::getline(units.lun_stream(iu), line_)) return ips_read::kEnd;
         irec_ = ifirst == 1 ? 1 : irec_ + 1;
         if (line_.starts_with("!")) {
             why = "it is damaged";
@@ -80,14 +80,15 @@ class ReadVipsn : public ::testing::Test {
   protected:
     int read(const IpsStation& st, const std::string& tmpl, float xcbeg, float xcend, ObsSet& obs,
              const IpsLimits& limits = {}, double xmjdmax = 0.0) {
-        return readvipsn8(templates, st, tmpl, kTableSize, jdcar_1985().data(), xcbeg, xcend, kIcar,
-                          xmjdmax, 0.07f, limits, obs);
+        return readvipsn8(units, templates, st, tmpl, kTableSize, jdcar_1985().data(), xcbeg, xcend,
+                          kIcar, xmjdmax, 0.07f, limits, obs);
     }
     std::vector<std::string> names(const ObsSet& obs, int nl) const {
         return {obs.src.begin(), obs.src.begin() + nl};
     }
     hv::testing::TempDir dir;
     hv::testing::ConsoleCapture console;
+    hv::util::Units units;
     IpsTemplates templates; // the run's templates
 };
 

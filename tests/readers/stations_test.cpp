@@ -33,14 +33,16 @@ class StationFile {
     explicit StationFile(const std::vector<std::string>& lines) {
         std::string text;
         for (const auto& l : lines) text += l + "\n";
-        iu_ = hv::util::iopenfile(hv::util::opn::kOld, dir_.write("station.txt", text), 0);
+        iu_ = units_.iopenfile(hv::util::opn::kOld, dir_.write("station.txt", text), 0);
         EXPECT_NE(iu_, 0);
     }
-    ~StationFile() { hv::util::ifreelun(iu_); }
+    ~StationFile() { units_.ifreelun(iu_); }
     int iu() const { return iu_; }
+    hv::util::Units& units() { return units_; }
 
   private:
     hv::testing::TempDir dir_;
+    hv::util::Units units_;
     int iu_ = 0;
 };
 
@@ -65,7 +67,7 @@ TEST(Nagoya, ReadsTracesBackAndPlacesTheLineOfSight) {
     std::string why;
     IpsSource s;
 
-    ASSERT_EQ(rd->iread(f.iu(), 1, why), ips_read::kOk);
+    ASSERT_EQ(rd->iread(f.units(), f.iu(), 1, why), ips_read::kOk);
     // Observed after the window end: reading is to stop.
     EXPECT_EQ(process(*rd, 185.0f, s), ips_process::kStop);
     ASSERT_EQ(process(*rd, 300.0f, s), ips_process::kCandidate);
@@ -92,21 +94,21 @@ TEST(Nagoya, ReadsTracesBackAndPlacesTheLineOfSight) {
     EXPECT_LT(s.dist, 1.0f);
 
     // Year field 03 is 2003; a negative velocity is still a velocity.
-    ASSERT_EQ(rd->iread(f.iu(), 0, why), ips_read::kOk);
+    ASSERT_EQ(rd->iread(f.units(), f.iu(), 0, why), ips_read::kOk);
     ASSERT_EQ(process(*rd, 300.0f, s), ips_process::kCandidate);
     EXPECT_EQ(s.iyr, 2003);
     EXPECT_EQ(s.irec, 2);
     EXPECT_FLOAT_EQ(s.v, -5.0f);
 
     // No velocity: skipped, whatever its g-value.
-    ASSERT_EQ(rd->iread(f.iu(), 0, why), ips_read::kOk);
+    ASSERT_EQ(rd->iread(f.units(), f.iu(), 0, why), ips_read::kOk);
     EXPECT_EQ(process(*rd, 300.0f, s), ips_process::kSkip);
     // 1984 lies before the table: skipped quietly.
-    ASSERT_EQ(rd->iread(f.iu(), 0, why), ips_read::kOk);
+    ASSERT_EQ(rd->iread(f.units(), f.iu(), 0, why), ips_read::kOk);
     hv::testing::ConsoleCapture console;
     EXPECT_EQ(process(*rd, 300.0f, s), ips_process::kSkip);
     EXPECT_EQ(console.text(), "");
-    EXPECT_EQ(rd->iread(f.iu(), 0, why), ips_read::kEnd);
+    EXPECT_EQ(rd->iread(f.units(), f.iu(), 0, why), ips_read::kEnd);
 }
 
 TEST(Nagoya, UnreadableLineNamesTheField) {
@@ -114,10 +116,10 @@ TEST(Nagoya, UnreadableLineNamesTheField) {
     std::string bad = nagoya("981101", "   0", "   90", "  4x0");
     StationFile f({bad, nagoya("981101", "   0", "   90", "  400")});
     std::string why;
-    EXPECT_EQ(rd->iread(f.iu(), 1, why), ips_read::kBad);
+    EXPECT_EQ(rd->iread(f.units(), f.iu(), 1, why), ips_read::kBad);
     EXPECT_EQ(why, "field 12 (columns 50-54) holds no number");
     IpsSource s;
-    ASSERT_EQ(rd->iread(f.iu(), 0, why), ips_read::kOk);
+    ASSERT_EQ(rd->iread(f.units(), f.iu(), 0, why), ips_read::kOk);
     ASSERT_EQ(process(*rd, 300.0f, s), ips_process::kCandidate);
     EXPECT_EQ(s.irec, 2); // the unreadable line still counts
 }
@@ -131,9 +133,9 @@ TEST(Nagoya, ReadersKeepTheirOwnLines) {
     const auto first = kNagoya.reader(), second = kNagoya.reader();
     std::string why;
     IpsSource s;
-    ASSERT_EQ(first->iread(f.iu(), 1, why), ips_read::kOk);
-    ASSERT_EQ(second->iread(g.iu(), 1, why), ips_read::kOk);
-    ASSERT_EQ(first->iread(f.iu(), 0, why), ips_read::kOk);
+    ASSERT_EQ(first->iread(f.units(), f.iu(), 1, why), ips_read::kOk);
+    ASSERT_EQ(second->iread(g.units(), g.iu(), 1, why), ips_read::kOk);
+    ASSERT_EQ(first->iread(f.units(), f.iu(), 0, why), ips_read::kOk);
     ASSERT_EQ(process(*second, 300.0f, s), ips_process::kCandidate);
     EXPECT_EQ(s.irec, 1);
     EXPECT_FLOAT_EQ(s.v, 500.0f);
@@ -185,10 +187,11 @@ TEST(Stations, NonexistentDatesAreRefused) {
         StationFile f({bad, good});
         const auto rd = (c.nagoya ? kNagoya : kOoty).reader();
         std::string why;
-        EXPECT_EQ(rd->iread(f.iu(), 1, why), c.why.empty() ? ips_read::kOk : ips_read::kBad);
+        EXPECT_EQ(rd->iread(f.units(), f.iu(), 1, why),
+                  c.why.empty() ? ips_read::kOk : ips_read::kBad);
         EXPECT_EQ(why, c.why);
         why.clear();
-        EXPECT_EQ(rd->iread(f.iu(), 0, why), ips_read::kOk);
+        EXPECT_EQ(rd->iread(f.units(), f.iu(), 0, why), ips_read::kOk);
         EXPECT_EQ(why, "");
         IpsSource s;
         ASSERT_EQ(process(*rd, 300.0f, s), ips_process::kCandidate);
@@ -223,7 +226,7 @@ TEST(Ooty, SourceEastOfTheSunOnTheEcliptic) {
     StationFile f({line});
     std::string why;
     IpsSource s;
-    ASSERT_EQ(rd->iread(f.iu(), 1, why), ips_read::kOk);
+    ASSERT_EQ(rd->iread(f.units(), f.iu(), 1, why), ips_read::kOk);
     ASSERT_EQ(process(*rd, 300.0f, s), ips_process::kCandidate);
     EXPECT_EQ(s.text, "   3 515" + line.substr(8)); // re-written: I2 writes no leading zero
     EXPECT_EQ(s.name, "J1234+56 ");
@@ -261,7 +264,7 @@ TEST(Ooty, DeclinationFieldsCarryTheirOwnSigns) {
         StationFile f({ooty(triple(6, 0, 0), triple(c.d, c.m, c.s), "   450")});
         std::string why;
         IpsSource s;
-        ASSERT_EQ(rd->iread(f.iu(), 1, why), ips_read::kOk);
+        ASSERT_EQ(rd->iread(f.units(), f.iu(), 1, why), ips_read::kOk);
         ASSERT_EQ(process(*rd, 300.0f, s), ips_process::kCandidate);
         EXPECT_NEAR(s.xdl, elat, 1e-4f);
         EXPECT_NEAR(s.xll, elng - static_cast<float>(sun.xls), 1e-3f);
@@ -275,7 +278,7 @@ TEST(Ooty, NoPositiveVelocityIsSkipped) {
     std::string why;
     IpsSource s;
     for (int i = 0; i < 2; ++i) {
-        ASSERT_EQ(rd->iread(f.iu(), i == 0 ? 1 : 0, why), ips_read::kOk);
+        ASSERT_EQ(rd->iread(f.units(), f.iu(), i == 0 ? 1 : 0, why), ips_read::kOk);
         EXPECT_EQ(process(*rd, 300.0f, s), ips_process::kSkip);
     }
 }

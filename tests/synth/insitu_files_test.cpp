@@ -58,10 +58,12 @@ TEST(InsituFiles, ReadBackByTheAceLevel0Readers) {
     int nv = 0, nd = 0;
     {
         hv::testing::Capture quiet;
-        hv::readers::readace8_v(cwild, ncar, clock.jdcar.data(), xcbeg, xcend, 1500.0f, 100.0f,
-                                clock.icar, hv::synth::kRrs, hv::tomography::NSMAX, 0, nv, vset);
-        hv::readers::readace8_d(cwild, ncar, clock.jdcar.data(), xcbeg, xcend, 1500.0f, 100.0f,
-                                clock.icar, hv::synth::kRrs, hv::tomography::NSMAX,
+        hv::util::Units units;
+        hv::readers::readace8_v(units, cwild, ncar, clock.jdcar.data(), xcbeg, xcend, 1500.0f,
+                                100.0f, clock.icar, hv::synth::kRrs, hv::tomography::NSMAX, 0, nv,
+                                vset);
+        hv::readers::readace8_d(units, cwild, ncar, clock.jdcar.data(), xcbeg, xcend, 1500.0f,
+                                100.0f, clock.icar, hv::synth::kRrs, hv::tomography::NSMAX,
                                 hv::tomography::NSMAX, 0, nd, dset);
         EXPECT_NE(quiet.text().find("Number of ACE L0 in-situ velocity sources = 48\n"),
                   std::string::npos)

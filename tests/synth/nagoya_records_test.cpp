@@ -70,9 +70,10 @@ const ReadBack& read_back() {
         const auto& g = noiseless_june();
         const auto& clock = synth_clock();
         hv::testing::Capture quiet;
+        hv::util::Units units;
         hv::readers::IpsTemplates templates;
         r->n = hv::readers::readvipsn8(
-            templates, hv::readers::kNagoya, g.dir / "nagoya/daily/nagoya.????",
+            units, templates, hv::readers::kNagoya, g.dir / "nagoya/daily/nagoya.????",
             static_cast<int>(clock.jdcar.size()), clock.jdcar.data(),
             hv::synth::xc_of_jd(clock, g.opt.jd1) - 1.0f,
             hv::synth::xc_of_jd(clock, g.opt.jd2) + 1.0f, clock.icar, 0.0, hv::synth::kRrs,
@@ -264,9 +265,10 @@ TEST(NagoyaRecords, NewYearStartsNewFiles) {
     int n = 0;
     {
         hv::testing::Capture quiet;
+        hv::util::Units units;
         hv::readers::IpsTemplates templates;
         n = hv::readers::readvipsn8(
-            templates, hv::readers::kNagoya, g->dir / "nagoya/daily/nagoya.????",
+            units, templates, hv::readers::kNagoya, g->dir / "nagoya/daily/nagoya.????",
             static_cast<int>(clock.jdcar.size()), clock.jdcar.data(),
             hv::synth::xc_of_jd(clock, g->opt.jd1) - 1.0f,
             hv::synth::xc_of_jd(clock, g->opt.jd2) + 1.0f, clock.icar, 0.0, hv::synth::kRrs,
@@ -287,7 +289,8 @@ TEST(NagoyaRecords, NewYearStartsNewFiles) {
     int nin = 0;
     {
         hv::testing::Capture quiet;
-        hv::readers::readace8_v(g->dir / "insitu/acesw_????.hravg",
+        hv::util::Units units;
+        hv::readers::readace8_v(units, g->dir / "insitu/acesw_????.hravg",
                                 static_cast<int>(clock.jdcar.size()), clock.jdcar.data(),
                                 hv::synth::xc_of_jd(clock, g->opt.jd1),
                                 hv::synth::xc_of_jd(clock, g->opt.jd2), 1500.0f, 100.0f, clock.icar,

@@ -34,6 +34,7 @@ class GoodSource : public ::testing::Test {
 
     hv::testing::TempDir dir_;
     hv::testing::ScopedCwd cwd_{dir_.path()};
+    hv::util::Units units;
     std::ostringstream console_;
     // Observation 1 was read from a file whose name begins with x and n.
     const std::vector<std::string> files_ = {"xn98010.dat", "yn98011.dat", "zn98012.dat"};
@@ -55,9 +56,9 @@ TEST_P(GoodSourceMarkers, RejectedRecordsCarryTheMarkerAndAllRecordsAreWritten) 
     const std::vector<std::int32_t> flags = {1, 0, 1};
     const bool vel = std::string(c.routine) == "v";
     if (vel)
-        writegoodsourcev(c.layout, files_, records_, flags, 2, 1);
+        writegoodsourcev(units, c.layout, files_, records_, flags, 2, 1);
     else
-        writegoodsourceg(c.layout, files_, records_, flags, 2, 1);
+        writegoodsourceg(units, c.layout, files_, records_, flags, 2, 1);
     const std::string rejected = *c.marker ? marked(records_[1], c.first, c.marker, c.length)
                                            : records_[1].substr(0, c.length);
     EXPECT_EQ(hv::testing::read_file(dir_ / (vel ? "xv98010.dat" : "xg98010.dat")),
@@ -79,7 +80,7 @@ TEST_F(GoodSource, CombinedFileMarksBothValuesAndInSituDensitiesApart) {
     // Observation 1 lost both values, 2 only its velocity, 3 (in situ) only
     // its density.
     const std::vector<std::int32_t> nbsv = {0, 0, 1}, nbsg = {0, 1, 0};
-    writegoodsourcegv(SourceLayout::nagoya_66, files_, records_, nbsv, nbsg, 2, 1);
+    writegoodsourcegv(units, SourceLayout::nagoya_66, files_, records_, nbsv, nbsg, 2, 1);
     EXPECT_EQ(hv::testing::read_file(dir_ / "xe98010.dat"),
               marked(marked(records_[0], 50, " -999", 66), 59, " 0.00000", 66) + "\n" +
                   marked(records_[1], 50, " -999", 66) + "\n" +
@@ -90,14 +91,14 @@ TEST_F(GoodSource, CombinedFileMarksBothValuesAndInSituDensitiesApart) {
 TEST_F(GoodSource, ShortRecordsArePaddedAndEmptyListsWriteNoFile) {
     const std::vector<std::string> shorter = {"3C48  short"};
     const std::vector<std::int32_t> flags = {0};
-    writegoodsourcegv(SourceLayout::ooty_105, files_, shorter, flags, flags, 1, 0);
+    writegoodsourcegv(units, SourceLayout::ooty_105, files_, shorter, flags, flags, 1, 0);
     std::string expected = "3C48  short" + std::string(94, ' ');
     expected.replace(80, 5, "-9999");
     expected.replace(98, 7, "-99.999");
     EXPECT_EQ(hv::testing::read_file(dir_ / "xe98010.dat"), expected + "\n");
 
     const std::vector<std::string> one_file = {"qn00000.dat"};
-    writegoodsourceg(SourceLayout::nagoya_66, one_file, shorter, flags, 0, 0);
+    writegoodsourceg(units, SourceLayout::nagoya_66, one_file, shorter, flags, 0, 0);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "qg00000.dat"));
     EXPECT_EQ(console_.str(), "Into write good sources gv\nInto write good sources g\n");
 }
@@ -106,8 +107,8 @@ TEST_F(GoodSource, ExistingFileIsNotOverwritten) {
     dir_.write("xv98010.dat", "kept\n");
     const std::vector<std::int32_t> flags = {1, 1, 1};
     EXPECT_TRUE(hv::testing::stops_with(
-        [&] { writegoodsourcev(SourceLayout::records_115, files_, records_, flags, 3, 0); }, 2,
-        "\n%WriteGoodSourceV-E-NoNew, file exists, not overwritten: xv98010.dat\n$"));
+        [&] { writegoodsourcev(units, SourceLayout::records_115, files_, records_, flags, 3, 0); },
+        2, "\n%WriteGoodSourceV-E-NoNew, file exists, not overwritten: xv98010.dat\n$"));
     EXPECT_EQ(hv::testing::read_file(dir_ / "xv98010.dat"), "kept\n");
 }
 

@@ -347,6 +347,7 @@ TEST(MapUpdate, SameResultForAnyNumberOfThreads) {
 TEST(WriteLosMap, FileLayout) {
     hv::testing::TempDir dir;
     hv::testing::ScopedCwd cwd(dir.path());
+    hv::util::Units units;
     auto los = std::make_unique<LosPoints>();
     InSituPoints ins;
     for (int l = 1; l <= NLOS; ++l) {
@@ -359,8 +360,8 @@ TEST(WriteLosMap, FileLayout) {
     ins.xlon(1) = 1.125f;
     ins.xlat(1) = 7.0f;
     const std::vector<std::int32_t> nbs{1, 0, 1};
-    hv::tomography::writelosmapvg_in(hv::tomography::Quantity::velocity, NLOS, 2, 1, 4, nbs, 2053,
-                                     *los, ins);
+    hv::tomography::writelosmapvg_in(units, hv::tomography::Quantity::velocity, NLOS, 2, 1, 4, nbs,
+                                     2053, *los, ins);
     std::istringstream in(hv::testing::read_file(dir / "v_los.txt"));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -370,7 +371,7 @@ TEST(WriteLosMap, FileLayout) {
     EXPECT_EQ(lines[20], "         1         1         3   2053.2500000    -12.5000000");
     EXPECT_EQ(lines[39], "         1        20         3   2058.0000000    -12.5000000");
     EXPECT_EQ(lines[40], "         3         1         4   2054.1250000      7.0000000");
-    hv::tomography::writelosmapvg_in(hv::tomography::Quantity::g_level, NLOS, 0, 1, 4,
+    hv::tomography::writelosmapvg_in(units, hv::tomography::Quantity::g_level, NLOS, 0, 1, 4,
                                      std::vector<std::int32_t>{1}, 2053, *los, ins);
     EXPECT_EQ(hv::testing::read_file(dir / "g_los.txt"),
               "         1         1         4   2054.1250000      7.0000000\n");
@@ -380,13 +381,14 @@ TEST(WriteLosMap, FileLayout) {
 TEST(WriteLosMapStops, ExistingFileStopsTheRun) {
     hv::testing::TempDir dir;
     hv::testing::ScopedCwd cwd(dir.path());
+    hv::util::Units units;
     dir.write("v_los.txt", "earlier run\n");
     auto los = std::make_unique<LosPoints>();
     InSituPoints ins;
     EXPECT_TRUE(hv::testing::stops_with(
         [&] {
-            hv::tomography::writelosmapvg_in(hv::tomography::Quantity::velocity, NLOS, 0, 0, 4,
-                                             std::vector<std::int32_t>{}, 2053, *los, ins);
+            hv::tomography::writelosmapvg_in(units, hv::tomography::Quantity::velocity, NLOS, 0, 0,
+                                             4, std::vector<std::int32_t>{}, 2053, *los, ins);
         },
         2, "%WriteLOSmapVG-E-Open, file v_los.txt exists already; it is not overwritten"));
     EXPECT_EQ(hv::testing::read_file(dir / "v_los.txt"), "earlier run\n");

@@ -390,6 +390,7 @@ class ModelFile : public ModelSums {
   protected:
     hv::testing::TempDir dir_;
     hv::testing::ScopedCwd cwd_{dir_.path()};
+    hv::util::Units units;
 };
 
 TEST_F(ModelFile, VelocityFileIsNamedAfterRotationAndPassAndGroupsBySource) {
@@ -410,8 +411,8 @@ TEST_F(ModelFile, VelocityFileIsNamedAfterRotationAndPassAndGroupsBySource) {
     const std::vector<std::int32_t> nbs = {1, 1, 0, 1};
     std::vector<std::int32_t> nsrv(10, 7);
     std::string name = "vts1941_00.txt";
-    writem_scomp8(Quantity::velocity, 2053, grid_, 7, name, 4, 0.5f, 1.018f, nsrv, src, doys8, xce,
-                  obs, model, *los_, *ins_, 3, fix, ssig, nbs);
+    writem_scomp8(units, Quantity::velocity, 2053, grid_, 7, name, 4, 0.5f, 1.018f, nsrv, src,
+                  doys8, xce, obs, model, *los_, *ins_, 3, fix, ssig, nbs);
     EXPECT_EQ(name, "vts2054_07.txt");
     EXPECT_EQ(obs[2], -9999.999f); // the removed observation, in the caller's array
     EXPECT_EQ(nsrv, (std::vector<std::int32_t>{1, 1, 1, 1, 0, 0, 0, 0, 0, 0}));
@@ -442,8 +443,8 @@ TEST_F(ModelFile, GLevelHeaderAndRefusalToOverwrite) {
     los_->xlproj(NLOS, 1) = 0.0f;
     los_->xctpr(NLOS, 1) = 100.0;
     std::string name = "gts1941_00.txt";
-    writem_scomp8(Quantity::g_level, 2053, grid_, 12, name, 1, 0.35f, 0.25f, nsrv, src, doys8, xce,
-                  obs, model, *los_, *ins_, 1, fix, ssig, nbs);
+    writem_scomp8(units, Quantity::g_level, 2053, grid_, 12, name, 1, 0.35f, 0.25f, nsrv, src,
+                  doys8, xce, obs, model, *los_, *ins_, 1, fix, ssig, nbs);
     EXPECT_EQ(name, "gts2054_12.txt");
     const std::string text = hv::testing::read_file(dir_ / name);
     EXPECT_EQ(text.substr(0, text.find("    1  3C48")),
@@ -457,8 +458,8 @@ TEST_F(ModelFile, GLevelHeaderAndRefusalToOverwrite) {
     std::string again = "gts1941_00.txt";
     EXPECT_TRUE(hv::testing::stops_with(
         [&] {
-            writem_scomp8(Quantity::g_level, 2053, grid_, 12, again, 1, 0.35f, 0.25f, nsrv, src,
-                          doys8, xce, obs, model, *los_, *ins_, 1, fix, ssig, nbs);
+            writem_scomp8(units, Quantity::g_level, 2053, grid_, 12, again, 1, 0.35f, 0.25f, nsrv,
+                          src, doys8, xce, obs, model, *los_, *ins_, 1, fix, ssig, nbs);
         },
         2, "\n%WriteM_SComp8-E-NoNew, file exists, not overwritten: gts2054_12.txt\n$"));
     EXPECT_EQ(hv::testing::read_file(dir_ / name), text);

@@ -24,9 +24,6 @@ namespace {
 
 class ProductFiles : public ::testing::Test {
   protected:
-    void SetUp() override { ifreealllun(); }
-    void TearDown() override { ifreealllun(); }
-
     // The names in the test's directory.
     std::vector<std::string> names() const {
         std::vector<std::string> v;
@@ -38,6 +35,7 @@ class ProductFiles : public ::testing::Test {
     TempDir dir;
     // Products are written in the working directory, by names without one.
     ScopedCwd cwd{dir.path()};
+    Units units;
 };
 
 // While it lives, files larger than LIMIT bytes cannot be written in this
@@ -63,23 +61,23 @@ class FileSizeLimit {
     void (*signal_)(int) = SIG_DFL;
 };
 
-void write_lines(int iu, int n) {
+void write_lines(Units& units, int iu, int n) {
     const std::string row(99, 'x');
-    for (int k = 0; k < n; ++k) lun_stream(iu) << row << '\n';
+    for (int k = 0; k < n; ++k) units.lun_stream(iu) << row << '\n';
 }
 
 TEST_F(ProductFiles, ANewFileTakesItsNameOnlyWhenItIsWhole) {
     const auto name = dir / "Ea_1964.600";
-    int iu = iopenfile(opn::kNew, name, 0);
+    int iu = units.iopenfile(opn::kNew, name, 0);
     ASSERT_NE(iu, 0);
-    EXPECT_EQ(lun_file(iu), name);
-    lun_stream(iu) << "first\n";
+    EXPECT_EQ(units.lun_file(iu), name);
+    units.lun_stream(iu) << "first\n";
     // While it is written the file has a hidden temporary name beside its own.
     const auto during = names();
     ASSERT_EQ(during.size(), 1u);
     EXPECT_EQ(during[0].rfind(".Ea_1964.600.part", 0), 0u) << during[0];
     EXPECT_FALSE(fs::exists(name));
-    iu = ifreelun(iu);
+    iu = units.ifreelun(iu);
     EXPECT_EQ(read_file(name), "first\n");
     EXPECT_EQ(names(), std::vector<std::string>{"Ea_1964.600"});
 }
@@ -87,11 +85,12 @@ TEST_F(ProductFiles, ANewFileTakesItsNameOnlyWhenItIsWhole) {
 TEST_F(ProductFiles, AFileMadeMeanwhileUnderTheNameIsKeptAndTheRunStops) {
     const std::string name = "nv3h1964.6000_00001";
     EXPECT_TRUE(hv::testing::stops_with(
+        units,
         [&] {
-            const int iu = iopenfile(opn::kNew, name, 0);
-            lun_stream(iu) << "ours\n";
+            const int iu = units.iopenfile(opn::kNew, name, 0);
+            units.lun_stream(iu) << "ours\n";
             dir.write("nv3h1964.6000_00001", "theirs\n");
-            ifreelun(iu);
+            units.ifreelun(iu);
         },
         2,
         "^%iFreeLun-E-WriteError, cannot write nv3h1964.6000_00001\n"
@@ -102,11 +101,12 @@ TEST_F(ProductFiles, AFileMadeMeanwhileUnderTheNameIsKeptAndTheRunStops) {
 
 TEST_F(ProductFiles, AFailedWriteStopsTheRunAndLeavesNothing) {
     EXPECT_TRUE(hv::testing::stops_with(
+        units,
         [&] {
             const FileSizeLimit limit(4096);
-            const int iu = iopenfile(opn::kNew, "er1_1964.6000_00001", 0);
-            write_lines(iu, 100);
-            ifreelun(iu);
+            const int iu = units.iopenfile(opn::kNew, "er1_1964.6000_00001", 0);
+            write_lines(units, iu, 100);
+            units.ifreelun(iu);
         },
         2,
         "^%iFreeLun-E-WriteError, cannot write er1_1964.6000_00001\n"
@@ -117,14 +117,15 @@ TEST_F(ProductFiles, AFailedWriteStopsTheRunAndLeavesNothing) {
 TEST_F(ProductFiles, AFailedAppendToAFileOfTheRunRemovesIt) {
     const std::string name = "nv3d1964.6000_00001";
     EXPECT_TRUE(hv::testing::stops_with(
+        units,
         [&] {
-            int iu = iopenfile(opn::kNew, name, 0);
-            write_lines(iu, 10);
-            ifreelun(iu);
+            int iu = units.iopenfile(opn::kNew, name, 0);
+            write_lines(units, iu, 10);
+            units.ifreelun(iu);
             const FileSizeLimit limit(4096);
-            iu = iopenfile(opn::kAppend, name, 0);
-            write_lines(iu, 100);
-            ifreelun(iu);
+            iu = units.iopenfile(opn::kAppend, name, 0);
+            write_lines(units, iu, 100);
+            units.ifreelun(iu);
         },
         2, "cannot write nv3d1964.6000_00001\n.*no space left"));
     EXPECT_TRUE(names().empty());
@@ -132,11 +133,12 @@ TEST_F(ProductFiles, AFailedAppendToAFileOfTheRunRemovesIt) {
     // A file the run did not make is never removed, even when an append fails.
     dir.write("kept.txt", "someone's\n");
     EXPECT_TRUE(hv::testing::stops_with(
+        units,
         [&] {
             const FileSizeLimit limit(4096);
-            const int iu = iopenfile(opn::kAppend, "kept.txt", 0);
-            write_lines(iu, 100);
-            ifreelun(iu);
+            const int iu = units.iopenfile(opn::kAppend, "kept.txt", 0);
+            write_lines(units, iu, 100);
+            units.ifreelun(iu);
         },
         2, "cannot write kept.txt\n.*no space left"));
     EXPECT_TRUE(fs::exists(dir / "kept.txt"));
@@ -144,9 +146,10 @@ TEST_F(ProductFiles, AFailedAppendToAFileOfTheRunRemovesIt) {
 
 TEST_F(ProductFiles, ARunStoppedOnAnErrorDropsWhatItWasWriting) {
     EXPECT_TRUE(hv::testing::stops_with(
+        units,
         [&] {
-            const int iu = iopenfile(opn::kNew, "E3_1964.600", 0);
-            lun_stream(iu) << "half a series\n";
+            const int iu = units.iopenfile(opn::kNew, "E3_1964.600", 0);
+            units.lun_stream(iu) << "half a series\n";
             say("Extract", "E", "Stop", "something went wrong");
         },
         2, "^%Extract-E-Stop, something went wrong\n$"));
@@ -154,13 +157,68 @@ TEST_F(ProductFiles, ARunStoppedOnAnErrorDropsWhatItWasWriting) {
 
     // A successful end keeps what its units still hold.
     EXPECT_TRUE(hv::testing::stops_with(
+        units,
         [&] {
-            const int iu = iopenfile(opn::kNew, "E3_1964.600", 0);
-            lun_stream(iu) << "a whole series\n";
+            const int iu = units.iopenfile(opn::kNew, "E3_1964.600", 0);
+            units.lun_stream(iu) << "a whole series\n";
             say("HLVX2020", "S", "Stop", "program successfully completed");
         },
         1, "program successfully completed"));
     EXPECT_EQ(read_file(dir / "E3_1964.600"), "a whole series\n");
+}
+
+TEST_F(ProductFiles, AProductThatCannotBeCompletedAtTheEndFailsTheRun) {
+    // The run ends well, but one of the files still open cannot take its name:
+    // the run ends on an error, and the other file still open is not kept either.
+    EXPECT_TRUE(hv::testing::stops_with(
+        units,
+        [&] {
+            const int first = units.iopenfile(opn::kNew, "E3_1964.600", 0);
+            const int second = units.iopenfile(opn::kNew, "Ea_1964.600", 0);
+            units.lun_stream(first) << "ours\n";
+            units.lun_stream(second) << "ours too\n";
+            dir.write("E3_1964.600", "theirs\n");
+            say("HLVX2020", "S", "Stop", "program successfully completed");
+        },
+        2, "completed\n%iFreeLun-E-WriteError, cannot write E3_1964.600\n"));
+    EXPECT_EQ(names(), std::vector<std::string>{"E3_1964.600"});
+    EXPECT_EQ(read_file(dir / "E3_1964.600"), "theirs\n");
+}
+
+// Two runs in one process (or two tests) each have their own units: the
+// numbers, the files open on them and the files each run made are its own.
+TEST_F(ProductFiles, EachRunHasItsOwnUnits) {
+    const std::string name = "nv3d1964.6000_00001";
+    Units other;
+    EXPECT_EQ(units.igetlun("ours"), kFirstLun);
+    EXPECT_EQ(other.igetlun("theirs"), kFirstLun);
+    EXPECT_EQ(units.lun_name(kFirstLun), "ours");
+    units.ifreelun(kFirstLun);
+    other.ifreelun(kFirstLun);
+
+    int iu = units.iopenfile(opn::kNew, name, 0);
+    write_lines(units, iu, 10);
+    units.ifreelun(iu);
+    // A failed append by the other run does not remove the file: it is not
+    // one the other run made.
+    EXPECT_TRUE(hv::testing::stops_with(
+        other,
+        [&] {
+            const FileSizeLimit limit(4096);
+            const int ou = other.iopenfile(opn::kAppend, name, 0);
+            write_lines(other, ou, 100);
+            other.ifreelun(ou);
+        },
+        2, "cannot write nv3d1964.6000_00001\n.*no space left"));
+    EXPECT_TRUE(fs::exists(dir / name));
+
+    // A run that ends without closing its units keeps nothing half-written.
+    {
+        Units abandoned;
+        iu = abandoned.iopenfile(opn::kNew, "E3_1964.600", 0);
+        abandoned.lun_stream(iu) << "half\n";
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{name});
 }
 
 } // namespace

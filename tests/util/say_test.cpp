@@ -1,7 +1,6 @@
 // Message line layout, continuation lines, records, stop rules and statuses.
 #include "util/say.h"
 #include "util/test_support.h"
-#include "util/units.h"
 
 #include <gtest/gtest.h>
 
@@ -126,12 +125,10 @@ TEST(Say, HashCodeHidesLogicalName) {
     EXPECT_EQ(lines[0], "%BRead_WSO-I-$HELVOX_TEST_TOP/wso/cr1964.dat, reading");
 }
 
-// A stop is thrown only once its line is written and every unit is closed, and
-// no handler for the failures of a library call (std::exception) can take it.
-TEST(Say, StopClosesTheUnitsAndPassesLibraryHandlers) {
+// A stop is thrown only once its line is written, and no handler for the
+// failures of a library call (std::exception) can take it.
+TEST(Say, StopIsThrownAfterItsLineAndPassesLibraryHandlers) {
     hv::testing::Capture capture;
-    const int iu = hv::util::igetlun("open at the stop");
-    ASSERT_NE(iu, 0);
     int status = -1;
     try {
         try {
@@ -142,7 +139,6 @@ TEST(Say, StopClosesTheUnitsAndPassesLibraryHandlers) {
     } catch (const hv::util::Stop& stop) {
         status = stop.status;
         EXPECT_EQ(capture.text(), "%T-E-Bad, refused\n");
-        EXPECT_FALSE(hv::util::lun_in_use(iu));
     }
     EXPECT_EQ(status, 2);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "util/say.h"
+#include "util/units.h"
 
 #include <sstream>
 
@@ -67,6 +68,23 @@ template <class Body>
                << "the run ended with status " << status << ", but its text\n"
                << text << "does not match \"" << pattern << '"';
     return ::testing::AssertionSuccess();
+}
+
+// As above, for a body that writes through UNITS: when it stops, the units
+// are closed as the program's main closes them (Units::close_at_stop), and
+// STATUS is checked against the status the run then ends with.
+template <class Body>
+::testing::AssertionResult stops_with(hv::util::Units& units, Body&& body, int status,
+                                      const std::string& pattern) {
+    return stops_with(
+        [&] {
+            try {
+                body();
+            } catch (const hv::util::Stop& stop) {
+                throw hv::util::Stop{units.close_at_stop(stop.status)};
+            }
+        },
+        status, pattern);
 }
 
 class TempDir {

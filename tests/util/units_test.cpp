@@ -19,19 +19,13 @@ using hv::testing::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
-class Units : public ::testing::Test {
+class UnitTable : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ifreealllun();
-        set_console_out(&out);
-    }
-    void TearDown() override {
-        ifreealllun();
-        set_console_out(nullptr);
-    }
+    void SetUp() override { set_console_out(&out); }
+    void TearDown() override { set_console_out(nullptr); }
     bool no_unit_in_use() const {
         for (int iu = kFirstLun; iu <= kLastLun; ++iu)
-            if (lun_in_use(iu)) return false;
+            if (units.lun_in_use(iu)) return false;
         return true;
     }
     std::string failure(const std::string& file, int err) const {
@@ -40,6 +34,7 @@ class Units : public ::testing::Test {
     }
     TempDir dir;
     std::ostringstream out;
+    Units units;
 };
 
 // True when COPY is a decompressed copy of the file NAME in the directory
@@ -59,16 +54,16 @@ void write_gz(const std::string& name, const std::string& text) {
 }
 } // namespace
 
-TEST_F(Units, TwelfthUnitIsRefusedAndFreedNumberReused) {
-    for (int k = 0; k < 11; ++k) EXPECT_EQ(igetlun("u"), kFirstLun + k);
-    EXPECT_EQ(igetlun("twelfth"), 0);
-    EXPECT_EQ(ifreelun(33), 0);
-    EXPECT_EQ(igetlun("again"), 33);
-    EXPECT_EQ(lun_name(33), "again");
-    EXPECT_EQ(igetlun("full"), 0);
+TEST_F(UnitTable, TwelfthUnitIsRefusedAndFreedNumberReused) {
+    for (int k = 0; k < 11; ++k) EXPECT_EQ(units.igetlun("u"), kFirstLun + k);
+    EXPECT_EQ(units.igetlun("twelfth"), 0);
+    EXPECT_EQ(units.ifreelun(33), 0);
+    EXPECT_EQ(units.igetlun("again"), 33);
+    EXPECT_EQ(units.lun_name(33), "again");
+    EXPECT_EQ(units.igetlun("full"), 0);
 }
 
-TEST_F(Units, FreeingDeletesOnlyNegativeOrScratchUnits) {
+TEST_F(UnitTable, FreeingDeletesOnlyNegativeOrScratchUnits) {
     struct Case {
         const char* file;
         int action;
@@ -85,50 +80,50 @@ TEST_F(Units, FreeingDeletesOnlyNegativeOrScratchUnits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const auto name = dir / c.file;
-        int iu = iopenfile(c.action, name, 0);
+        int iu = units.iopenfile(c.action, name, 0);
         ASSERT_NE(iu, 0);
-        lun_stream(iu) << "x\n";
+        units.lun_stream(iu) << "x\n";
         if (c.mark_scratch) {
-            EXPECT_EQ(iscratchlun(iu), iu);
+            EXPECT_EQ(units.iscratchlun(iu), iu);
         }
-        iu = ifreelun(c.negative ? -iu : iu);
+        iu = units.ifreelun(c.negative ? -iu : iu);
         EXPECT_EQ(iu, 0);
         EXPECT_EQ(fs::exists(name), c.kept);
         EXPECT_TRUE(no_unit_in_use());
     }
 }
 
-TEST_F(Units, OpensOldNewUnknownAndAppend) {
+TEST_F(UnitTable, OpensOldNewUnknownAndAppend) {
     const auto name = dir / "data.txt";
-    int iu = iopenfile(opn::kNew, name, 0);
+    int iu = units.iopenfile(opn::kNew, name, 0);
     ASSERT_EQ(iu, kFirstLun);
-    EXPECT_EQ(lun_file(iu), name);
-    lun_stream(iu) << "first\n";
-    iu = ifreelun(iu);
+    EXPECT_EQ(units.lun_file(iu), name);
+    units.lun_stream(iu) << "first\n";
+    iu = units.ifreelun(iu);
 
-    iu = iopenfile(opn::kOld | opn::kAppend, name, 0);
+    iu = units.iopenfile(opn::kOld | opn::kAppend, name, 0);
     ASSERT_NE(iu, 0);
-    lun_stream(iu) << "second\n";
-    iu = ifreelun(iu);
+    units.lun_stream(iu) << "second\n";
+    iu = units.ifreelun(iu);
 
-    iu = iopenfile(opn::kUnknown, name, 0); // existing: opened as it is, not emptied
+    iu = units.iopenfile(opn::kUnknown, name, 0); // existing: opened as it is, not emptied
     ASSERT_NE(iu, 0);
     std::string line1, line2;
-    std::getline(lun_stream(iu), line1);
-    std::getline(lun_stream(iu), line2);
+    std::getline(units.lun_stream(iu), line1);
+    std::getline(units.lun_stream(iu), line2);
     EXPECT_EQ(line1, "first");
     EXPECT_EQ(line2, "second");
-    iu = ifreelun(iu);
+    iu = units.ifreelun(iu);
 
     const auto fresh = dir / "fresh.txt";
-    iu = iopenfile(opn::kUnknown, fresh, 0); // missing: created
+    iu = units.iopenfile(opn::kUnknown, fresh, 0); // missing: created
     ASSERT_NE(iu, 0);
     EXPECT_TRUE(fs::exists(fresh));
-    iu = ifreelun(iu);
+    iu = units.ifreelun(iu);
     EXPECT_EQ(out.str(), "");
 }
 
-TEST_F(Units, FailedOpenReportsErrnoAndFreesTheUnit) {
+TEST_F(UnitTable, FailedOpenReportsErrnoAndFreesTheUnit) {
     const auto existing = dir.write("keep.txt", "precious\n");
     const auto missing = dir / "missing.txt";
     struct Case {
@@ -146,7 +141,7 @@ TEST_F(Units, FailedOpenReportsErrnoAndFreesTheUnit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         out.str("");
-        EXPECT_EQ(iopenfile(c.action, c.file, 0), 0);
+        EXPECT_EQ(units.iopenfile(c.action, c.file, 0), 0);
         EXPECT_EQ(out.str(), failure(c.file, c.err));
         EXPECT_TRUE(no_unit_in_use());
     }
@@ -154,7 +149,7 @@ TEST_F(Units, FailedOpenReportsErrnoAndFreesTheUnit) {
     EXPECT_FALSE(fs::exists(missing));
 }
 
-TEST_F(Units, DirectAccessRecordLength) {
+TEST_F(UnitTable, DirectAccessRecordLength) {
     struct Case {
         int action;
         int irecl;
@@ -169,14 +164,14 @@ TEST_F(Units, DirectAccessRecordLength) {
     char name[] = "d0";
     for (const auto& c : cases) {
         ++name[1];
-        const int iu = iopenfile(opn::kNew | c.action, dir / name, c.irecl);
+        const int iu = units.iopenfile(opn::kNew | c.action, dir / name, c.irecl);
         ASSERT_NE(iu, 0);
-        EXPECT_EQ(lun_record_length(iu), c.bytes);
-        ifreelun(iu);
+        EXPECT_EQ(units.lun_record_length(iu), c.bytes);
+        units.ifreelun(iu);
     }
 }
 
-TEST_F(Units, GzCopyIsReadAndRemovedWithItsUnit) {
+TEST_F(UnitTable, GzCopyIsReadAndRemovedWithItsUnit) {
     ScopedEnv env;
     const auto temp = dir.mkdir("temp");
     env.set("TEMP", temp);
@@ -187,13 +182,13 @@ TEST_F(Units, GzCopyIsReadAndRemovedWithItsUnit) {
     std::string copy;
     EXPECT_EQ(iosgunzip(gz, copy), 1);
     EXPECT_TRUE(copy_name(copy, temp, "obs.2003")) << copy;
-    int iu = iopenfile(opn::kOld, copy, 0);
+    int iu = units.iopenfile(opn::kOld, copy, 0);
     ASSERT_NE(iu, 0);
-    iscratchlun(iu);
-    std::string text((std::istreambuf_iterator<char>(lun_stream(iu))),
+    units.iscratchlun(iu);
+    std::string text((std::istreambuf_iterator<char>(units.lun_stream(iu))),
                      std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "line one\nline two\n");
-    iu = ifreelun(iu);
+    iu = units.ifreelun(iu);
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_EQ(read_file(gz), gz_bytes);
     EXPECT_TRUE(fs::is_empty(temp));
@@ -203,7 +198,7 @@ TEST_F(Units, GzCopyIsReadAndRemovedWithItsUnit) {
     EXPECT_EQ(same, dir / "plain.txt");
 }
 
-TEST_F(Units, FailedDecompressionLeavesNoCopyAndSaysWhy) {
+TEST_F(UnitTable, FailedDecompressionLeavesNoCopyAndSaysWhy) {
     ScopedEnv env;
     env.set("HVD", dir.path());
     const auto temp = dir.mkdir("temp");
@@ -244,7 +239,7 @@ TEST_F(Units, FailedDecompressionLeavesNoCopyAndSaysWhy) {
 // TEMP may be shared by several runs and users: each copy gets a new name
 // nobody could know beforehand, readable by its owner only, and a link
 // planted under the old fixed name is never written through.
-TEST_F(Units, GzCopiesHaveUnpredictableExclusiveNames) {
+TEST_F(UnitTable, GzCopiesHaveUnpredictableExclusiveNames) {
     ScopedEnv env;
     const auto temp = dir.mkdir("temp");
     env.set("TEMP", temp);
@@ -269,7 +264,7 @@ TEST_F(Units, GzCopiesHaveUnpredictableExclusiveNames) {
     fs::remove(second);
 }
 
-TEST_F(Units, GzCopyGoesToTmpWithoutTemp) {
+TEST_F(UnitTable, GzCopyGoesToTmpWithoutTemp) {
     ScopedEnv env;
     env.set("TEMP", nullptr);
     const auto base = fs::path(dir.path()).filename().string() + ".txt";

@@ -9,6 +9,7 @@
 #include "synth/truth.h"
 #include "synth/writers.h"
 #include "tomography/grid.h"
+#include "util/units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,7 +115,8 @@ bool read_back(const Options& opt, const Clock& clock, const std::vector<NagoyaR
     const float xcend = xc_of_jd(clock, opt.jd2) + 1.0f;
     const readers::IpsLimits all{0.0f, 180.0f, 0, 180.0f};
     readers::IpsTemplates templates;
-    const int n = readers::readvipsn8(templates, readers::kNagoya, cwild,
+    util::Units units;
+    const int n = readers::readvipsn8(units, templates, readers::kNagoya, cwild,
                                       static_cast<int>(clock.jdcar.size()), clock.jdcar.data(),
                                       xcbeg, xcend, clock.icar, 0.0, kRrs, all, obs);
     bool same = n == static_cast<int>(records.size());

@@ -107,20 +107,20 @@ struct Sample3d {
     output::Snapshot3d view() { return {vm, dm, v3d, d3d}; }
 };
 
-void write_3d_files() {
+void write_3d_files(util::Units& units) {
     output::T3dStore t3d;
     fill_run_header(t3d);
     Sample3d sample;
     std::string file;
     // 207.6123 is rotation 1964.6123 when counted from ICAR.
     output::t3d_fill_time(t3d, 44, 207.6123f, 206.0f, 209.0f, 207.1123f, 208.1123f);
-    output::t3d_write_nv(t3d, "nv3f", sample.view(), file);
+    output::t3d_write_nv(units, t3d, "nv3f", sample.view(), file);
     std::cout << "wrote " << file << '\n';
 
     output::t3d_set_mode(t3d, output::T3D_MODE_NO_MAPS, 1);
     output::t3d_fill_time(t3d, 44, 207.65f, 206.0f, 209.0f, 207.15f, 208.15f);
     Sample3d again;
-    output::t3d_write_nv(t3d, "er1_", again.view(), file);
+    output::t3d_write_nv(units, t3d, "er1_", again.view(), file);
     std::cout << "wrote " << file << '\n';
 }
 
@@ -140,7 +140,7 @@ double middle_of_rotation(const std::vector<double>& jdcar) {
            (jdcar[k] - jdcar[k - 1]) * static_cast<double>(XCSTRT + 0.5f - static_cast<float>(i));
 }
 
-void write_parameter_files() {
+void write_parameter_files(util::Units& units) {
     using tomography::NLAT, tomography::NLNG, tomography::NRAD;
     constexpr float R0 = 15.0f * tomography::SOLAR_RADIUS_AU;
     constexpr float DR = 0.1f;
@@ -161,8 +161,9 @@ void write_parameter_files() {
     std::vector<float> be(2 * static_cast<std::size_t>(nout));
     for (std::size_t it = 0; it < static_cast<std::size_t>(nout); ++it)
         be[2 * it] = grid.xcbe(1, 1), be[2 * it + 1] = grid.xcbe(2, 1);
-    output::extractd3d(on, R0, DR, be.data(), grid.xctbeg, grid.xctend, grid.iyrb, NLNG, NLAT, NRAD,
-                       nt, NSUB, v3.data(), d3.data(), ICAR, XCSTRT, NCAR, jdcar.data());
+    output::extractd3d(units, on, R0, DR, be.data(), grid.xctbeg, grid.xctend, grid.iyrb, NLNG,
+                       NLAT, NRAD, nt, NSUB, v3.data(), d3.data(), ICAR, XCSTRT, NCAR,
+                       jdcar.data());
     std::cout << "wrote E3_1970.900\n";
 
     // extractdn: maps of 380.25 km/s and 7.5 cm^-3 carried out without
@@ -180,7 +181,7 @@ void write_parameter_files() {
         std::fill_n(xcshift.begin() +
                         static_cast<std::ptrdiff_t>(c * cells * steps + cells * (steps - 8)),
                     cells * 8, util::badr4());
-    output::extractdn(false, on, "MeVeEaMaJuSaUrNePlUlH1H2SaSbMS", output::NBODIES, R0, DR,
+    output::extractdn(units, false, on, "MeVeEaMaJuSaUrNePlUlH1H2SaSbMS", output::NBODIES, R0, DR,
                       grid.xcbe.data(), grid.xctbeg, grid.xctend, grid.iyrb, NLNG, NLAT, NRAD, nt,
                       4, 0.0f, vmap.data(), dmap.data(), xcshift.data(), dvfact.data(),
                       ddfact.data(), ICAR, XCSTRT, NCAR, jdcar.data());
@@ -193,7 +194,8 @@ int main() {
     // The writers' progress lines and any stop message go to standard error;
     // standard output names the files written.
     util::set_console_out(&std::cerr);
-    write_3d_files();
-    write_parameter_files();
+    util::Units units;
+    write_3d_files(units);
+    write_parameter_files(units);
     return 0;
 }

@@ -99,11 +99,11 @@ void build_outflow(maps::SmoothingTables& smoothing, Reconstruction& r, const Ma
     w.MODEL_GRID = &r.grid;
 }
 
-void build_outflow(RunState& run, Reconstruction& r) {
-    const auto& p = run.p;
-    const Map& vmaps = r.velocity() ? run.V.MAP : run.V.MAPO;
-    const Map& dmaps = r.velocity() ? run.D.MAPO : run.D.MAP;
-    build_outflow(run.smoothing, r, vmaps, dmaps, {p.SPEED, p.CONRV, p.CONRD, p.VLL, p.VUL}, run.w);
+void build_outflow(maps::SmoothingTables& smoothing, Reconstruction& r, const Reconstruction& other,
+                   const RunParameters& p, Workspace& w) {
+    const Map& vmaps = r.velocity() ? r.MAP : other.MAPO;
+    const Map& dmaps = r.velocity() ? other.MAPO : r.MAP;
+    build_outflow(smoothing, r, vmaps, dmaps, {p.SPEED, p.CONRV, p.CONRD, p.VLL, p.VUL}, w);
 }
 
 } // namespace hv::driver

@@ -72,7 +72,10 @@ struct OutflowSettings {
 };
 void build_outflow(maps::SmoothingTables& smoothing, Reconstruction& r, const Map& vmaps,
                    const Map& dmaps, const OutflowSettings& s, Workspace& w);
-// The same from the run's maps on the grid of R.
-void build_outflow(RunState& run, Reconstruction& r);
+// The same from the maps on the grid of R: R's own maps (MAP) and the maps of
+// OTHER, the other kind, carried onto R's grid (MAPO), with the traceback speed,
+// the spatial filters and the velocity limits of the run parameters P.
+void build_outflow(maps::SmoothingTables& smoothing, Reconstruction& r, const Reconstruction& other,
+                   const RunParameters& p, Workspace& w);
 
 } // namespace hv::driver

@@ -344,7 +344,7 @@ void iterate(RunState& run) {
     V.pass.RATION.assign(halves, 0.0f);
     D.pass.RATION.assign(halves, 0.0f);
 
-    build_outflow(run, V);
+    build_outflow(run.smoothing, V, D, p, run.w);
     for (int t = 1; t <= V.nt; ++t) smooth_map(run.smoothing, V.MAP, t, V.s.CONR);
 
     // The speed on the density grid and the density on the velocity grid are
@@ -360,13 +360,13 @@ void iterate(RunState& run) {
         if (D.on) {
             // The density half needs the speed on its own grid.
             carry_onto(run, V, D, speed_on_dgrid, iter);
-            build_outflow(run, D);
+            build_outflow(run.smoothing, D, V, p, run.w);
             half(run, D, iter, ++nd);
             normalise_density(D, insitu_fit(run), run.w.ins, iter == p.NITERT, run.norm);
         }
         if (V.on || V.s.MV2) fill_own_maps(run, V, iter);
         if (!d.BSHIFTITER && V.on) carry_onto(run, D, V, density_on_vgrid, iter);
-        build_outflow(run, V);
+        build_outflow(run.smoothing, V, D, p, run.w);
         stop_if_not_finite(run, "iteration " + std::to_string(iter));
         util::progress("helvox: iteration passes", iter + 1, p.NITERT + 1);
     }

@@ -380,7 +380,7 @@ void output_stage(RunState& run) {
     // time axis, so it is built again on the density grid.
     if (!grids_coincide(run.V, D) && w.MODEL_GRID != &D.grid) {
         velocity_onto_dgrid(run);
-        build_outflow(run, D);
+        build_outflow(run.smoothing, D, run.V, p, w);
     }
 
     set_los_slots(run);

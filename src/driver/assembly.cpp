@@ -33,9 +33,9 @@ struct CutOff {
     }
 };
 
-CutOff forecast_cutoff(const RunState& run) {
+CutOff forecast_cutoff(double XMJD) {
     CutOff c;
-    double xj = run.period.XMJD, yr = 0.0;
+    double xj = XMJD, yr = 0.0;
     time::julian8(time::JulianMode::date_from_mjd, c.iyr, c.doy, xj, yr);
     return c;
 }
@@ -83,43 +83,38 @@ std::string cambridge_cell_name(float xll, float xdl) {
     return util::write_record(fmt, k(xll), k(xdl));
 }
 
-void read_ips(RunState& run) {
-    const auto& p = run.p;
-    const auto& d = run.d;
-    const auto& t = run.period;
-    std::fill(run.V.obs.iyrs.begin(), run.V.obs.iyrs.end(), 0);
-    std::fill(run.gstage.iyrs.begin(), run.gstage.iyrs.end(), 0);
-    run.V.NL = 0;
-    run.D.NL = 0;
+void read_ips(util::Units& units, readers::IpsTemplates& templates, const RunParameters& p,
+              const DialogueVars& d, const ReadingWindow& window, const ReadSet& v,
+              const ReadSet& g) {
+    std::fill(v.obs.iyrs.begin(), v.obs.iyrs.end(), 0);
+    std::fill(g.obs.iyrs.begin(), g.obs.iyrs.end(), 0);
+    v.NL = 0;
+    g.NL = 0;
 
     const readers::IpsLimits vlimits{p.XELOWV, p.XEHIGHV, p.IEORWV, p.XRLIMV};
     const readers::IpsLimits glimits{p.XELOWG, p.XEHIGHG, p.IEORWG, p.XRLIMG};
     auto ips = [&](const readers::IpsStation& station, const std::string& cwild, float rrs,
                    const readers::IpsLimits& limits, ObsSet& obs) {
-        return readers::readvipsn8(run.units, run.ips_templates, station, cwild, NCAR,
-                                   run.JDCAR.data(), t.XCWBEG, t.XCWEND, run.ICAR, t.XMJDEND, rrs,
+        return readers::readvipsn8(units, templates, station, cwild, NCAR, window.JDCAR.data(),
+                                   window.XCWBEG, window.XCWEND, window.ICAR, window.XMJDEND, rrs,
                                    limits, obs);
     };
     // EISCAT data come in the Nagoya layout from the "nagoya" template.
     if (d.IVSOURCE == vsource::NAGOYA || d.IVSOURCE == vsource::EISCAT)
-        run.V.NL = ips(readers::kNagoya, p.CWILDNAGOYA, d.RRV, vlimits, run.V.obs);
-    if (d.IVSOURCE == vsource::OOTY)
-        run.V.NL = ips(readers::kOoty, p.CWILDOOTY, d.RRV, vlimits, run.V.obs);
+        v.NL = ips(readers::kNagoya, p.CWILDNAGOYA, d.RRV, vlimits, v.obs);
+    if (d.IVSOURCE == vsource::OOTY) v.NL = ips(readers::kOoty, p.CWILDOOTY, d.RRV, vlimits, v.obs);
 
     if (d.IGSOURCE == gsource::CAMBRIDGE)
-        run.D.NL = readers::readgips8(run.units, p.CCAM, NCAR, run.JDCAR.data(), d.IEDIT,
-                                      d.BFORECAST, t.XCWBEG, t.XCWEND, t.XMJDEND, p.MJDFRST,
-                                      p.MJDLAST, d.RRG, p.SPEED, p.GPOWER, glimits, run.gstage);
-    if (d.IGSOURCE == gsource::OOTY)
-        run.D.NL = ips(readers::kOoty, p.CWILDOOTY, d.RRG, glimits, run.gstage);
+        g.NL = readers::readgips8(units, p.CCAM, NCAR, window.JDCAR.data(), d.IEDIT, d.BFORECAST,
+                                  window.XCWBEG, window.XCWEND, window.XMJDEND, p.MJDFRST,
+                                  p.MJDLAST, d.RRG, p.SPEED, p.GPOWER, glimits, g.obs);
+    if (d.IGSOURCE == gsource::OOTY) g.NL = ips(readers::kOoty, p.CWILDOOTY, d.RRG, glimits, g.obs);
     if (d.IGSOURCE == gsource::NAGOYA)
-        run.D.NL = ips(readers::kNagoya, p.CWILDNAGOYA, d.RRG, glimits, run.gstage);
+        g.NL = ips(readers::kNagoya, p.CWILDNAGOYA, d.RRG, glimits, g.obs);
 }
 
-void read_insitu(RunState& run) {
-    const auto& p = run.p;
-    const auto& d = run.d;
-    const auto& t = run.period;
+void read_insitu(util::Units& units, const RunParameters& p, const DialogueVars& d,
+                 const ReadingWindow& window, const ReadSet& v, const ReadSet& g) {
     freeline("Before the in-situ reads bVACE, bVACE2, bVWind, bVCELIAS", d.BVACE, d.BVACE2,
              d.BVWIND, d.BVCELIAS);
     freeline("Before the in-situ reads bDACE, bDACE2, bDWind, bDCELIAS", d.BDACE, d.BDACE2,
@@ -132,38 +127,38 @@ void read_insitu(RunState& run) {
         {d.BVWIND, d.BDWIND, readers::readwind8_v, readers::readwind8_d, &p.CWILDWIND},
         {d.BVCELIAS, d.BDCELIAS, readers::readcelias8_v, readers::readcelias8_d, &p.CWILDCELIAS}};
     const int nsmax = tomography::NSMAX;
-    run.V.N_IN = 0;
+    v.N_IN = 0;
     for (const auto& c : sources)
         if (c.velocity)
-            c.vreader(run.units, *c.cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, p.VVMAX,
-                      p.VVMIN, run.ICAR, d.RRV, nsmax, run.V.NL, run.V.N_IN, run.V.obs);
-    run.D.N_IN = 0;
+            c.vreader(units, *c.cwild, NCAR, window.JDCAR.data(), window.XCWBEG, window.XCWEND,
+                      p.VVMAX, p.VVMIN, window.ICAR, d.RRV, nsmax, v.NL, v.N_IN, v.obs);
+    g.N_IN = 0;
     for (const auto& c : sources)
         if (c.density)
-            c.dreader(run.units, *c.cwild, NCAR, run.JDCAR.data(), t.XCWBEG, t.XCWEND, p.VVMAX,
-                      p.VVMIN, run.ICAR, d.RRG, nsmax, nsmax, run.D.NL, run.D.N_IN, run.gstage);
+            c.dreader(units, *c.cwild, NCAR, window.JDCAR.data(), window.XCWBEG, window.XCWEND,
+                      p.VVMAX, p.VVMIN, window.ICAR, d.RRG, nsmax, nsmax, g.NL, g.N_IN, g.obs);
 }
 
-void screen_observations(RunState& run) {
-    const auto& p = run.p;
-    const bool forecast = run.d.BFORECAST;
-    auto& v = run.V.obs;
-    auto& g = run.gstage;
-    std::fill(run.V.SSIG.begin(), run.V.SSIG.end(), 0.0f);
-    std::fill(run.D.SSIG.begin(), run.D.SSIG.end(), 0.0f);
-    std::fill(run.V.NBS.begin(), run.V.NBS.end(), 1);
-    std::fill(run.D.NBS.begin(), run.D.NBS.end(), 1);
+void screen_observations(const RunParameters& p, const DialogueVars& d, const Period& t,
+                         const ScreenedSet& vset, const ScreenedSet& gset) {
+    const bool forecast = d.BFORECAST;
+    auto& v = vset.obs;
+    auto& g = gset.obs;
+    std::fill(vset.SSIG.begin(), vset.SSIG.end(), 0.0f);
+    std::fill(gset.SSIG.begin(), gset.SSIG.end(), 0.0f);
+    std::fill(vset.NBS.begin(), vset.NBS.end(), 1);
+    std::fill(gset.NBS.begin(), gset.NBS.end(), 1);
 
     CutOff cut;
     if (forecast) {
-        cut = forecast_cutoff(run);
+        cut = forecast_cutoff(t.XMJD);
         static const util::RecordFormat fmt("(A,F10.4,A,I5)");
         putline(
             util::write_record(fmt, "The Forecast cut-off time is DOY", cut.doy, " of", cut.iyr));
     }
     static const util::RecordFormat counts("(A,4I10)");
-    putline(util::write_record(counts, "NLG, NLV, N_ING, N_INV", run.D.NL, run.V.NL, run.D.N_IN,
-                               run.V.N_IN));
+    putline(util::write_record(counts, "NLG, NLV, N_ING, N_INV", gset.NL, vset.NL, gset.N_IN,
+                               vset.N_IN));
 
     // The forecast cut-off over entries FIRST..LAST of a set: entries after the
     // cut-off (or, for IPS entries, of year 0) are removed; the last entry that
@@ -184,48 +179,50 @@ void screen_observations(RunState& run) {
         return removed;
     };
 
-    for (int n = 1; n <= run.V.NL; ++n)
-        if (v.vobs(n) > p.VLIMM || v.vobs(n) < p.VLIML) remove(run.V.NBS, v.vobs, n);
+    for (int n = 1; n <= vset.NL; ++n)
+        if (v.vobs(n) > p.VLIMM || v.vobs(n) < p.VLIML) remove(vset.NBS, v.vobs, n);
     LastValid srcvlast, srcglast, srcalast;
     if (forecast)
-        cut_off(v, run.V.NBS, v.vobs, 1, run.V.NL, true, "The last valid IPS velocity LOS was ",
+        cut_off(v, vset.NBS, v.vobs, 1, vset.NL, true, "The last valid IPS velocity LOS was ",
                 srcvlast);
 
-    for (int n = 1; n <= run.D.NL; ++n) {
+    for (int n = 1; n <= gset.NL; ++n) {
         g.gobs(n) *= p.GLIMF;
-        if (g.gobs(n) > p.GLIMP || g.gobs(n) < p.GLIMM) remove(run.D.NBS, g.gobs, n);
+        if (g.gobs(n) > p.GLIMP || g.gobs(n) < p.GLIMM) remove(gset.NBS, g.gobs, n);
     }
     if (forecast)
-        cut_off(g, run.D.NBS, g.gobs, 1, run.D.NL, true, "The last valid IPS g-level LOS was  ",
+        cut_off(g, gset.NBS, g.gobs, 1, gset.NL, true, "The last valid IPS g-level LOS was  ",
                 srcglast);
 
     if (forecast)
-        cut_off(v, run.V.NBS, v.vobs, run.V.NL + 1, run.V.NL + run.V.N_IN, false,
+        cut_off(v, vset.NBS, v.vobs, vset.NL + 1, vset.NL + vset.N_IN, false,
                 "The last valid in-situ velocity was ", srcalast);
 
     int beyond = 0;
     if (forecast)
-        beyond = cut_off(g, run.D.NBS, g.gobs, run.D.NL + 1, run.D.NL + run.D.N_IN, false,
+        beyond = cut_off(g, gset.NBS, g.gobs, gset.NL + 1, gset.NL + gset.N_IN, false,
                          "The last valid in-situ density was ", srcalast);
     // In-situ densities are scaled to 1 AU: outside these limits they are
     // not solar wind.
-    for (int n = run.D.NL + 1; n <= run.D.NL + run.D.N_IN; ++n)
-        if (g.gobs(n) > 100.0f || g.gobs(n) < 0.01f) remove(run.D.NBS, g.gobs, n);
+    for (int n = gset.NL + 1; n <= gset.NL + gset.N_IN; ++n)
+        if (g.gobs(n) > 100.0f || g.gobs(n) < 0.01f) remove(gset.NBS, g.gobs, n);
     if (beyond > 0) {
         static const util::RecordFormat fmt("(A,I5)");
         putline(util::write_record(
             fmt, "The number of in-situ density points beyond the cut-off =", beyond));
     }
-    if (run.d.BDINSITU) {
+    if (d.BDINSITU) {
         static const util::RecordFormat fmt("(A,F8.3)");
         putline(util::write_record(fmt, "The 1 AU upper limit of the in-situ density is:", 100.0f));
         putline(util::write_record(fmt, "The 1 AU lower limit of the in-situ density is:", 0.01f));
     }
 }
 
-void fill_glevel_working_set(RunState& run) {
-    const auto& s = run.gstage;
-    auto& w = run.D.obs;
+void fill_glevel_working_set(const DialogueVars& d, const tomography::ObsSet& gstage, int NL,
+                             int N_IN, tomography::ObsSet& working,
+                             tomography::ObsColumn<std::int32_t>& NBS) {
+    const auto& s = gstage;
+    auto& w = working;
     auto copy = [&](int i, int j) {
         w.xc(j) = s.xc(i);
         w.yl(j) = s.yl(i);
@@ -242,29 +239,27 @@ void fill_glevel_working_set(RunState& run) {
         w.cfiles(j) = s.cfiles(i);
         w.srcrec(j) = s.srcrec(i);
     };
-    const int total = run.D.NL + run.D.N_IN;
-    if (run.d.IGSOURCE == gsource::CAMBRIDGE) {
+    const int total = NL + N_IN;
+    if (d.IGSOURCE == gsource::CAMBRIDGE) {
         // The Cambridge reader walks the days backwards: reversing its cells
         // puts them in time order. In-situ densities behind them are already
         // in time order and keep their places.
-        for (int n = 1; n <= run.D.NL; ++n) {
-            const int to = run.D.NL - n + 1;
+        for (int n = 1; n <= NL; ++n) {
+            const int to = NL - n + 1;
             copy(n, to);
             w.src(to) = cambridge_cell_name(s.xll(n), s.xdl(n));
         }
-        for (int n = run.D.NL + 1; n <= total; ++n) copy(n, n);
+        for (int n = NL + 1; n <= total; ++n) copy(n, n);
         // The participation flags follow their observations.
-        std::reverse(run.D.NBS.begin(), run.D.NBS.begin() + run.D.NL);
+        std::reverse(NBS.begin(), NBS.begin() + NL);
     } else {
         for (int n = 1; n <= total; ++n) copy(n, n);
     }
 }
 
-void count_usable(RunState& run) {
-    const auto& p = run.p;
-    auto& V = run.V;
-    auto& D = run.D;
-    if (run.d.BFORECAST) {
+void count_usable(const RunParameters& p, const DialogueVars& d, const Period& t, Reconstruction& V,
+                  Reconstruction& D) {
+    if (d.BFORECAST) {
         // A forecast looks less far ahead: the time axes are shortened.
         for (Reconstruction* r : {&V, &D})
             r->nt = static_cast<int>(std::lround(0.5f * (3.0f + static_cast<float>(r->nt)))) + 7;
@@ -273,24 +268,24 @@ void count_usable(RunState& run) {
     static const util::RecordFormat nt("(A,2I5)");
     putline(util::write_record(nt, " Before MkTimes NTV, NTG ", V.nt, D.nt));
     static const util::RecordFormat nl("(A,I9,A,I9)");
-    putline(util::write_record(nl, " NLV =", run.V.NL, "  NLG =", run.D.NL));
+    putline(util::write_record(nl, " NLV =", V.NL, "  NLG =", D.NL));
     putline(" ");
 
-    run.V.K = 0;
-    for (int n = 1; n <= run.V.NL + run.V.N_IN; ++n) {
-        const float x = run.V.obs.vobs(n);
-        if (x >= p.VLIML && x <= p.VLIMM) ++run.V.K;
+    V.K = 0;
+    for (int n = 1; n <= V.NL + V.N_IN; ++n) {
+        const float x = V.obs.vobs(n);
+        if (x >= p.VLIML && x <= p.VLIMM) ++V.K;
     }
-    run.D.K = 0;
-    for (int n = 1; n <= run.D.NL + run.D.N_IN; ++n) {
-        const float x = run.D.obs.gobs(n);
-        if (x >= p.GLIMM && x <= p.GLIMP) ++run.D.K;
+    D.K = 0;
+    for (int n = 1; n <= D.NL + D.N_IN; ++n) {
+        const float x = D.obs.gobs(n);
+        if (x >= p.GLIMM && x <= p.GLIMP) ++D.K;
     }
-    if (run.V.K == 0) {
+    if (V.K == 0) {
         freeline("There are no valid velocity measurements. Set bVcon to false.");
         V.on = false;
     }
-    if (run.D.K == 0) {
+    if (D.K == 0) {
         freeline("There are no valid g-level measurements. Set bGcon to false.");
         D.on = false;
     }
@@ -300,18 +295,25 @@ void count_usable(RunState& run) {
         putline(" or a g-level deconvolution during this interval");
         util::osexit(0);
     }
-    freeline("Before MkTimes MJDcntr =", run.period.MJDCNTR);
+    freeline("Before MkTimes MJDcntr =", t.MJDCNTR);
     putline(" ");
     if (V.NL == 0) V.on = false;
     if (D.NL == 0) D.on = false;
 }
 
 void assemble_observations(RunState& run) {
-    read_ips(run);
-    read_insitu(run);
-    screen_observations(run);
-    fill_glevel_working_set(run);
-    count_usable(run);
+    auto& V = run.V;
+    auto& D = run.D;
+    const ReadingWindow window{run.JDCAR, run.ICAR, run.period.XCWBEG, run.period.XCWEND,
+                               run.period.XMJDEND};
+    const ReadSet v{V.obs, V.NL, V.N_IN};
+    const ReadSet g{run.gstage, D.NL, D.N_IN};
+    read_ips(run.units, run.ips_templates, run.p, run.d, window, v, g);
+    read_insitu(run.units, run.p, run.d, window, v, g);
+    screen_observations(run.p, run.d, run.period, {V.obs, V.NBS, V.SSIG, V.NL, V.N_IN},
+                        {run.gstage, D.NBS, D.SSIG, D.NL, D.N_IN});
+    fill_glevel_working_set(run.d, run.gstage, D.NL, D.N_IN, D.obs, D.NBS);
+    count_usable(run.p, run.d, run.period, V, D);
 }
 
 } // namespace hv::driver

@@ -93,27 +93,27 @@ template <class F> bool insitu_mean(const Reconstruction& d, F value, float& mea
     return true;
 }
 
-// The other kind's maps on the grid of R derived from R's maps with n v^2
-// the same everywhere, then carried onto their own grid.
-void derive_other_kind(RunState& run, Reconstruction& r, bool last) {
-    const auto& p = run.p;
-    auto& o = run.other(r);
+// The maps of O, the other kind, on the grid of R derived from R's maps with
+// n v^2 the same everywhere, then carried onto their own grid (and kept as
+// O's maps with holes after the LAST half).
+void derive_other_kind(const RunParameters& p, const DialogueVars& d, const Normalisation& norm,
+                       const Reconstruction& r, Reconstruction& o, bool last, Workspace& w) {
     if (r.velocity()) {
         float speedeq = 0;
         tomography::veleq3(NLNG, NLAT, r.nt, r.MAP.data(), speedeq);
         freeline("Solar equatorial mv^2 = constant value SPEEDEQ =", speedeq);
         for (int t = 1; t <= r.nt; ++t)
-            tomography::mk_v2dn(CELLS, map_at(r.MAP, t), map_at(o.MAPO, t), speedeq,
-                                run.norm.DEN1AU, p.FALLOFF, run.d.RRV);
+            tomography::mk_v2dn(CELLS, map_at(r.MAP, t), map_at(o.MAPO, t), speedeq, norm.DEN1AU,
+                                p.FALLOFF, d.RRV);
     } else {
         float deneq = 0;
-        tomography::deneq3(NLNG, NLAT, r.nt, r.MAP.data(), run.d.RRG, p.FALLOFF, deneq);
+        tomography::deneq3(NLNG, NLAT, r.nt, r.MAP.data(), d.RRG, p.FALLOFF, deneq);
         freeline("Solar equatorial mv^2 = constant value DENEQ =", deneq);
         for (int t = 1; t <= r.nt; ++t)
             tomography::mk_d2vn(CELLS, map_at(r.MAP, t), map_at(o.MAPO, t), deneq, p.SPEED,
-                                p.FALLOFF, run.d.RRG);
+                                p.FALLOFF, d.RRG);
     }
-    onto_grid(r, o, o.MAPO, o.MAP, run.w);
+    onto_grid(r, o, o.MAPO, o.MAP, w);
     if (last) std::copy_n(o.MAP.data(), std::size_t(o.nt) * CELLS, o.MAPHOLE.data());
 }
 
@@ -126,15 +126,15 @@ struct Compared {
 
 // The model values of R's observations. The velocity half compares the
 // velocities as observed and drops the observations its model gives no
-// weight; the density half compares the fit values.
-Compared model_values(RunState& run, Reconstruction& r) {
-    const auto& p = run.p;
-    auto& w = run.w;
+// weight; its model reads OTHER_ON_GRID, the densities on its grid. The
+// density half compares the fit values.
+Compared model_values(const RunParameters& p, const DialogueVars& d, const Normalisation& norm,
+                      Reconstruction& r, const Map& other_on_grid, Workspace& w) {
     auto& res = w.res;
     if (r.velocity()) {
         const auto vmod = all(res.vmod);
         tomography::mkvmodeltd_in(r.grid, r.obs.xe, w.los, w.wv, w.ins, r.s.PW, r.NL, r.N_IN,
-                                  cseries(r.MAP, r.nt), cseries(run.D.MAPO, r.nt), p.RRS, vmod);
+                                  cseries(r.MAP, r.nt), cseries(other_on_grid, r.nt), p.RRS, vmod);
         for (int n = 1; n <= r.NL + r.N_IN; ++n) {
             const float weight = n <= r.NL ? w.wv.wts(1, n) : w.ins.wtsv(n - r.NL);
             if (weight == 0.0f) {
@@ -144,17 +144,18 @@ Compared model_values(RunState& run, Reconstruction& r) {
         }
         return {r.obs.vobs, vmod, all(res.nsrv)};
     }
-    tomography::mkgmodeltd_in(r.grid, w.los, w.wg, w.ins, r.s.PW, run.norm.DEN1AU, r.NL, r.N_IN,
+    tomography::mkgmodeltd_in(r.grid, w.los, w.wg, w.ins, r.s.PW, norm.DEN1AU, r.NL, r.N_IN,
                               cseries(r.MAP, r.nt), p.RRS, all(res.gmod2), all(res.gmwti));
-    fit_values(r, insitu_fit(run), run.norm,
+    fit_values(r, insitu_fit(p, d, r), norm,
                {w.wg.wts.data(), tomography::NLOSW, tomography::NSMAX}, w.ins, res);
     return {all(res.gobss), all(res.gmod2), all(res.nsrg)};
 }
 
-// The map update of R: the correction factors FIX spread back over the cells.
-// Only the velocity update leaves speeds at or above VLIM uncorrected.
-void update_maps(RunState& run, Reconstruction& r, int iter) {
-    auto& w = run.w;
+// The map update of R in pass ITER: the correction factors FIX spread back
+// over the cells. Only the velocity update leaves speeds at or above VLIM
+// uncorrected.
+void update_maps(maps::SmoothingTables& tables, Reconstruction& r, int iter, float vlim,
+                 Workspace& w) {
     const int nt = r.nt;
     const tomography::MapUpdateObs obs{.nips = r.NL,
                                        .nin = r.N_IN,
@@ -164,7 +165,7 @@ void update_maps(RunState& run, Reconstruction& r, int iter) {
                                        .sigb = r.s.SIGB,
                                        .remove_deviating = iter == r.s.LIMITO,
                                        .nbs = r.NBS.view(),
-                                       .speed_gate = r.velocity() ? std::optional<float>(run.p.VLIM)
+                                       .speed_gate = r.velocity() ? std::optional<float>(vlim)
                                                                   : std::nullopt};
     const tomography::MapUpdateMaps maps{.map = series(r.MAP, nt),
                                          .anmap = series(r.ANMAP, nt),
@@ -183,7 +184,7 @@ void update_maps(RunState& run, Reconstruction& r, int iter) {
                                                    .anday = r.s.ANDAY};
     // The two updates are one operation named by its kind.
     const auto update = r.velocity() ? &tomography::mkvmaptdn0n_in : &tomography::mkdmaptdn0n_in;
-    update(run.smoothing, w.los, w.ins, r.velocity() ? w.wv : w.wg, obs, maps, smoothing);
+    update(tables, w.los, w.ins, r.velocity() ? w.wv : w.wg, obs, maps, smoothing);
 }
 
 } // namespace
@@ -195,45 +196,45 @@ bool not_converging(const std::vector<float>& ratios, int nh) {
            r > ratios[std::size_t(nh - 2)] + 0.1f * r;
 }
 
-void half(RunState& run, Reconstruction& r, int iter, int nh) {
-    const auto& p = run.p;
-    auto& w = run.w;
+void half(util::Units& units, const HalfInputs& in, Reconstruction& r, Reconstruction& other,
+          maps::SmoothingTables& smoothing, Workspace& w) {
+    const auto& p = in.p;
+    const int iter = in.iter, nh = in.nh;
     const bool last = nh == p.NITERT;
     const int ntot = r.NL + r.N_IN;
     const auto quantity =
         r.velocity() ? tomography::Quantity::velocity : tomography::Quantity::g_level;
 
-    if (r.s.MV2) derive_other_kind(run, r, last);
+    if (r.s.MV2) derive_other_kind(p, in.d, in.norm, r, other, last, w);
 
     place(r, p.RRS, w);
     if (last && p.BWRITELOS)
-        tomography::writelosmapvg_in(run.units, quantity, NLOS, r.NL, r.N_IN, r.nt, r.NBS, run.ICAR,
+        tomography::writelosmapvg_in(units, quantity, NLOS, r.NL, r.N_IN, r.nt, r.NBS, in.ICAR,
                                      w.los, w.ins);
 
-    const Compared c = model_values(run, r);
+    const Compared c = model_values(p, in.d, in.norm, r, other.MAPO, w);
     float ratio = 0;
     tomography::fixmodeltdn(quantity, ntot, c.obs, c.model, r.s.PW, r.NBS, r.pass.SIG,
                             all(w.res.fix), r.SSIG, ratio);
     if (last && p.BWRITEMS)
-        tomography::writem_scomp8(run.units, quantity, run.ICAR, r.grid, iter, r.pass.CSTRNAME,
-                                  ntot, r.s.PW, ratio, c.nsr, r.obs.src, r.obs.doys8, r.obs.xce,
-                                  c.obs, c.model, w.los, w.ins, r.NL, all(w.res.fix), r.SSIG,
-                                  r.NBS);
+        tomography::writem_scomp8(units, quantity, in.ICAR, r.grid, iter, r.pass.CSTRNAME, ntot,
+                                  r.s.PW, ratio, c.nsr, r.obs.src, r.obs.doys8, r.obs.xce, c.obs,
+                                  c.model, w.los, w.ins, r.NL, all(w.res.fix), r.SSIG, r.NBS);
     record_ratio(r.pass.RATION, nh, ratio, r.names().ratio_warning);
 
-    update_maps(run, r, iter);
+    update_maps(smoothing, r, iter, p.VLIM, w);
     for (int t = 1; t <= r.nt; ++t) {
         if (last) std::copy_n(map_at(r.MAP, t), CELLS, map_at(r.MAPHOLE, t));
         util::arrr4setminmax(-CELLS, map_at(r.MAP, t), r.s.MAPMIN, r.s.MAPMAX);
     }
 }
 
-InSituFit insitu_fit(const RunState& run) {
-    return {.BDINSITU = run.d.BDINSITU,
-            .BFITG = run.d.BFITG,
-            .PWG = run.D.s.PW,
-            .GLIMM = run.p.GLIMM,
-            .GLIMP = run.p.GLIMP};
+InSituFit insitu_fit(const RunParameters& p, const DialogueVars& d, const Reconstruction& density) {
+    return {.BDINSITU = d.BDINSITU,
+            .BFITG = d.BFITG,
+            .PWG = density.s.PW,
+            .GLIMM = p.GLIMM,
+            .GLIMP = p.GLIMP};
 }
 
 void fit_values(Reconstruction& d, const InSituFit& f, const Normalisation& norm,
@@ -308,9 +309,9 @@ void normalise_density(const Reconstruction& d, const InSituFit& f,
     }
 }
 
-void fill_own_maps(RunState& run, Reconstruction& r, int iter) {
-    const auto& p = run.p;
-    fill_series(run.smoothing, r.kind, r.MAP, r,
+void fill_own_maps(maps::SmoothingTables& smoothing, const RunParameters& p, Reconstruction& r,
+                   int iter, Workspace& w) {
+    fill_series(smoothing, r.kind, r.MAP, r,
                 {.maptn = true,
                  .cnst = r.s.CONST,
                  .antiearth = true,
@@ -321,16 +322,17 @@ void fill_own_maps(RunState& run, Reconstruction& r, int iter) {
                  .speed = p.SPEED,
                  .width = r.s.CONR,
                  .tdays = r.s.CONT},
-                iter, p.NITERT, run.w);
+                iter, p.NITERT, w);
 }
 
 namespace {
 
-// The maps of FROM carried onto the grid of TO (FROM.MAPO) and filled there.
-void carry_onto(RunState& run, Reconstruction& from, const Reconstruction& to,
-                const FillChain& chain, int iter) {
-    onto_grid(from, to, from.MAP, from.MAPO, run.w);
-    fill_series(run.smoothing, from.kind, from.MAPO, to, chain, iter, run.p.NITERT, run.w);
+// The maps of FROM carried onto the grid of TO (FROM.MAPO) and filled there
+// in pass ITER of NITERT.
+void carry_onto(maps::SmoothingTables& smoothing, Reconstruction& from, const Reconstruction& to,
+                const FillChain& chain, int iter, int nitert, Workspace& w) {
+    onto_grid(from, to, from.MAP, from.MAPO, w);
+    fill_series(smoothing, from.kind, from.MAPO, to, chain, iter, nitert, w);
 }
 
 } // namespace
@@ -340,33 +342,40 @@ void iterate(RunState& run) {
     const auto& d = run.d;
     auto& V = run.V;
     auto& D = run.D;
+    auto& smoothing = run.smoothing;
+    auto& w = run.w;
     const std::size_t halves = std::size_t(std::max(p.NITERT + 1, 1));
     V.pass.RATION.assign(halves, 0.0f);
     D.pass.RATION.assign(halves, 0.0f);
 
-    build_outflow(run.smoothing, V, D, p, run.w);
-    for (int t = 1; t <= V.nt; ++t) smooth_map(run.smoothing, V.MAP, t, V.s.CONR);
+    build_outflow(smoothing, V, D, p, w);
+    for (int t = 1; t <= V.nt; ++t) smooth_map(smoothing, V.MAP, t, V.s.CONR);
 
     // The speed on the density grid and the density on the velocity grid are
     // both smoothed with the density filters.
     const FillChain speed_on_dgrid{.cnst = V.s.CONST, .width = D.s.CONR, .tdays = D.s.CONT};
     const FillChain density_on_vgrid{.cnst = D.s.CONST, .width = D.s.CONR, .tdays = D.s.CONT};
+    // What the halves of pass ITER read, the NH-th of their kind.
+    const auto inputs = [&](int iter, int nh) {
+        return HalfInputs{
+            .p = p, .d = d, .norm = run.norm, .ICAR = run.ICAR, .iter = iter, .nh = nh};
+    };
     int nv = -1, nd = -1;
     for (int iter = 0; iter <= p.NITERT; ++iter) {
         putline(" ");
         util::say("HLVX2020", "I", "Info", "Iteration " + std::to_string(iter));
-        if (V.on) half(run, V, iter, ++nv);
-        if (!(D.s.PROXY && iter == 0) && (D.on || D.s.MV2)) fill_own_maps(run, D, iter);
+        if (V.on) half(run.units, inputs(iter, ++nv), V, D, smoothing, w);
+        if (!(D.s.PROXY && iter == 0) && (D.on || D.s.MV2)) fill_own_maps(smoothing, p, D, iter, w);
         if (D.on) {
             // The density half needs the speed on its own grid.
-            carry_onto(run, V, D, speed_on_dgrid, iter);
-            build_outflow(run.smoothing, D, V, p, run.w);
-            half(run, D, iter, ++nd);
-            normalise_density(D, insitu_fit(run), run.w.ins, iter == p.NITERT, run.norm);
+            carry_onto(smoothing, V, D, speed_on_dgrid, iter, p.NITERT, w);
+            build_outflow(smoothing, D, V, p, w);
+            half(run.units, inputs(iter, ++nd), D, V, smoothing, w);
+            normalise_density(D, insitu_fit(p, d, D), w.ins, iter == p.NITERT, run.norm);
         }
-        if (V.on || V.s.MV2) fill_own_maps(run, V, iter);
-        if (!d.BSHIFTITER && V.on) carry_onto(run, D, V, density_on_vgrid, iter);
-        build_outflow(run.smoothing, V, D, p, run.w);
+        if (V.on || V.s.MV2) fill_own_maps(smoothing, p, V, iter, w);
+        if (!d.BSHIFTITER && V.on) carry_onto(smoothing, D, V, density_on_vgrid, iter, p.NITERT, w);
+        build_outflow(smoothing, V, D, p, w);
         stop_if_not_finite(run, "iteration " + std::to_string(iter));
         util::progress("helvox: iteration passes", iter + 1, p.NITERT + 1);
     }
@@ -389,12 +398,9 @@ tomography::SourceLayout record_layout(int source, bool velocity) {
 
 // The velocity and the g-level observations are one list when both come
 // from the same IPS files and hold the same records in the same order.
-bool same_list(const RunState& run) {
-    const auto& d = run.d;
+bool same_list(const DialogueVars& d, const Reconstruction& v, const Reconstruction& g) {
     const bool same_source = (d.IVSOURCE == vsource::NAGOYA && d.IGSOURCE == gsource::NAGOYA) ||
                              (d.IVSOURCE == vsource::OOTY && d.IGSOURCE == gsource::OOTY);
-    const auto& v = run.V;
-    const auto& g = run.D;
     if (!same_source || v.NL != g.NL || v.N_IN != g.N_IN) return false;
     for (int n = 1; n <= v.NL; ++n)
         if (v.obs.srcrec(n) != g.obs.srcrec(n)) return false;
@@ -438,14 +444,12 @@ void removal_lines(Reconstruction& r, const RemovalKind& k) {
 
 } // namespace
 
-void write_good_sources(util::Units& units, const RunState& run) {
-    const auto& d = run.d;
-    const auto& v = run.V;
-    const auto& g = run.D;
-    if (!run.p.BSOURCE) return;
+void write_good_sources(util::Units& units, const RunParameters& p, const DialogueVars& d,
+                        const Reconstruction& v, const Reconstruction& g) {
+    if (!p.BSOURCE) return;
     const auto idv = record_layout(d.IVSOURCE, true);
     const auto idg = record_layout(d.IGSOURCE, false);
-    if (v.on && g.on && same_list(run)) {
+    if (v.on && g.on && same_list(d, v, g)) {
         tomography::writegoodsourcegv(units, idv, v.obs.cfiles, v.obs.srcrec, v.NBS, g.NBS, v.NL,
                                       v.N_IN);
         return;

@@ -5,9 +5,13 @@
 // last pass the good-source files and the removal report.
 #pragma once
 
+#include "driver/reconstruction.h"
 #include "driver/run.h"
+#include "driver/workspace.h"
+#include "maps/smoothing.h"
 #include "tomography/losarrays.h"
 #include "util/array.h"
+#include "util/units.h"
 
 #include <vector>
 
@@ -17,13 +21,32 @@ namespace hv::driver {
 // removal report.
 void iterate(RunState& run);
 
-// One half of pass ITER for reconstruction R, the NH-th half of its kind:
-// the model of its observations, their comparison and the map update.
-void half(RunState& run, Reconstruction& r, int iter, int nh);
+// What a half reads of the run besides the two reconstructions: the answers,
+// the 1 AU density and g-level mean of the models and fit values, the
+// rotation number ICAR of the files it writes, and where it stands in the
+// loop: pass ITER, the NH-th half of its kind (the last one when NH = NITERT).
+struct HalfInputs {
+    const RunParameters& p;
+    const DialogueVars& d;
+    const Normalisation& norm;
+    int ICAR = 0;
+    int iter = 0;
+    int nh = 0;
+};
 
-// The fills of the kind's own maps between the halves (with the anti-Earth
-// limits of the kind).
-void fill_own_maps(RunState& run, Reconstruction& r, int iter);
+// One half for reconstruction R: the model of its observations, their
+// comparison and the map update, in the workspace W with the smoothing tables
+// of the run. OTHER is the other kind's reconstruction: with MV2 its maps are
+// derived from R's first, and the velocity model reads the densities on R's
+// grid, OTHER.MAPO. The last half writes the model-comparison and
+// line-of-sight files on UNITS when they are asked for.
+void half(util::Units& units, const HalfInputs& in, Reconstruction& r, Reconstruction& other,
+          maps::SmoothingTables& smoothing, Workspace& w);
+
+// The fills of the kind's own maps between the halves of pass ITER (with the
+// anti-Earth limits of the kind).
+void fill_own_maps(maps::SmoothingTables& smoothing, const RunParameters& p, Reconstruction& r,
+                   int iter, Workspace& w);
 
 // How the density half treats the in-situ densities.
 struct InSituFit {
@@ -32,7 +55,8 @@ struct InSituFit {
     float PWG = 0.35f;     // power of the g-level measure
     float GLIMM = 0.2f, GLIMP = 4.0f;
 };
-InSituFit insitu_fit(const RunState& run);
+// From the answers and the density reconstruction (its PW is the PWG).
+InSituFit insitu_fit(const RunParameters& p, const DialogueVars& d, const Reconstruction& density);
 
 // The fit values GOBSS of the density half from GOBS of D (in-situ densities
 // turned into the g-level measure and, with BDINSITU, moved to the g-level
@@ -51,8 +75,10 @@ void normalise_density(const Reconstruction& d, const InSituFit& f,
 // against the two halves before it (RATIOS indexed by the half number).
 bool not_converging(const std::vector<float>& ratios, int nh);
 
-// The good-source files after the last pass, opened on UNITS.
-void write_good_sources(util::Units& units, const RunState& run);
+// The good-source files of the velocity reconstruction V and the density
+// reconstruction G after the last pass (BSOURCE), opened on UNITS.
+void write_good_sources(util::Units& units, const RunParameters& p, const DialogueVars& d,
+                        const Reconstruction& v, const Reconstruction& g);
 void removal_report(Reconstruction& v, Reconstruction& d);
 
 } // namespace hv::driver

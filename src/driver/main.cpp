@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         run->w.ips_integrals = {};
         hv::driver::stop_if_not_finite(*run, "map initialisation");
         hv::driver::iterate(*run);
-        hv::driver::write_good_sources(run->units, *run);
+        hv::driver::write_good_sources(run->units, run->p, run->d, run->V, run->D);
         hv::driver::removal_report(run->V, run->D);
         // The products; the stage ends the run through say (exit status 1).
         hv::driver::output_stage(*run);

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,11 +47,12 @@ bool has_value(const float* map) {
     return amax != util::badr4();
 }
 
-// The hole fills of the series MAPS on the grid of GRID.
+// The hole fills of the series MAPS on the grid of GRID, with the neighbour
+// scan NSIDE of the grid-point fill.
 struct MapFills {
-    RunState& run;
     const Reconstruction& grid;
     Map& maps;
+    std::span<std::int8_t> nside;
 
     float* at(int k) { return map_at(maps, k); }
     void along(maps::AlongMode mode, int k) {
@@ -60,32 +62,35 @@ struct MapFills {
     // The holes filled from their valid grid neighbours in the passes PASSES.
     void neighbours(maps::GridFillPasses passes, int k) {
         float zmin = 0, zmax = 0;
-        maps::gridfill(passes, NLNG, NLAT, at(k), run.w.NSIDE.data(), zmin, zmax);
+        maps::gridfill(passes, NLNG, NLAT, at(k), nside.data(), zmin, zmax);
     }
-    // The anti-Earth holes (their filling reads no limits).
-    void antiearth(int k, float speed) {
+    // The anti-Earth holes, traced back from the source surface RRS (their
+    // filling reads no limits).
+    void antiearth(int k, float rrs, float speed) {
         maps::fillmapols(maps::AntiEarthMode::holes, grid.grid.xcbe.data(), grid.grid.xcint.data(),
-                         NLNG, NLAT, grid.nt, k, NLNG, run.p.RRS, speed, COLUMNS_PER_ROTATION, 0.0f,
-                         0.0f, 0.0f, maps.data());
+                         NLNG, NLAT, grid.nt, k, NLNG, rrs, speed, COLUMNS_PER_ROTATION, 0.0f, 0.0f,
+                         0.0f, maps.data());
     }
 
-    // Chain H: the small holes of the maps kept after the last update.
-    void chain_h() {
+    // Chain H: the small holes of the maps kept after the last update, the
+    // anti-Earth ones traced back with the solar wind speed SPEED.
+    void chain_h(float rrs, float speed) {
         for (int k = 1; k <= grid.nt; ++k) {
             if (!has_value(at(k))) continue;
             along(maps::AlongMode::poles_where_middle, k);
             neighbours(maps::GridFillPasses::one_pass(2), k);
             along(maps::AlongMode::poles_where_middle, k);
             along(maps::AlongMode::mean, k);
-            antiearth(k, run.p.SPEED);
+            antiearth(k, rrs, speed);
             along(maps::AlongMode::mean, k);
             along(maps::AlongMode::poles_where_middle, k);
         }
     }
 
     // Chain F: further hole fills and a light angular smoothing of the valid
-    // points (holes kept) with half the reconstruction's width.
-    void chain_f(float width) {
+    // points (holes kept) with half the reconstruction's width, on the
+    // smoothing tables of the run.
+    void chain_f(maps::SmoothingTables& smoothing, float rrs, float width) {
         for (int k = 1; k <= grid.nt; ++k) {
             if (has_value(at(k))) {
                 neighbours(maps::GridFillPasses::one_pass(2), k);
@@ -93,10 +98,10 @@ struct MapFills {
                 along(maps::AlongMode::mean, k);
                 neighbours(maps::GridFillPasses::one_pass(2), k);
                 along(maps::AlongMode::poles_where_middle, k);
-                antiearth(k, 0.0f);
+                antiearth(k, rrs, 0.0f);
                 along(maps::AlongMode::mean, k);
             }
-            maps::gridsphere2d(run.smoothing, tomography::XSPAN, NLNG, NLAT, 1, at(k), width,
+            maps::gridsphere2d(smoothing, tomography::XSPAN, NLNG, NLAT, 1, at(k), width,
                                maps::SphereSmoothMode::valid_points, 0.0f, 0.0f);
         }
     }
@@ -150,23 +155,24 @@ class ScaledDensity {
 };
 
 // Error maps of R from the crossings ANMAP and weights AWTMAP of its last
-// update; the maps of the gridding deviations (VDEV, GDEV) are the scratch.
-void error_maps_of(RunState& run, Reconstruction& r, float factor) {
+// update; the maps of the gridding deviations (VDEV, GDEV) are the scratch
+// AN_COPY and AWT_COPY.
+void error_maps_of(Reconstruction& r, Map& an_copy, Map& awt_copy, Workspace& w, float factor) {
     const std::size_t n = std::size_t(r.nt) * CELLS;
     const float bad = util::badr4();
     float* an = r.ANMAP.data();
     float* awt = r.AWTMAP.data();
     for (std::size_t i = 0; i < n; ++i) {
         if (an[i] == 0.0f) an[i] = bad;
-        run.V.DEV.data()[i] = an[i];
+        an_copy.data()[i] = an[i];
         if (awt[i] == 0.0f) awt[i] = bad;
-        run.D.DEV.data()[i] = awt[i];
+        awt_copy.data()[i] = awt[i];
     }
-    fill_times(run.w, r, run.V.DEV, r.ANMAP);
-    fill_times(run.w, r, run.D.DEV, r.AWTMAP);
+    fill_times(w, r, an_copy, r.ANMAP);
+    fill_times(w, r, awt_copy, r.AWTMAP);
     for (int k = 1; k <= r.nt; ++k) {
         for (Map* m : {&r.ANMAP, &r.AWTMAP}) {
-            MapFills f{run, r, *m};
+            MapFills f{r, *m, w.NSIDE};
             if (!has_value(f.at(k))) continue;
             f.neighbours(maps::GridFillPasses::one_pass(2), k);
             util::arrr4timesconstant(-CELLS, f.at(k), factor, f.at(k));
@@ -174,14 +180,18 @@ void error_maps_of(RunState& run, Reconstruction& r, float factor) {
     }
 }
 
-// The velocity maps on the density grid.
-void velocity_onto_dgrid(RunState& run) { onto_grid(run.V, run.D, run.V.MAP, run.V.MAPO, run.w); }
+// The velocity maps on the density grid (VMAPD).
+void velocity_onto_dgrid(Reconstruction& V, const Reconstruction& D, Workspace& w) {
+    onto_grid(V, D, V.MAP, V.MAPO, w);
+}
 
-// Maps of the velocity grid as the density-grid writers index them: the maps
-// themselves when the grids coincide, else resampled into SCRATCH.
-const float* on_dgrid(RunState& run, const Map& vmaps, Map& scratch) {
-    if (grids_coincide(run.V, run.D)) return vmaps.data();
-    onto_grid(run.V, run.D, vmaps, scratch, run.w);
+// Maps VMAPS of the velocity grid of V as the density-grid writers index
+// them: the maps themselves when the grids coincide, else resampled onto the
+// grid of D into SCRATCH.
+const float* on_dgrid(const Reconstruction& V, const Reconstruction& D, const Map& vmaps,
+                      Map& scratch, Workspace& w) {
+    if (grids_coincide(V, D)) return vmaps.data();
+    onto_grid(V, D, vmaps, scratch, w);
     return scratch.data();
 }
 
@@ -249,7 +259,7 @@ void high_resolution(RunState& run, std::string_view prefix, int ir1, int nhrmax
     hr.erdlos = e.erdlos;
     hr.ervlos = e.ervlos;
     hr.anmapd = run.D.ANMAP.data();
-    hr.anmapv = on_dgrid(run, run.V.ANMAP, run.V.ZTMP);
+    hr.anmapv = on_dgrid(run.V, run.D, run.V.ANMAP, run.V.ZTMP, run.w);
     hr.window_upper = run.HRWINDOW; // a window of NC < 0 continues the last call's
     output::write3d_infotd3dm_hr(
         run.units, run.t3d, output::Write3dMode::files, writer_run(run, prefix, 3), run.D.grid,
@@ -309,52 +319,52 @@ void magnetic_field(RunState& run, output::RunLong3d& longrun) {
 
 } // namespace
 
-void maps_with_holes(RunState& run) {
+void maps_with_holes(const RunParameters& p, Reconstruction& V, Reconstruction& D, Workspace& w) {
     // The maps kept after the last update are copied through the other
     // kind's series on the same grid, then filled in time back into the maps.
-    for (Reconstruction* r : {&run.V, &run.D}) {
-        Map& scratch = run.other(*r).MAPO;
+    for (Reconstruction* r : {&V, &D}) {
+        Map& scratch = (r->velocity() ? D : V).MAPO;
         std::copy_n(r->MAPHOLE.data(), std::size_t(r->nt) * CELLS, scratch.data());
-        fill_times(run.w, *r, scratch, r->MAP);
-        MapFills{run, *r, r->MAP}.chain_h();
+        fill_times(w, *r, scratch, r->MAP);
+        MapFills{*r, r->MAP, w.NSIDE}.chain_h(p.RRS, p.SPEED);
     }
-    velocity_onto_dgrid(run);
+    velocity_onto_dgrid(V, D, w);
 }
 
-void error_maps(RunState& run) {
+void error_maps(Reconstruction& V, Reconstruction& D, Workspace& w) {
     // The errors are the crossing counts over the cells within the filters.
     const float pi = 3.14159f;
-    for (Reconstruction* r : {&run.D, &run.V}) {
+    for (Reconstruction* r : {&D, &V}) {
         const auto& s = r->s;
-        error_maps_of(run, *r, pi * (s.CONR / 20.0f) * (s.CONR / 20.0f) * s.CONT / s.ANDAY);
+        error_maps_of(*r, V.DEV, D.DEV, w,
+                      pi * (s.CONR / 20.0f) * (s.CONR / 20.0f) * s.CONT / s.ANDAY);
     }
 }
 
-void mostly_filled_maps(RunState& run) {
-    for (Reconstruction* r : {&run.V, &run.D}) {
+void mostly_filled_maps(const RunParameters& p, maps::SmoothingTables& smoothing, Reconstruction& V,
+                        Reconstruction& D, Workspace& w) {
+    for (Reconstruction* r : {&V, &D}) {
         const float t = r->s.CONT / r->s.ANDAY;
         maps::timesmooth(NLNG, NLAT, r->nt, r->MAP.data(), maps::TimeSmoothMode::holes, t,
-                         0.75f * t, run.w.ZTMP.data());
-        MapFills{run, *r, r->MAP}.chain_f(0.5f * r->s.CONR);
+                         0.75f * t, w.ZTMP.data());
+        MapFills{*r, r->MAP, w.NSIDE}.chain_f(smoothing, p.RRS, 0.5f * r->s.CONR);
     }
-    velocity_onto_dgrid(run);
+    velocity_onto_dgrid(V, D, w);
 }
 
-void completely_filled_maps(RunState& run) {
-    const auto& p = run.p;
-    auto& V = run.V;
-    auto& D = run.D;
+void completely_filled_maps(const RunParameters& p, Reconstruction& V, Reconstruction& D,
+                            Workspace& w) {
     putline("Before third filling");
-    MapFills{run, V, V.MAP}.chain_c();
-    fill_whole(Kind::velocity, V.MAP, V, 0, 0, run.w);
+    MapFills{V, V.MAP, w.NSIDE}.chain_c();
+    fill_whole(Kind::velocity, V.MAP, V, 0, 0, w);
     for (int k = 1; k <= V.nt; ++k) {
         float amin = 0, amax = 0;
         util::arrr4getminmax(CELLS, map_at(V.MAP, k), amin, amax);
         freeline("VMAP N, amin and amax = ", k, amin, amax);
     }
     putline("Before forth filling");
-    MapFills{run, D, D.MAP}.chain_c();
-    fill_whole(Kind::density, D.MAP, D, 0, 0, run.w);
+    MapFills{D, D.MAP, w.NSIDE}.chain_c();
+    fill_whole(Kind::density, D.MAP, D, 0, 0, w);
     putline("After forth filling");
     if (grids_coincide(V, D) && D.grid.xctbeg == V.grid.xctbeg) {
         putline("Copy array from VMAP to VMAPD directly");
@@ -362,8 +372,7 @@ void completely_filled_maps(RunState& run) {
     } else {
         tomography::copyvtovdn(tomography::ResampleMode::fill_in_time, D.grid.xctbeg, D.grid.xctend,
                                V.grid.xctbeg, V.grid.xctend, NLNG, NLAT, V.nt, D.nt, p.CONSTV,
-                               V.MAP.data(), V.MAPO.data(), run.w.SCRATCH2D.data(),
-                               run.w.SERIES.data());
+                               V.MAP.data(), V.MAPO.data(), w.SCRATCH2D.data(), w.SERIES.data());
     }
 }
 
@@ -379,13 +388,13 @@ void output_stage(RunState& run) {
     // pass built on a different velocity grid would be read with the wrong
     // time axis, so it is built again on the density grid.
     if (!grids_coincide(run.V, D) && w.MODEL_GRID != &D.grid) {
-        velocity_onto_dgrid(run);
+        velocity_onto_dgrid(run.V, D, w);
         build_outflow(run, D);
     }
 
     set_los_slots(run);
 
-    maps_with_holes(run);
+    maps_with_holes(p, run.V, D, w);
     stop_if_not_finite(run, "maps with holes");
     series_from_maps(run, " Before the first Extractdn", p.BEXTRACT, p.CPREFIX);
 
@@ -402,16 +411,17 @@ void output_stage(RunState& run) {
     }
     putline("Out of write3D_infotd3D");
 
-    error_maps(run);
+    error_maps(run.V, D, w);
     if (p.BWRERR) {
         putline("Before the error1 (L.O.S. crossings) write");
         output::write3d_infotd3dm(
             run.units, run.t3d, output::Write3dMode::files, writer_run(run, "er1_", 0), g,
-            writer_model(run, on_dgrid(run, run.V.ANMAP, run.V.ZTMP), D.ANMAP.data()), snapshot(w));
+            writer_model(run, on_dgrid(run.V, D, run.V.ANMAP, run.V.ZTMP, w), D.ANMAP.data()),
+            snapshot(w));
         putline("Before the error2 (projected weights) write");
         output::write3d_infotd3dm(
             run.units, run.t3d, output::Write3dMode::files, writer_run(run, "er2_", 0), g,
-            writer_model(run, on_dgrid(run, run.V.AWTMAP, run.V.ZTMP), D.AWTMAP.data()),
+            writer_model(run, on_dgrid(run.V, D, run.V.AWTMAP, run.V.ZTMP, w), D.AWTMAP.data()),
             snapshot(w));
     }
 
@@ -423,7 +433,7 @@ void output_stage(RunState& run) {
                            run.ICAR, run.period.XCROT, tomography::NCAR, run.JDCAR.data());
     }
 
-    mostly_filled_maps(run);
+    mostly_filled_maps(p, run.smoothing, run.V, D, w);
     output::write3d_infotd3d(run.units, run.t3d, d.IR1FILLED, writer_run(run, "nv3f", d.NINTFILLED),
                              g, maps_model(), snapshot(w), longrun);
 
@@ -439,7 +449,7 @@ void output_stage(RunState& run) {
     if (d.BFORECAST) series_from_maps(run, " Before 2nd Extractdn", p.BEXTRACTF, p.CPREFIXF);
 
     if (p.BWRITE3DO || p.BWRITE3D_HRB || !d.BFORECAST) {
-        completely_filled_maps(run);
+        completely_filled_maps(p, run.V, D, w);
         putline("Before third write3D_infotd");
         if (p.BWRITE3DO) {
             const ScaledDensity scaled(D, frr);

@@ -253,12 +253,13 @@ void series_from_maps(util::Units& units, const SeriesFiles& files, const Header
                       h.jdcar.data());
 }
 
-// The high-resolution files from VMAPD and DMAP (scaled by the caller).
+// The error limits of one set of high-resolution files: which crossing maps
+// limit which quantity, and the density and velocity limits.
 struct HighResLimits {
     bool ddener, vdener, vverer, dverer;
     float erdlos, ervlos;
 };
-// One set of them: the writer's run (prefix and header), the level range
+// One set of high-resolution files: the writer's run (prefix and header), the level range
 // from IR1 (at most NHRMAX) up to NHRMAX and the error limits E.
 struct HighResFiles {
     output::Write3dRun run;
@@ -274,7 +275,8 @@ struct HighResWindow {
     int nwin;
     float& upper;
 };
-// The crossing maps of V are brought onto the grid of D in V's ZTMP.
+// The high-resolution files from VMAPD and DMAP (scaled by the caller); the
+// crossing maps of V are brought onto the grid of D in V's ZTMP.
 void high_resolution(util::Units& units, output::T3dStore& t3d, const HighResFiles& files,
                      const HighResWindow& window, Reconstruction& V, const Reconstruction& D,
                      Workspace& w) {
@@ -299,6 +301,25 @@ void high_resolution(util::Units& units, output::T3dStore& t3d, const HighResFil
     output::write3d_infotd3dm_hr(units, t3d, output::Write3dMode::files, files.run, D.grid,
                                  writer_model(w, V.MAPO.data(), D.MAP.data()), hr, snapshot_hr(w));
     window.upper = hr.window_upper;
+}
+
+// The time series from the run-long arrays of the files with holes (NSUB
+// output times a step of the grid of D), every output time with the
+// Carrington window of the first map, for the bodies switched on in ON.
+void series_from_volumes(util::Units& units, const std::array<bool, body::COUNT + 1>& on,
+                         const HeaderValues& h, float xcrot, const Reconstruction& D, int nsub,
+                         const Workspace& w) {
+    const auto& g = D.grid;
+    std::vector<float> xcbe(2 * std::size_t(Workspace::NOUT));
+    for (int i = 0; i < Workspace::NOUT; ++i) {
+        xcbe[2 * std::size_t(i)] = g.xcbe(1, 1);
+        xcbe[2 * std::size_t(i) + 1] = g.xcbe(2, 1);
+    }
+    freeline(" Before Extractd3D", g.xcbe(1, 1), g.xctbeg, xcrot);
+    output::extractd3d(units, std::span<const bool>(on).subspan(1), h.p.RRS, tomography::DR,
+                       xcbe.data(), g.xctbeg, g.xctend, g.iyrb, NLNG, NLAT, tomography::NRAD, D.nt,
+                       nsub, w.V3DT.data(), w.D3DT.data(), h.icar, xcrot, tomography::NCAR,
+                       h.jdcar.data());
 }
 
 // The levels of the high-resolution grid stay within what its arrays hold:
@@ -452,11 +473,6 @@ void output_stage(RunState& run) {
     output::RunLong3d longrun{w.TT3D, w.XC3DT, w.V3DT, w.D3DT, 0, 0};
     output::write3d_infotd3d(run.units, run.t3d, d.IR1HOLES, writer_run(h, "nv3d", d.NINTHOLES), g,
                              maps_model(), snapshot(w), longrun);
-    std::vector<float> xcbe(2 * std::size_t(Workspace::NOUT));
-    for (int i = 0; i < Workspace::NOUT; ++i) {
-        xcbe[2 * std::size_t(i)] = g.xcbe(1, 1);
-        xcbe[2 * std::size_t(i) + 1] = g.xcbe(2, 1);
-    }
     putline("Out of write3D_infotd3D");
 
     error_maps(run.V, D, w);
@@ -473,13 +489,8 @@ void output_stage(RunState& run) {
             snapshot(w));
     }
 
-    if (!d.BFORECAST) {
-        freeline(" Before Extractd3D", g.xcbe(1, 1), g.xctbeg, run.period.XCROT);
-        output::extractd3d(run.units, std::span<const bool>(p.BEXTRACT).subspan(1), p.RRS,
-                           tomography::DR, xcbe.data(), g.xctbeg, g.xctend, g.iyrb, NLNG, NLAT,
-                           tomography::NRAD, D.nt, d.NINTHOLES + 1, w.V3DT.data(), w.D3DT.data(),
-                           run.ICAR, run.period.XCROT, tomography::NCAR, run.JDCAR.data());
-    }
+    if (!d.BFORECAST)
+        series_from_volumes(run.units, p.BEXTRACT, h, run.period.XCROT, D, d.NINTHOLES + 1, w);
 
     mostly_filled_maps(p, run.smoothing, run.V, D, w);
     output::write3d_infotd3d(run.units, run.t3d, d.IR1FILLED, writer_run(h, "nv3f", d.NINTFILLED),
@@ -487,6 +498,7 @@ void output_stage(RunState& run) {
 
     // The high-resolution levels stay within what their arrays hold.
     const int nhrmax = capped_levels(d.NHRMAX);
+    const HighResWindow hr_window{d.BFORECAST, run.period.XCWBEG, run.window.NC, run.HRWINDOW};
     if (p.BWRITE3D_HR) {
         const ScaledDensity scaled(D, frr);
         putline("Before second write3D_infotd at High Resolution");
@@ -495,13 +507,12 @@ void output_stage(RunState& run) {
                          std::min(d.NHRMIN, nhrmax),
                          nhrmax,
                          {p.BDDENER, p.BVDENER, p.BVVERER, p.BDVERER, p.ERDLOS, p.ERVLOS}},
-                        {d.BFORECAST, run.period.XCWBEG, run.window.NC, run.HRWINDOW}, run.V, D, w);
+                        hr_window, run.V, D, w);
     }
 
-    const SeriesFiles forecast_series{" Before 2nd Extractdn", p.BEXTRACTF, p.CPREFIXF,
-                                      d.BFORECAST};
+    const SeriesFiles second_series{" Before 2nd Extractdn", p.BEXTRACTF, p.CPREFIXF, d.BFORECAST};
     if (d.BFORECAST)
-        series_from_maps(run.units, forecast_series, h, run.period.XCROT, D, maps_model());
+        series_from_maps(run.units, second_series, h, run.period.XCROT, D, maps_model());
 
     if (p.BWRITE3DO || p.BWRITE3D_HRB || !d.BFORECAST) {
         completely_filled_maps(p, run.V, D, w);
@@ -520,10 +531,10 @@ void output_stage(RunState& run) {
                  d.NHRBASE,
                  nhrmax,
                  {p.BDDENERB, p.BVDENERB, p.BVVERERB, p.BDVERERB, p.ERDLOSB, p.ERVLOSB}},
-                {d.BFORECAST, run.period.XCWBEG, run.window.NC, run.HRWINDOW}, run.V, D, w);
+                hr_window, run.V, D, w);
         }
         if (!d.BFORECAST)
-            series_from_maps(run.units, forecast_series, h, run.period.XCROT, D, maps_model());
+            series_from_maps(run.units, second_series, h, run.period.XCROT, D, maps_model());
     }
 
     if (p.BMAGNETIC)

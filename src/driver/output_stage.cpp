@@ -259,8 +259,9 @@ struct HighResLimits {
     bool ddener, vdener, vverer, dverer;
     float erdlos, ervlos;
 };
-// One set of high-resolution files: the writer's run (prefix and header), the level range
-// from IR1 (at most NHRMAX) up to NHRMAX and the error limits E.
+// One set of high-resolution files: the writer's run (prefix and header),
+// the level range from IR1 (at most NHRMAX) up to NHRMAX and the error
+// limits E.
 struct HighResFiles {
     output::Write3dRun run;
     int ir1, nhrmax;

@@ -20,8 +20,10 @@ using hv::driver::stop_if_not_finite;
 TEST(NotFinite, BadValuesAndNumbersPass) {
     const std::vector<float> maps = {400.0f, hv::util::badr4(), -1.0e30f, 0.0f};
     const NamedValues arrays[] = {{"velocity maps", maps}, {"density maps", maps}};
-    stop_if_not_finite("iteration 3", arrays); // returns
-    SUCCEED();
+    hv::testing::Capture capture;
+    // A stop would come as a util::Stop; the run must go on, saying nothing.
+    EXPECT_NO_THROW(stop_if_not_finite("iteration 3", arrays));
+    EXPECT_EQ(capture.text(), "");
 }
 
 TEST(NotFinite, NanOrInfinityStopsNamingTheStageAndTheArray) {

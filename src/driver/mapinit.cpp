@@ -35,14 +35,14 @@ bool has_valid(const float* map, float& mn, float& mx) {
 
 // Starts the maps of R; returns the number of maps started from
 // observations.
-int start_maps(RunState& run, Reconstruction& r) {
+int start_maps(util::Units& units, Reconstruction& r, const StartGridding& gridding,
+               const DensityConversion& dens, tomography::LosWeights& weights,
+               tomography::IpsWeightTable& integrals, maps::SmoothingTables& smoothing) {
     if (r.NL <= 0) util::say("HLVX2020", "E", r.names().nodata_code, r.names().nodata_text);
-    const auto& p = run.p;
     const bool density = !r.velocity();
     const auto& g = r.grid;
     const auto& values = r.values();
-    auto& window = run.window;
-    auto& weights = run.w.weights(r.kind);
+    auto& window = gridding.window;
     int from_obs = 0;
     for (int k = 1; k <= r.nt; ++k) {
         float* map = map_at(r.MAP, k);
@@ -51,8 +51,8 @@ int start_maps(RunState& run, Reconstruction& r) {
             // A map prepared outside the program for the Carrington time of
             // the step; a step without one is started from the observations.
             output::ireadproxymapn(
-                run.units, density ? output::ProxyKind::density : output::ProxyKind::velocity,
-                float(run.ICAR) + g.xcint(k), NLNG, NLAT, map);
+                units, density ? output::ProxyKind::density : output::ProxyKind::velocity,
+                float(gridding.ICAR) + g.xcint(k), NLNG, NLAT, map);
             has_valid(map, mn, mx);
             freeline(std::string("The ") + r.names().map, k, " min and max after read is", mn, mx);
         }
@@ -64,27 +64,27 @@ int start_maps(RunState& run, Reconstruction& r) {
             if (count > 0)
                 maps::mapgrid(g.xcbe(1, k), g.xcbe(2, k), window.YLBEG, window.YLEND, window.NC,
                               maps::BadObservations::skipped, count, &r.obs.xc(n1), &r.obs.yl(n1),
-                              &values(n1), maps::MapGridAveraging::box, p.DAV, NLNG, NLAT, map,
-                              map_at(r.DEV, k), map_at(r.PNT, k), mn, mx, devmin, devmax);
+                              &values(n1), maps::MapGridAveraging::box, gridding.DAV, NLNG, NLAT,
+                              map, map_at(r.DEV, k), map_at(r.PNT, k), mn, mx, devmin, devmax);
             if (has_valid(map, mn, mx)) {
                 ++from_obs;
                 if (density) {
                     // The gridded g-levels are kept; the map itself becomes
                     // densities at the map's reference distance.
-                    std::copy_n(map, CELLS, map_at(run.PPGMAP, k));
-                    util::arrr4timesconstant(-CELLS, map, run.norm.GM, map);
+                    std::copy_n(map, CELLS, map_at(dens.PPGMAP, k));
+                    util::arrr4timesconstant(-CELLS, map, dens.norm.GM, map);
                     tomography::convertg2d(tomography::GLevelLaw::power_3_4, CELLS, map, map,
-                                           run.d.RRG, run.norm.DEN1AU, r.s.PW);
+                                           dens.RRG, dens.norm.DEN1AU, r.s.PW);
                 }
             }
         }
         if (has_valid(map, mn, mx) && count > 0)
             tomography::mklosweightsm(
-                run.w.ips_integrals, r.s.NLOSW, DS, NLOSW, count, &r.obs.xe(n1), &r.obs.dist(n1),
+                integrals, r.s.NLOSW, DS, NLOSW, count, &r.obs.xe(n1), &r.obs.dist(n1),
                 util::View<float, 2>(&weights.wts(1, n1), NLOSW, count), r.s.PWR);
         std::copy_n(map, CELLS, map_at(r.MAPHOLE, k));
         if (has_valid(map, mn, mx)) {
-            smooth_map(run.smoothing, r.MAP, k, r.s.CONR);
+            smooth_map(smoothing, r.MAP, k, r.s.CONR);
             has_valid(map, mn, mx);
             freeline(std::string("The ") + r.names().map, k, " min and max is", mn, mx);
         }
@@ -144,34 +144,34 @@ void report_last_values(const Reconstruction& r, bool insitu) {
 
 } // namespace
 
-void start_maps_of(RunState& run, Reconstruction& r) {
+void start_maps_of(util::Units& units, Reconstruction& r, const StartGridding& gridding,
+                   const DensityConversion& dens, tomography::LosWeights& weights,
+                   tomography::IpsWeightTable& integrals, maps::SmoothingTables& smoothing) {
     if (!r.on) return;
-    const int started = start_maps(run, r);
+    const int started = start_maps(units, r, gridding, dens, weights, integrals, smoothing);
     if (started == 0 && !r.s.PROXY)
         putline(std::string("The ") + r.names().arrays +
                 " arrays all needed to be filled with valid values.");
 }
 
-void constant_maps(RunState& run, Reconstruction& r) {
+void constant_maps(Reconstruction& r, Map& other_mapo, float SPEED, const DensityConversion& dens) {
     if (r.on) return;
-    const auto& p = run.p;
-    auto& o = run.other(r);
     // Without a reconstruction the speed is the traceback speed everywhere
     // and the g-level 1.0.
     for (int t = 1; t <= r.nt; ++t) {
         float* map = map_at(r.MAP, t);
         if (r.velocity()) {
-            util::arrr4constant(CELLS, p.SPEED, map);
+            util::arrr4constant(CELLS, SPEED, map);
         } else {
             util::arrr4constant(CELLS, 1.0f, map);
-            std::copy_n(map, CELLS, map_at(run.PPGMAP, t));
-            tomography::convertg2d(tomography::GLevelLaw::power_3_4, CELLS, map, map, run.d.RRG,
-                                   run.norm.DEN1AU, r.s.PW);
+            std::copy_n(map, CELLS, map_at(dens.PPGMAP, t));
+            tomography::convertg2d(tomography::GLevelLaw::power_3_4, CELLS, map, map, dens.RRG,
+                                   dens.norm.DEN1AU, r.s.PW);
         }
         std::copy_n(map, CELLS, map_at(r.MAPHOLE, t));
         // The other kind's maps on this grid start as these (replaced when
         // the first filling carries that kind onto this grid).
-        std::copy_n(map, CELLS, map_at(o.MAPO, t));
+        std::copy_n(map, CELLS, map_at(other_mapo, t));
     }
     float mn = 0, mx = 0;
     util::arrr4getminmax(-CELLS * r.nt, r.MAP.data(), mn, mx);
@@ -181,46 +181,40 @@ void constant_maps(RunState& run, Reconstruction& r) {
              mn, mx);
 }
 
-void remote_source_counts(RunState& run) {
-    for (Reconstruction* r : {&run.D, &run.V}) {
+void remote_source_counts(Reconstruction& V, Reconstruction& D) {
+    for (Reconstruction* r : {&D, &V}) {
         if (!r->on) continue;
         const int k = good_count(r->NBS, 1, r->NL);
         if (k < r->s.NLMIN) too_few(*r, k);
     }
 }
 
-void last_value_reports(RunState& run) {
-    const auto& v = run.V;
-    const auto& g = run.D;
-    report_last_values(g, run.d.BDINSITU);
-    report_last_values(v, run.d.BVINSITU);
+void last_value_reports(const Reconstruction& V, const Reconstruction& D, const DialogueVars& d) {
+    report_last_values(D, d.BDINSITU);
+    report_last_values(V, d.BVINSITU);
     auto count = [](std::string_view text, int k) {
         util::say("helvox_20n_inp", "I", "Info", std::string(text) + util::int2str(k));
     };
-    count(" # good g-level observations   ", good_count(g.NBS, 1, g.NL));
-    count(" # good V observations         ", good_count(v.NBS, 1, v.NL));
-    count(" # good in-situ D observations ", good_count(g.NBS, g.NL + 1, g.NL + g.N_IN));
-    count(" # good in-situ V observations ", good_count(v.NBS, v.NL + 1, v.NL + v.N_IN));
+    count(" # good g-level observations   ", good_count(D.NBS, 1, D.NL));
+    count(" # good V observations         ", good_count(V.NBS, 1, V.NL));
+    count(" # good in-situ D observations ", good_count(D.NBS, D.NL + 1, D.NL + D.N_IN));
+    count(" # good in-situ V observations ", good_count(V.NBS, V.NL + 1, V.NL + V.N_IN));
 }
 
-void first_filling(RunState& run) {
-    const int niter = run.p.NITERT;
-    auto& w = run.w;
-    auto& V = run.V;
-    auto& D = run.D;
-    auto& tables = run.smoothing;
-    fill_whole(Kind::density, D.MAP, D, 0, niter, w);
-    fill_whole(Kind::velocity, V.MAP, V, 0, niter, w);
+void first_filling(Reconstruction& V, Reconstruction& D, int NITERT,
+                   maps::SmoothingTables& smoothing, Workspace& w) {
+    fill_whole(Kind::density, D.MAP, D, 0, NITERT, w);
+    fill_whole(Kind::velocity, V.MAP, V, 0, NITERT, w);
     onto_grid(D, V, D.MAP, D.MAPO, w);
     onto_grid(V, D, V.MAP, V.MAPO, w);
     // Every series with its own kind's filters, on whichever grid it lies.
     auto chain = [](const Reconstruction& r) {
         return FillChain{.maptn = true, .cnst = r.s.CONST, .width = r.s.CONR, .tdays = r.s.CONT};
     };
-    fill_series(tables, Kind::density, D.MAP, D, chain(D), 0, niter, w);
-    fill_series(tables, Kind::velocity, V.MAP, V, chain(V), 0, niter, w);
-    fill_series(tables, Kind::density, D.MAPO, V, chain(D), 0, niter, w);
-    fill_series(tables, Kind::velocity, V.MAPO, D, chain(V), 0, niter, w);
+    fill_series(smoothing, Kind::density, D.MAP, D, chain(D), 0, NITERT, w);
+    fill_series(smoothing, Kind::velocity, V.MAP, V, chain(V), 0, NITERT, w);
+    fill_series(smoothing, Kind::density, D.MAPO, V, chain(D), 0, NITERT, w);
+    fill_series(smoothing, Kind::velocity, V.MAPO, D, chain(V), 0, NITERT, w);
 }
 
 void initialise_maps(RunState& run) {
@@ -229,13 +223,15 @@ void initialise_maps(RunState& run) {
         run.w.ins.wtsv(m) = 1.0f;
         run.w.ins.wtsd(m) = 1.0f;
     }
-    start_maps_of(run, run.V);
-    start_maps_of(run, run.D);
-    constant_maps(run, run.V);
-    constant_maps(run, run.D);
-    remote_source_counts(run);
-    last_value_reports(run);
-    first_filling(run);
+    const StartGridding gridding{.ICAR = run.ICAR, .DAV = run.p.DAV, .window = run.window};
+    const DensityConversion dens{.PPGMAP = run.PPGMAP, .RRG = run.d.RRG, .norm = run.norm};
+    start_maps_of(run.units, run.V, gridding, dens, run.w.wv, run.w.ips_integrals, run.smoothing);
+    start_maps_of(run.units, run.D, gridding, dens, run.w.wg, run.w.ips_integrals, run.smoothing);
+    constant_maps(run.V, run.D.MAPO, run.p.SPEED, dens);
+    constant_maps(run.D, run.V.MAPO, run.p.SPEED, dens);
+    remote_source_counts(run.V, run.D);
+    last_value_reports(run.V, run.D, run.d);
+    first_filling(run.V, run.D, run.p.NITERT, run.smoothing, run.w);
 }
 
 } // namespace hv::driver

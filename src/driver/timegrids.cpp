@@ -9,6 +9,7 @@
 #include "util/records.h"
 #include "util/say.h"
 
+#include <span>
 #include <vector>
 
 namespace hv::driver {
@@ -82,16 +83,14 @@ void walk(Reconstruction& r, int icar, const char* kind, const char* what) {
 
 } // namespace
 
-void make_grids(RunState& run) {
-    const auto& d = run.d;
-    auto& V = run.V;
-    auto& D = run.D;
+void make_grids(const DialogueVars& d, double MJDCNTR, std::span<const double> jdcar,
+                Reconstruction& V, Reconstruction& D) {
     const auto make = [&](Reconstruction& r) {
         const bool built = r.on && r.NL > 0;
         if (built)
-            tomography::mktimes(d.BFORECAST, run.period.MJDCNTR, r.s.NMIDHR, r.s.ANDAY,
-                                tomography::NTMAX, tomography::XSPAN, NLNG, tomography::NCAR,
-                                run.JDCAR.data(), 0, r.nt, r.grid);
+            tomography::mktimes(d.BFORECAST, MJDCNTR, r.s.NMIDHR, r.s.ANDAY, tomography::NTMAX,
+                                tomography::XSPAN, NLNG, tomography::NCAR, jdcar.data(), 0, r.nt,
+                                r.grid);
         return built;
     };
     const bool vbuilt = make(V);
@@ -109,13 +108,13 @@ void make_grids(RunState& run) {
     if (d.BSHIFTITER) share(V, D);
 }
 
-void report_grids(const RunState& run) {
-    const auto& v = run.V.grid;
-    const auto& g = run.D.grid;
+void report_grids(const Reconstruction& V, const Reconstruction& D) {
+    const auto& v = V.grid;
+    const auto& g = D.grid;
     freeline(" After MkTimes IYRBV, IYRBG, IdaybegV, IdaybegG", v.iyrb, g.iyrb, v.idaybeg,
              g.idaybeg);
-    freeline(" XCtbegV, XCtendV, NTV", v.xctbeg, v.xctend, run.V.nt);
-    freeline(" XCtbegG, XCtendG, NTG", g.xctbeg, g.xctend, run.D.nt);
+    freeline(" XCtbegV, XCtendV, NTV", v.xctbeg, v.xctend, V.nt);
+    freeline(" XCtbegG, XCtendG, NTG", g.xctbeg, g.xctend, D.nt);
     write_values(" XCbeV =", xcbe_values(v), "(8F9.6)");
     write_values(" XCbeGG =", xcbe_values(g), "(8F9.6)");
     write_values(" XCintV =", xcint_values(v), "(8F9.6)");
@@ -124,10 +123,8 @@ void report_grids(const RunState& run) {
     write_values(" XCintDG =", xcintd_values(g), "(8F9.4)");
 }
 
-void minimum_sources(RunState& run) {
+void minimum_sources(Reconstruction& V, Reconstruction& D) {
     static const util::RecordFormat fmt("(A,I3,A)");
-    auto& V = run.V;
-    auto& D = run.D;
     for (Reconstruction* r : {&V, &D}) {
         if (r->K >= r->s.NLMIN || r->N_IN >= r->s.NLMIN) continue;
         putline(util::write_record(
@@ -157,17 +154,17 @@ void minimum_sources(RunState& run) {
                     for (int i = 1; i <= NLNG; ++i) r->MAP(i, j, t) = bad;
 }
 
-void assign_steps(RunState& run) {
-    walk(run.V, run.ICAR, "V loop ", " - S#, K, XCEV, XCintV");
-    walk(run.D, run.ICAR, "G loop ", " - S#, K, XCEG, XCintG");
+void assign_steps(Reconstruction& V, Reconstruction& D, int ICAR) {
+    walk(V, ICAR, "V loop ", " - S#, K, XCEV, XCintV");
+    walk(D, ICAR, "G loop ", " - S#, K, XCEG, XCintG");
 }
 
 void build_time_grids(RunState& run) {
-    make_grids(run);
-    report_grids(run);
-    minimum_sources(run);
+    make_grids(run.d, run.period.MJDCNTR, run.JDCAR, run.V, run.D);
+    report_grids(run.V, run.D);
+    minimum_sources(run.V, run.D);
     freeline("NLVEND =", run.V.NL, "NLGEND =", run.D.NL);
-    assign_steps(run);
+    assign_steps(run.V, run.D, run.ICAR);
 }
 
 } // namespace hv::driver

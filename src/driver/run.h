@@ -256,10 +256,6 @@ struct RunState {
     // The upper limit of the last high-resolution window, for a later window
     // with a negative number of rotations.
     float HRWINDOW = 0.0f;
-
-    // The other kind's reconstruction.
-    Reconstruction& other(const Reconstruction& r) { return r.velocity() ? D : V; }
-    const Reconstruction& other(const Reconstruction& r) const { return r.velocity() ? D : V; }
 };
 
 // Start-up before the first question of the dialogue: the 3D-file header mode

@@ -47,9 +47,9 @@ int hr_level(float h, float rrs) {
     return static_cast<int>(std::min(k, 31L));
 }
 
-void ask_run_kind(RunState& run) {
-    auto& p = run.answers().p;
-    auto& d = run.answers().d;
+void ask_run_kind(Answers& a) {
+    auto& p = a.p;
+    auto& d = a.d;
     askyn("Forecast mode?$no", d.BFORECAST);
     if (d.BFORECAST) {
         // Time zones lie within a day of UT.
@@ -81,9 +81,9 @@ void set_insitu(int choice, bool& ace, bool& ace2, bool& wind, bool& celias) {
 }
 } // namespace
 
-void ask_velocity_sources(RunState& run) {
-    auto& p = run.answers().p;
-    auto& d = run.answers().d;
+void ask_velocity_sources(Answers& a) {
+    auto& p = a.p;
+    auto& d = a.d;
     d.IVSOURCE = 3;
     askwhat("Use velocity data from: VASK, Ooty, Nagoya, EISCAT?$1$3", d.IVSOURCE);
     if (d.IVSOURCE == vsource::VASK) {
@@ -110,9 +110,9 @@ void ask_velocity_sources(RunState& run) {
     }
 }
 
-void ask_density_sources(RunState& run) {
-    auto& p = run.answers().p;
-    auto& d = run.answers().d;
+void ask_density_sources(Answers& a) {
+    auto& p = a.p;
+    auto& d = a.d;
     d.IGSOURCE = d.IVSOURCE == vsource::OOTY ? gsource::OOTY : gsource::NAGOYA;
     askwhat(d.IVSOURCE == vsource::OOTY ? "Use G-level data from: Cambridge, Ooty, Nagoya?$1$2"
                                         : "Use G-level data from: Cambridge, Ooty, Nagoya?$1$3",
@@ -154,9 +154,9 @@ void ask_density_sources(RunState& run) {
               p.DMAX);
 }
 
-void ask_fit_and_cambridge(RunState& run) {
-    auto& p = run.answers().p;
-    auto& d = run.answers().d;
+void ask_fit_and_cambridge(Answers& a) {
+    auto& p = a.p;
+    auto& d = a.d;
     if (d.BDACE) askyn("Fit mean g=level to ACE_L0?$yes", d.BFITG);
     if (d.BDACE2) askyn("Fit mean g=level to ACE_L2?$yes", d.BFITG);
     if (d.BDWIND) askyn("Fit mean g=level to Wind?$yes", d.BFITG);
@@ -168,31 +168,30 @@ void ask_fit_and_cambridge(RunState& run) {
 namespace {
 // An in-situ template from the command line, or its default; the template in
 // use is shown.
-void insitu_template(const RunState& run, const char* key, const char* dflt, std::string& cwild) {
-    cwild = console::foreignfile(-run.cmd.NARG - 1, run.cmd.CVAR, key);
+void insitu_template(const CommandLine& cmd, const char* key, const char* dflt,
+                     std::string& cwild) {
+    cwild = console::foreignfile(-cmd.NARG - 1, cmd.CVAR, key);
     if (util::itrim(cwild) == 0) cwild = dflt;
     putline(cwild);
 }
 } // namespace
 
-void choose_templates(RunState& run) {
-    auto& p = run.answers().p;
-    const auto& d = run.d;
-    const int n = run.cmd.NARG;
+void choose_templates(RunParameters& p, const DialogueVars& d, const CommandLine& cmd) {
+    const int n = cmd.NARG;
     if (d.IVSOURCE == vsource::NAGOYA || d.IVSOURCE == vsource::EISCAT ||
         d.IGSOURCE == gsource::NAGOYA)
-        p.CWILDNAGOYA = console::foreignfile(n, run.cmd.CVAR, "nagoya");
+        p.CWILDNAGOYA = console::foreignfile(n, cmd.CVAR, "nagoya");
     if (d.IVSOURCE == vsource::OOTY || d.IGSOURCE == gsource::OOTY)
-        p.CWILDOOTY = console::foreignfile(n, run.cmd.CVAR, "ooty");
+        p.CWILDOOTY = console::foreignfile(n, cmd.CVAR, "ooty");
     if (d.BVACE || d.BDACE)
-        insitu_template(run, "ace", "/zshare/dat/insitu/acesw_????.hravg", p.CWILDACE);
+        insitu_template(cmd, "ace", "/zshare/dat/insitu/acesw_????.hravg", p.CWILDACE);
     if (d.BVACE2 || d.BDACE2)
-        insitu_template(run, "swace", "/zshare/dat/insitu/swace_????.hravg", p.CWILDACE2);
+        insitu_template(cmd, "swace", "/zshare/dat/insitu/swace_????.hravg", p.CWILDACE2);
     if (d.BVWIND || d.BDWIND)
-        insitu_template(run, "wind", "/zshare/dat/insitu/wind_swe/????_WIND_hourly_averages",
+        insitu_template(cmd, "wind", "/zshare/dat/insitu/wind_swe/????_WIND_hourly_averages",
                         p.CWILDWIND);
     if (d.BVCELIAS || d.BDCELIAS)
-        insitu_template(run, "celias", "/zshare/dat/insitu/celias_????.hravg", p.CWILDCELIAS);
+        insitu_template(cmd, "celias", "/zshare/dat/insitu/celias_????.hravg", p.CWILDCELIAS);
 }
 
 namespace {
@@ -207,9 +206,9 @@ void ask_time_count(const char* question, int& nt) { aski4(ranged(question, 28, 
 constexpr float ANDAY_LOW = 0.6f, ANDAY_HIGH = 5.0f;
 } // namespace
 
-void ask_time_values(RunState& run) {
-    auto& p = run.answers().p;
-    auto& d = run.answers().d;
+void ask_time_values(Answers& a) {
+    auto& p = a.p;
+    auto& d = a.d;
     if (d.BVCON) {
         d.BVDAY = true;
         askyn("Deconvolve V from one day to the next?$yes", d.BVDAY);
@@ -252,9 +251,9 @@ std::string range_from(float low, const char* rest) {
 }
 } // namespace
 
-void ask_velocity_limits(RunState& run) {
-    auto& p = run.answers().p;
-    auto& d = run.answers().d;
+void ask_velocity_limits(Answers& a) {
+    auto& p = a.p;
+    auto& d = a.d;
     askr4(ranged("# of V-points per bin that constitute a deconvolution?", 0, 100), p.ANLIMITV);
     if (p.NITERT >= 9) p.LIMITOV = p.NITERT / 2;
     aski4(ranged("Iteration at which to limit V-source deviations, -1=none", -1,
@@ -277,9 +276,9 @@ void ask_velocity_limits(RunState& run) {
     askr4(ranged("Maximum lower limit for source velocity?", 0, SPEED_MAX), p.VLIML);
 }
 
-void ask_glevel_limits(RunState& run) {
-    auto& p = run.answers().p;
-    auto& d = run.answers().d;
+void ask_glevel_limits(Answers& a) {
+    auto& p = a.p;
+    auto& d = a.d;
     askr4(ranged("# of G-points per bin that constitute a deconvolution?", 0, 100), p.ANLIMITG);
     if (p.NITERT >= 9) p.LIMITOG = p.NITERT / 2;
     aski4(ranged("Iteration at which to limit G-source deviations, -1=none", -1,
@@ -307,9 +306,7 @@ void ask_glevel_limits(RunState& run) {
     askr4(ranged("Factor by which to modify G-level?", 0.01f, 100), p.GLIMF);
 }
 
-void ask_filters(RunState& run) {
-    auto& p = run.answers().p;
-    const auto& d = run.d;
+void ask_filters(RunParameters& p, const DialogueVars& d) {
     askr4(ranged("G-level time hole filter?", 0, 10), p.CONSTG);
     askr4(ranged("Velocity time hole filter?", 0, 10), p.CONSTV);
     // Each velocity-side value defaults to the g-level answer just given. The
@@ -339,23 +336,25 @@ void ask_filters(RunState& run) {
 }
 
 void dialogue(RunState& run) {
-    ask_run_kind(run);
-    if (run.d.BVCON)
-        ask_velocity_sources(run);
+    // The dialogue is the one stage that writes the answers.
+    Answers& a = run.answers();
+    ask_run_kind(a);
+    if (a.d.BVCON)
+        ask_velocity_sources(a);
     else
-        askyn("Do you want to make a velocity map using mv^2 = con?$no", run.answers().p.BVMV2);
-    if (run.d.BGCON)
-        ask_density_sources(run);
+        askyn("Do you want to make a velocity map using mv^2 = con?$no", a.p.BVMV2);
+    if (a.d.BGCON)
+        ask_density_sources(a);
     else
-        askyn("Do you want to make a density map using mv^2 = con?", run.answers().p.BGMV2);
-    ask_fit_and_cambridge(run);
-    choose_templates(run);
-    ask_time_values(run);
-    if (run.d.BVCON) ask_velocity_limits(run);
-    if (run.d.BGCON) ask_glevel_limits(run);
-    ask_filters(run);
-    ask_period(run);
-    ask_products(run);
+        askyn("Do you want to make a density map using mv^2 = con?", a.p.BGMV2);
+    ask_fit_and_cambridge(a);
+    choose_templates(a.p, a.d, run.cmd);
+    ask_time_values(a);
+    if (a.d.BVCON) ask_velocity_limits(a);
+    if (a.d.BGCON) ask_glevel_limits(a);
+    ask_filters(a.p, a.d);
+    ask_period(a, run.period, run.JDCAR, run.ICAR, run.t3d);
+    ask_products(a, run.period.IYR, run.cmd, run.fieldmaps);
 }
 
 } // namespace hv::driver

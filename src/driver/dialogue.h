@@ -5,6 +5,7 @@
 
 #include "driver/run.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,18 +14,25 @@ namespace hv::driver {
 // The whole dialogue, after startup().
 void dialogue(RunState& run);
 
-// The blocks, in the order dialogue() asks them.
-void ask_run_kind(RunState& run);         // forecast mode, iterations, distance, what to deconvolve
-void ask_velocity_sources(RunState& run); // (A) velocity data and in-situ velocity
-void ask_density_sources(RunState& run);  // (B) g-level data and in-situ density
-void ask_fit_and_cambridge(RunState& run); // mean g-level fit, Cambridge set-up
-void choose_templates(RunState& run);      // (C) file templates from the command line
-void ask_time_values(RunState& run);       // day combining, hours from midnight, time values
-void ask_velocity_limits(RunState& run);   // (D)
-void ask_glevel_limits(RunState& run);     // (E)
-void ask_filters(RunState& run);           // filters, powers, falloffs, traceback speed, extraction
-void ask_period(RunState& run);            // (F) rotation or forecast MJD
-void ask_products(RunState& run);          // output switches, bodies, magnetic map
+// The blocks, in the order dialogue() asks them. Each takes the answers it
+// sets and what it reads besides.
+void ask_run_kind(Answers& a);          // forecast mode, iterations, distance, what to deconvolve
+void ask_velocity_sources(Answers& a);  // (A) velocity data and in-situ velocity
+void ask_density_sources(Answers& a);   // (B) g-level data and in-situ density
+void ask_fit_and_cambridge(Answers& a); // mean g-level fit, Cambridge set-up
+// (C) file templates from the command line, for the sources the answers D chose.
+void choose_templates(RunParameters& p, const DialogueVars& d, const CommandLine& cmd);
+void ask_time_values(Answers& a);     // day combining, hours from midnight, time values
+void ask_velocity_limits(Answers& a); // (D)
+void ask_glevel_limits(Answers& a);   // (E)
+// Filters, powers, falloffs, traceback speed, extraction distance.
+void ask_filters(RunParameters& p, const DialogueVars& d);
+// (F) rotation or forecast MJD: the period T, the JDCar table and ICAR
+// rebuilt around it, and in forecast mode the forecast time of the 3D headers.
+void ask_period(Answers& a, Period& t, std::span<double> jdcar, int& icar, output::T3dStore& t3d);
+// Output switches, bodies of the time series (by the period's year IYR),
+// magnetic map with the field-map collections named on the command line.
+void ask_products(Answers& a, int iyr, const CommandLine& cmd, bfield::FieldMaps& fieldmaps);
 
 // A distance answer in AU: negative answers are solar radii; the result is at
 // least one solar radius, so 0 means the solar surface.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace hv::driver {
 
@@ -22,45 +23,46 @@ namespace slot = output::t3d_slot;
 
 // Julian date of the table-relative Carrington variable XC, interpolated
 // linearly in the JDCar table.
-double jd_of_xc(const RunState& run, double xc) {
+double jd_of_xc(std::span<const double> jdcar, double xc) {
     const int k = static_cast<int>(xc);
-    const double j0 = run.JDCAR[static_cast<std::size_t>(k - 1)];
-    const double j1 = run.JDCAR[static_cast<std::size_t>(k)];
+    const double j0 = jdcar[static_cast<std::size_t>(k - 1)];
+    const double j1 = jdcar[static_cast<std::size_t>(k)];
     return j0 + (xc - k) * (j1 - j0);
 }
 
 void stop_play() { util::say("HLVX2020", "I", "StopPlay", "StopPlay"); }
 
-// The first line of the rotation: the date its table entry gives.
-void write_rotation_start(const RunState& run, int k) {
+// The first line of rotation K of the table (ICAR + K): the date its table
+// entry gives.
+void write_rotation_start(std::span<const double> jdcar, int icar, int k) {
     int iyr = 0;
-    double doy = 0.0, jd = run.JDCAR[static_cast<std::size_t>(k - 1)], yr = 0.0;
+    double doy = 0.0, jd = jdcar[static_cast<std::size_t>(k - 1)], yr = 0.0;
     time::julian8(time::JulianMode::date_from_jd, iyr, doy, jd, yr);
     std::string cmonth;
     int imonth = 0, iday = 0, idoy = static_cast<int>(doy);
     time::date_doy(time::DateDoy::date_from_doy, iyr, cmonth, imonth, iday, idoy);
     static const util::RecordFormat fmt("(10X,A,I4,A,I2,1X,A3,1X,I4,A,I3,A)");
     putline("");
-    putline(util::write_record(fmt, "Carrington rotation ", run.ICAR + k, " starts on date ", iday,
+    putline(util::write_record(fmt, "Carrington rotation ", icar + k, " starts on date ", iday,
                                cmonth, iyr, " ( Doy ", idoy, " )"));
     putline("");
 }
 
-void ask_rotation(RunState& run) {
-    auto& p = run.answers().p;
-    auto& d = run.answers().d;
-    auto& t = run.period;
-    const int ncar = tomography::NCAR;
+// The rotation of the period; the JDCar table and ICAR are rebuilt around it.
+void ask_rotation(Answers& a, Period& t, std::span<double> jdcar, int& icar) {
+    auto& p = a.p;
+    auto& d = a.d;
+    const int ncar = static_cast<int>(jdcar.size());
 
     int iyr = 0;
     float doy = 0.0f;
     double xjd = p.MJDFRST, yr = 0.0;
     time::julian(time::JulianMode::date_from_mjd, iyr, doy, xjd, yr);
-    const float c1 = time::xmap_sc_pos(orbits::earth, iyr, doy, ncar, run.JDCAR.data());
-    t.XCRANGE1 = static_cast<float>(run.ICAR) + c1 - 0.5f;
+    const float c1 = time::xmap_sc_pos(orbits::earth, iyr, doy, ncar, jdcar.data());
+    t.XCRANGE1 = static_cast<float>(icar) + c1 - 0.5f;
     time::local2ut(p.NMIDHRV, iyr, doy);
-    const float c2 = time::xmap_sc_pos(orbits::earth, iyr, doy, ncar, run.JDCAR.data());
-    t.XCRANGE2 = std::max(t.XCRANGE1, static_cast<float>(run.ICAR) + c2 - 1.0f);
+    const float c2 = time::xmap_sc_pos(orbits::earth, iyr, doy, ncar, jdcar.data());
+    t.XCRANGE2 = std::max(t.XCRANGE1, static_cast<float>(icar) + c2 - 1.0f);
 
     static const util::RecordFormat range("(A,F7.2,A,F7.2,A)");
     t.XCROT = d.IGSOURCE == gsource::CAMBRIDGE ? 1884.0f : 1964.6f;
@@ -76,20 +78,20 @@ void ask_rotation(RunState& run) {
 
     // No more rotations than the data can reach.
     const int ncmax = static_cast<int>(t.XCRANGE2 - t.XCROT) + 1;
-    t.XCROT -= static_cast<float>(run.ICAR);
+    t.XCROT -= static_cast<float>(icar);
     p.NC = std::min(p.NC, ncmax);
-    time::adjustjdcar(orbits::earth, t.XCROT, ncar, run.JDCAR.data(), run.ICAR);
+    time::adjustjdcar(orbits::earth, t.XCROT, ncar, jdcar.data(), icar);
 
-    write_rotation_start(run, static_cast<int>(t.XCROT));
+    write_rotation_start(jdcar, icar, static_cast<int>(t.XCROT));
 
-    const double jd = jd_of_xc(run, static_cast<double>(t.XCROT) + 0.5);
+    const double jd = jd_of_xc(jdcar, static_cast<double>(t.XCROT) + 0.5);
     double xj = jd, doy8 = 0.0;
     time::julian8(time::JulianMode::date_from_jd, t.IYR, doy8, xj, yr);
     t.DOY = static_cast<float>(doy8);
     t.MJDCNTR = jd - 2400000.5;
     t.XCWBEG = t.XCROT - 0.5f;
     t.XCWEND = t.XCROT + static_cast<float>(p.NC) + 0.5f;
-    t.XMJDEND = jd_of_xc(run, static_cast<double>(t.XCWEND)) - 2400000.5;
+    t.XMJDEND = jd_of_xc(jdcar, static_cast<double>(t.XCWEND)) - 2400000.5;
 }
 
 // "(This MJD is hh:mm UT dd MON yyyy -- DOY ddd.ddd)". The minutes are
@@ -114,10 +116,11 @@ void write_mjd_time(double xmjd) {
                                ")"));
 }
 
-void ask_forecast_mjd(RunState& run) {
-    auto& p = run.answers().p;
-    auto& t = run.period;
-    const int ncar = tomography::NCAR;
+// The forecast MJD of the period; the JDCar table and ICAR are rebuilt around
+// it and the forecast time goes into the 3D headers.
+void ask_forecast_mjd(RunParameters& p, Period& t, std::span<double> jdcar, int& icar,
+                      output::T3dStore& t3d) {
+    const int ncar = static_cast<int>(jdcar.size());
 
     int iyr = 0;
     float doy = 0.0f;
@@ -141,12 +144,12 @@ void ask_forecast_mjd(RunState& run) {
     double doy8 = 0.0, xj = t.XMJD;
     time::julian8(time::JulianMode::date_from_mjd, t.IYR, doy8, xj, yr);
     t.DOY = static_cast<float>(doy8);
-    t.XCROT = time::xmap_sc_pos8(orbits::earth8, t.IYR, doy8, ncar, run.JDCAR.data()) - 0.5f;
-    time::adjustjdcar(orbits::earth, t.XCROT, ncar, run.JDCAR.data(), run.ICAR);
+    t.XCROT = time::xmap_sc_pos8(orbits::earth8, t.IYR, doy8, ncar, jdcar.data()) - 0.5f;
+    time::adjustjdcar(orbits::earth, t.XCROT, ncar, jdcar.data(), icar);
     // Table-relative, as every Carrington slot of the 3D header: the header
     // writes it in the Carrington form, beside the Carrington offset.
     const float rotation = t.XCROT + 0.5f;
-    output::t3d_set(run.t3d, slot::FORECAST_TIME, 0, &rotation);
+    output::t3d_set(t3d, slot::FORECAST_TIME, 0, &rotation);
     t.MJDCNTR = t.XMJD;
     t.XCWBEG = t.XCROT - 0.5f;
     t.XCWEND = t.XCROT + static_cast<float>(p.NC) + 0.5f;
@@ -156,11 +159,11 @@ void ask_forecast_mjd(RunState& run) {
 
 } // namespace
 
-void ask_period(RunState& run) {
-    if (run.d.BFORECAST)
-        ask_forecast_mjd(run);
+void ask_period(Answers& a, Period& t, std::span<double> jdcar, int& icar, output::T3dStore& t3d) {
+    if (a.d.BFORECAST)
+        ask_forecast_mjd(a.p, t, jdcar, icar, t3d);
     else
-        ask_rotation(run);
+        ask_rotation(a, t, jdcar, icar);
 }
 
 } // namespace hv::driver

@@ -76,9 +76,9 @@ void ask_bodies(std::array<bool, body::COUNT + 1>& b, int year, const char* kind
 
 } // namespace
 
-void ask_products(RunState& run) {
-    auto& p = run.answers().p;
-    auto& d = run.answers().d;
+void ask_products(Answers& a, int iyr, const CommandLine& cmd, bfield::FieldMaps& fieldmaps) {
+    auto& p = a.p;
+    auto& d = a.d;
     askyn("Do you want to output model-source files$no", p.BWRITEMS);
     askyn("Do you want to output l.o.s. source surface maps$no", p.BWRITELOS);
     askyn("Do you want one shift matrix per iteration$no", d.BSHIFTITER);
@@ -123,11 +123,11 @@ void ask_products(RunState& run) {
         if (!p.BWRITE3D_HR) d.NHRMAX = std::max(hr_level(d.HRMAX, p.RRS), d.NHRBASE);
     }
 
-    ask_bodies(p.BEXTRACT, run.period.IYR, "file");
-    ask_bodies(p.BEXTRACTF, run.period.IYR, "filled file");
+    ask_bodies(p.BEXTRACT, iyr, "file");
+    ask_bodies(p.BEXTRACTF, iyr, "filled file");
 
     askyn("Do you want to make a magnetic map?", p.BMAGNETIC);
-    if (p.BMAGNETIC) p.BMAGNETIC = bfield::bfield_choose(run.fieldmaps, run.cmd.NARG, run.cmd.CVAR);
+    if (p.BMAGNETIC) p.BMAGNETIC = bfield::bfield_choose(fieldmaps, cmd.NARG, cmd.CVAR);
 }
 
 } // namespace hv::driver

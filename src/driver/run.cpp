@@ -14,12 +14,6 @@ namespace hv::driver {
 
 namespace {
 
-// The entries of the command line: their count NARG, the entries CVAR and the
-// rest CARG.
-void read_command_line(CommandLine& cmd) {
-    cmd.NARG = console::foreignarg(cmd.ARGS, ' ', cmd.CVAR, cmd.CARG);
-}
-
 // The JDCar table from the start of 1985, and ICAR, the offset that makes
 // entry K of the table Carrington rotation ICAR + K.
 void start_carrington_table(std::span<double> jdcar, int& icar) {
@@ -41,7 +35,9 @@ void mark_unfilled_times(Reconstruction& r) {
 void startup(RunState& run) {
     // Every 3D file of this program carries mode bit 30.
     output::t3d_set_mode(run.t3d, output::T3D_MODE_TIME_DEPENDENT, 1);
-    read_command_line(run.cmd);
+    // The entries of the command line: their count NARG, the entries CVAR and
+    // the rest CARG.
+    run.cmd.NARG = console::foreignarg(run.cmd.ARGS, ' ', run.cmd.CVAR, run.cmd.CARG);
     start_carrington_table(run.JDCAR, run.ICAR);
     mark_unfilled_times(run.V);
     mark_unfilled_times(run.D);
